@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kelvarine needs to build, test and run.
+# Idempotent: when everything is present it only checks and exits.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config
+  # window, GL, input, audio device
+  libsdl2-dev libepoxy-dev
+  # maths, data
+  libglm-dev nlohmann-json3-dev
+  # text
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # images, sound files
+  libstb-dev libsndfile1-dev
+  # 3D collision
+  libbullet-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # offscreen GL for rendering smoke tests (Mesa llvmpipe through EGL)
+  libegl-mesa0 libgl1-mesa-dri
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "bootstrap: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "bootstrap: missing packages: ${missing[*]}" >&2
+  echo "bootstrap: run as root:  sudo apt-get update && sudo $cmd" >&2
+  exit 1
+fi
+
+echo "bootstrap: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+$cmd
