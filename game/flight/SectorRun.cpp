@@ -1,0 +1,319 @@
+#include "game/flight/SectorRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace kel::game {
+
+namespace {
+
+// Squared distances throughout: the tests run for every body, rock, pod and
+// jewel on every step of every forecast. A non-positive radius never touches.
+inline bool within(glm::dvec2 a, glm::dvec2 b, double r) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return r > 0.0 && dx * dx + dy * dy < r * r;
+}
+
+inline double dist2(glm::dvec2 a, glm::dvec2 b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+constexpr double POD_TOUCH = SectorRun::PLANET_R + SectorRun::POD_R;
+constexpr double GEM_TOUCH2 = (SectorRun::PLANET_R + SectorRun::GEM_R) * (SectorRun::PLANET_R + SectorRun::GEM_R);
+constexpr double BONUS_TOUCH2 = (SectorRun::PLANET_R + SectorRun::BONUS_R) * (SectorRun::PLANET_R + SectorRun::BONUS_R);
+constexpr double DEG = std::numbers::pi / 180.0;
+
+} // namespace
+
+std::string_view bonus_type_text(BonusOrb::Type type) {
+    switch (type) {
+    case BonusOrb::Type::HEAT: return "heat";
+    case BonusOrb::Type::FUEL: return "fuel";
+    case BonusOrb::Type::ZONE: return "zone";
+    case BonusOrb::Type::NONE: break;
+    }
+    return "";
+}
+
+std::string_view outcome_text(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::GOAL: return "goal";
+    case Outcome::CRASH: return "crash";
+    case Outcome::OPEN: break;
+    }
+    return "open";
+}
+
+// ---- attempt lifecycle -------------------------------------------------------
+
+void SectorRun::setup(LevelDef level) {
+    def = std::move(level);
+    wells.clear();
+    wells.reserve(def.bodies.size());
+    for (const Body& b : def.bodies) wells.push_back({b.pos, b.mass, b.kind_name(), b.radius});
+    pos = def.start_pos;
+    vel = def.start_vel;
+    heat = def.heat;
+    heat_max = def.heat;
+    fuel = def.fuel;
+    t = 0.0;
+    status = Status::READY;
+    fail_cause = {};
+    pods_taken.assign(def.pods.size(), false);
+    burns = 0;
+    gems = 0;
+    trail.clear();
+    trail.push_back(pos);
+    _step_count = 0;
+}
+
+void SectorRun::start() {
+    if (status == Status::READY) status = Status::RUNNING;
+}
+
+glm::dvec2 SectorRun::clamp_dv(glm::dvec2 dv) {
+    const double len = std::sqrt(dv.x * dv.x + dv.y * dv.y);
+    if (len > DV_MAX) return dv * (DV_MAX / len);
+    return dv;
+}
+
+std::string_view SectorRun::try_burn(glm::dvec2 dv) {
+    if (status != Status::RUNNING) return "NOT RUNNING";
+    if (fuel <= 0) return "NO FUEL";
+    vel += clamp_dv(dv);
+    fuel -= 1;
+    burns += 1;
+    return "";
+}
+
+// ---- the step ------------------------------------------------------------------
+
+void SectorRun::step() {
+    if (status != Status::RUNNING) return;
+    _advance(wells, def, true);
+}
+
+void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef& level, bool keep_trail) {
+    const auto moved = OrbitalSim::step(pos, vel, field, SIM_DT);
+    pos = moved.first;
+    vel = moved.second;
+    t += SIM_DT;
+    _step_count += 1;
+    if (keep_trail && _step_count % 2 == 0) trail.push_back(pos);
+
+    heat -= HEAT_DRAIN * SIM_DT;
+    for (const Body& b : level.bodies)
+        if (b.kind == BodyKind::EMBER && within(pos, b.pos, b.ring)) heat += EMBER_HEAT * SIM_DT;
+    heat = std::min(heat, heat_max);
+
+    // A pod touched with a full tank is used up all the same.
+    const size_t pod_n = std::min(level.pods.size(), pods_taken.size());
+    for (size_t i = 0; i < pod_n; ++i) {
+        if (pods_taken[i] || !within(pos, level.pods[i], POD_TOUCH)) continue;
+        pods_taken[i] = true;
+        fuel = std::min(fuel + 1, FUEL_MAX);
+    }
+
+    const size_t lens_n = std::min(level.lenses.size(), size_t(MAX_LENSES));
+    for (size_t i = 0; i < lens_n; ++i) {
+        const int bit = 1 << i;
+        if (gems & bit) continue;
+        if (!(dist2(pos, level.lenses[i].pos) <= GEM_TOUCH2)) continue;
+        gems |= bit;
+        const double a = level.lenses[i].turn * DEG;
+        const double c = std::cos(a);
+        const double s = std::sin(a);
+        vel = {vel.x * c - vel.y * s, vel.x * s + vel.y * c};
+    }
+
+    // Reaching a warm zone wins even on the step the heat runs out, and a
+    // crash is reported before freezing.
+    const PositionCheck where = check_position(level, pos);
+    if (where.kind == Outcome::GOAL) {
+        status = Status::WON;
+        return;
+    }
+    if (where.kind == Outcome::CRASH) {
+        status = Status::FAILED;
+        fail_cause = where.cause;
+        return;
+    }
+    if (heat <= 0.0) {
+        heat = 0.0;
+        status = Status::FAILED;
+        fail_cause = CAUSE_FROZE;
+    }
+}
+
+PositionCheck SectorRun::check_position(const LevelDef& level, glm::dvec2 p) {
+    for (const Body& b : level.bodies) {
+        switch (b.kind) {
+        case BodyKind::STAR:
+            if (within(p, b.pos, b.zone)) return {Outcome::GOAL, {}};
+            break;   // a star's own disc is never a crash
+        case BodyKind::BLACK_HOLE:
+            if (within(p, b.pos, b.radius)) return {Outcome::CRASH, CAUSE_BLACK_HOLE};
+            break;
+        case BodyKind::GIANT:
+            if (within(p, b.pos, b.radius + PLANET_R)) return {Outcome::CRASH, CAUSE_CRASH};
+            break;
+        case BodyKind::EMBER:
+            if (within(p, b.pos, b.radius + PLANET_R)) return {Outcome::CRASH, CAUSE_BURNED};
+            break;
+        case BodyKind::OTHER:
+            break;
+        }
+    }
+    for (const Asteroid& a : level.asteroids)
+        if (within(p, a.pos, a.r + PLANET_R)) return {Outcome::CRASH, CAUSE_ASTEROID};
+    // Written as "inside" so that a non-finite position is lost to the void.
+    const bool inside = p.x >= -BOUNDS_MARGIN && p.x < level.size.x + BOUNDS_MARGIN &&
+                        p.y >= -BOUNDS_MARGIN && p.y < level.size.y + BOUNDS_MARGIN;
+    if (!inside) return {Outcome::CRASH, CAUSE_VOID};
+    return {Outcome::OPEN, {}};
+}
+
+// ---- pick-ups, grade -------------------------------------------------------------
+
+bool SectorRun::collect_bonus(BonusOrb& orb) { return _collect(orb, &def); }
+
+bool SectorRun::_collect(BonusOrb& orb, LevelDef* zone_target) {
+    if (orb.empty() || orb.taken) return false;
+    if (!(dist2(pos, orb.pos) <= BONUS_TOUCH2)) return false;   // exactly 44.0 still takes it
+    orb.taken = true;
+    switch (orb.type) {
+    case BonusOrb::Type::HEAT:
+        heat_max += 6.0;
+        heat += 6.0;
+        break;
+    case BonusOrb::Type::FUEL:
+        fuel = std::min(fuel + 1, FUEL_MAX);
+        break;
+    case BonusOrb::Type::ZONE:
+        if (zone_target)
+            for (Body& b : zone_target->bodies)
+                if (b.kind == BodyKind::STAR) b.zone *= 1.25;
+        break;
+    case BonusOrb::Type::NONE:
+        break;
+    }
+    return true;
+}
+
+int SectorRun::stars() const { return _stars(def); }
+
+int SectorRun::_stars(const LevelDef& level) const {
+    if (status != Status::WON) return 0;
+    if (heat >= level.star3) return 3;
+    if (heat >= level.star2) return 2;
+    return 1;
+}
+
+// ---- forecast -----------------------------------------------------------------------
+
+Forecast SectorRun::preview(glm::dvec2 dv, double horizon, const BonusOrb& orb) const {
+    // A zone orb grows the warm zones of the record it is taken against, so a
+    // forecast that may take one flies its own copy of the record.
+    std::optional<LevelDef> zone_copy;
+    LevelDef* zone_target = nullptr;
+    if (orb.type == BonusOrb::Type::ZONE && !orb.taken) {
+        zone_copy.emplace(def);
+        zone_target = &*zone_copy;
+    }
+    const LevelDef& level = zone_copy ? *zone_copy : def;
+
+    SectorRun copy;
+    copy.pos = pos;
+    copy.vel = vel;
+    copy.heat = heat;
+    copy.heat_max = heat_max;
+    copy.fuel = fuel;
+    copy.gems = gems;
+    copy.pods_taken = pods_taken;
+    copy.status = Status::RUNNING;
+    if (dv != glm::dvec2(0.0)) (void)copy.try_burn(dv);   // "NO FUEL": the forecast coasts
+    BonusOrb orb_copy = orb;
+
+    const int steps = OrbitalSim::whole_steps(horizon, SIM_DT);
+    const bool training = level.tutorial;
+    Forecast out;
+    out.points.reserve(size_t(std::min(steps, 1 << 20)) / 4 + 2);
+    out.points.push_back(pos);
+    for (int i = 0; i < steps; ++i) {
+        copy._advance(wells, level, false);
+        if (training) copy.heat = copy.heat_max;
+        copy._collect(orb_copy, zone_target);
+        const bool running = copy.status == Status::RUNNING;
+        if (i % 4 == 3 || !running || i == steps - 1) out.points.push_back(copy.pos);
+        if (!running) break;
+    }
+    out.end = copy.status == Status::WON ? Outcome::GOAL
+            : copy.status == Status::FAILED ? Outcome::CRASH
+            : Outcome::OPEN;
+    out.cause = copy.fail_cause;
+    out.eta = copy.t;
+    out.stars = copy._stars(level);
+    out.fuel = copy.fuel;
+    out.gems = copy.gems;
+    out.velocity = copy.vel;
+    return out;
+}
+
+// ---- reference route ------------------------------------------------------------------
+
+glm::dvec2 SectorRun::route_dv(const Route& route) {
+    const double a = route.angle * DEG;
+    return glm::dvec2(std::cos(a), std::sin(a)) * (DV_MAX * route.mag);
+}
+
+SectorRun::RouteFlight SectorRun::fly_route(const LevelDef& level, double max_t, int keep_every) {
+    SectorRun run;
+    run.setup(level);
+    run.start();
+    RouteFlight out;
+    const glm::dvec2 dv = level.route ? route_dv(*level.route) : glm::dvec2(0.0);
+    while (run.status == Status::RUNNING && run.t < max_t) {
+        if (level.route && !out.burned && run.t >= level.route->burn_t) out.burned = run.try_burn(dv).empty();
+        run._advance(run.wells, run.def, false);
+        if (keep_every > 0 && run._step_count % keep_every == 0) out.kept.push_back(run.pos);
+    }
+    out.status = run.status;
+    out.fail_cause = run.fail_cause;
+    out.t = run.t;
+    out.stars = run.stars();
+    return out;
+}
+
+// ---- orbit capture ------------------------------------------------------------------------
+
+SectorRun::Insertion::Insertion(const Body& star, glm::dvec2 entry_pos, glm::dvec2 entry_vel, double planet_radius) {
+    center = star.pos;
+    const glm::dvec2 rel = entry_pos - center;
+    const double dist = std::sqrt(rel.x * rel.x + rel.y * rel.y);
+    entry_angle = std::atan2(rel.y, rel.x);
+    // At the star's very centre there is no radial direction; enter at rest
+    // rather than with NaN speeds that would poison the whole path.
+    if (dist > 0.0) {
+        radial_speed = (entry_vel.x * rel.x + entry_vel.y * rel.y) / dist;
+        entry_omega = (rel.x * entry_vel.y - rel.y * entry_vel.x) / (dist * dist);
+    }
+    radius = std::max(star.radius + planet_radius + 9.0, dist * 0.68);
+    gap = dist - radius;
+    damping = std::max(4.6, -radial_speed / std::max(gap, 0.01));
+    const double r2 = radius * radius + OrbitalSim::SOFTENING2;
+    omega = std::sqrt(OrbitalSim::G * star.mass / (r2 * std::sqrt(r2)));
+    if (entry_omega < 0.0) omega = -omega;
+}
+
+glm::dvec2 SectorRun::Insertion::position_at(double s) const {
+    const double r = radius + (gap + (radial_speed + damping * gap) * s) * std::exp(-damping * s);
+    const double th = entry_angle + omega * s + (entry_omega - omega) * (1.0 - std::exp(-4.0 * s)) / 4.0;
+    return center + glm::dvec2(std::cos(th), std::sin(th)) * r;
+}
+
+} // namespace kel::game
