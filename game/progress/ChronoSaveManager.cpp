@@ -1,0 +1,379 @@
+#include "game/progress/ChronoSaveManager.h"
+
+#include "engine/core/Log.h"
+#include "game/flight/SectorDefs.h"
+#include "game/flight/SectorRun.h"
+#include "game/progress/JsonValues.h"
+#include "game/progress/SaveFiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel::game {
+
+using nlohmann::json;
+using namespace json_value;
+
+const std::array<UpgradeTrack, 4> ChronoSaveManager::TRACKS = {{
+    {"hook_range", "HEAT-HOOK RANGE", 4, 5.0, "+5 m grapple reach per level."},
+    {"thermal_suit", "THERMAL SUIT", 4, 12.0, "Slows core-heat drain by 12% of base per level."},
+    {"pulse_recharge", "PULSE CAPACITOR", 3, 2.0, "Thermal Pulse recharges 2 s faster per level."},
+    {"thruster_output", "THRUSTER YIELD", 3, 15.0, "Burns deliver 15% more delta-v per level."},
+}};
+
+const std::array<const char*, 6> ChronoSaveManager::MASCOTS = {"Sunny", "Orbit", "Mochi", "Blip", "Pip", "Nova"};
+
+namespace {
+
+// The game never writes anything nested this deep; a document that is (a
+// damaged or hostile file) has its deep parts dropped while parsing, so the
+// recursive writer can never run out of stack on a block kept verbatim.
+constexpr int MAX_DOCUMENT_DEPTH = 64;
+
+const UpgradeTrack* find_track(std::string_view key) {
+    for (const auto& t : ChronoSaveManager::TRACKS)
+        if (key == t.key) return &t;
+    return nullptr;
+}
+
+// Avatar rule: a whole number 0 <= v < MASCOTS.size(); anything else is 0.
+int avatar_of(const json& v) {
+    if (!is_whole(v)) return 0;
+    double d = *number(v);
+    return d >= 0.0 && d < double(ChronoSaveManager::MASCOTS.size()) ? int(d) : 0;
+}
+
+bool is_decimal_key(const std::string& key) {
+    size_t i = key.size() > 0 && (key[0] == '+' || key[0] == '-') ? 1 : 0;
+    if (i == key.size()) return false;
+    for (; i < key.size(); ++i)
+        if (key[i] < '0' || key[i] > '9') return false;
+    return true;
+}
+
+double clamped_real(const json& doc, const char* key, double fallback, double lo, double hi) {
+    return std::clamp(to_real(member(doc, key), fallback), lo, hi);
+}
+
+int clamped_int(const json& doc, const char* key, int lo, int hi) {
+    return std::clamp(to_int(member(doc, key), 0), lo, hi);
+}
+
+std::optional<json> parse_document(const std::string& text) {
+    try {
+        json doc = json::parse(text, [](int depth, json::parse_event_t, json&) { return depth <= MAX_DOCUMENT_DEPTH; });
+        if (!doc.is_object()) return std::nullopt;
+        return doc;
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ChronoSaveManager::ChronoSaveManager(ProgressPlatform platform)
+    : _platform(std::move(platform)), _files(_platform.files ? _platform.files : &real_save_files()) {
+    load_save();
+    if (_platform.set_frame_rate_cap)
+        _platform.set_frame_rate_cap(to_bool(member(data, "battery_saver"), false) ? BATTERY_SAVER_FPS : 0);
+}
+
+// ---- file -------------------------------------------------------------------
+
+json ChronoSaveManager::_defaults() {
+    json upgrades = json::object();
+    for (const auto& t : TRACKS) upgrades[t.key] = 0;
+    return json{
+        {"version", SCHEMA_VERSION},
+        {"upgrades", upgrades},
+        {"sfx_volume", 0.8},
+        {"music_volume", 0.6},
+        {"mouse_sensitivity", 0.0022},
+        {"invert_y", false},
+        {"fullscreen", false},
+        {"battery_saver", false},
+        {"reduced_motion", false},
+        {"best_result", 0},
+        {"total_rewinds", 0},
+        {"total_runs_completed", 0},
+        {"best_sector_reached", 0},
+        {"sector_stars", json::object()},
+        {"seen_intro", false},
+        {"tutorial_done", false},
+        {"last_level", 0},
+        {"pilot", "AAA"},
+        {"avatar", 0},
+        {"high_scores", json::array()},
+    };
+}
+
+std::filesystem::path ChronoSaveManager::save_path() const { return _platform.data_dir / SAVE_FILE; }
+std::filesystem::path ChronoSaveManager::temp_path() const { return _platform.data_dir / TEMP_FILE; }
+
+int ChronoSaveManager::_level_count() const {
+    return _platform.level_count ? _platform.level_count() : SectorDefs::count();
+}
+
+void ChronoSaveManager::load_save() {
+    data = _defaults();
+    std::optional<std::string> text = _files->read(save_path());
+    if (!text) return;
+    std::optional<json> parsed = parse_document(*text);
+    if (!parsed) return;
+    const json& doc = *parsed;
+    if (to_int(member(doc, "version"), 0) != SCHEMA_VERSION) return;
+
+    json out = _defaults();
+
+    const json& upgrades = member(doc, "upgrades");
+    if (upgrades.is_object())
+        for (const auto& t : TRACKS) out["upgrades"][t.key] = std::clamp(to_int(member(upgrades, t.key), 0), 0, t.max);
+
+    out["sfx_volume"] = clamped_real(doc, "sfx_volume", 0.8, 0.0, 1.0);
+    out["music_volume"] = clamped_real(doc, "music_volume", 0.6, 0.0, 1.0);
+    out["mouse_sensitivity"] = clamped_real(doc, "mouse_sensitivity", 0.0022, 0.0005, 0.02);
+    for (const char* key : {"invert_y", "fullscreen", "battery_saver", "reduced_motion", "seen_intro", "tutorial_done"})
+        out[key] = to_bool(member(doc, key), false);
+    out["best_result"] = clamped_int(doc, "best_result", 0, 1);
+    for (const char* key : {"total_rewinds", "total_runs_completed", "best_sector_reached"})
+        out[key] = std::max(0, to_int(member(doc, key), 0));
+    out["last_level"] = clamped_int(doc, "last_level", 0, 999);
+
+    const json& stars = member(doc, "sector_stars");
+    if (stars.is_object())
+        for (auto it = stars.begin(); it != stars.end(); ++it)
+            if (is_decimal_key(it.key()) && integer(it.value()))
+                out["sector_stars"][it.key()] = std::clamp(*integer(it.value()), 0, 3);
+
+    const json& pilot = member(doc, "pilot");
+    if (pilot.is_string() && is_valid_tag(pilot.get<std::string>())) {
+        out["pilot"] = pilot;
+        out["avatar"] = avatar_of(member(doc, "avatar"));
+    }
+
+    const json& rows = member(doc, "high_scores");
+    if (rows.is_array()) {
+        const int levels = _level_count();
+        for (const json& row : rows) {
+            const json& tag = member(row, "tag");
+            const json& points = member(row, "points");
+            const json& level = member(row, "level");
+            if (!tag.is_string() || !is_valid_tag(tag.get<std::string>())) continue;
+            if (!is_whole(points) || !is_whole(level)) continue;
+            double p = *number(points), l = *number(level);
+            if (p < 1 || p > MAX_BOARD_POINTS || l < 1 || l > levels) continue;
+            _rank(out["high_scores"], tag.get<std::string>(), int(p), int(l), avatar_of(member(row, "avatar")));
+        }
+    }
+
+    const json& rewards = member(doc, "rewards");
+    if (rewards.is_object()) out["rewards"] = rewards;
+
+    data = std::move(out);
+}
+
+bool ChronoSaveManager::save_now() {
+    const std::filesystem::path tmp = temp_path();
+    int handle = -1;
+    if (_files->create(tmp, handle) != 0) {
+        log_warning("Save failed: cannot open temp file");
+        return false;
+    }
+    // Strings put into `data` by code are not checked for valid UTF-8; a bad
+    // byte must cost one character, not the whole save.
+    const std::string text = data.dump(2, ' ', false, json::error_handler_t::replace);
+
+    // Only a temporary file that is complete on disk may replace the save:
+    // otherwise a crash right after the rename leaves a truncated save.
+    int err = _files->write(handle, text);
+    if (err == 0) err = _files->sync(handle);
+    int close_err = _files->close(handle);
+    if (err == 0) err = close_err;
+    if (err != 0) {
+        _files->remove(tmp);
+        log_warning(kel::format("Save failed: cannot write temp file (%d)", err));
+        return false;
+    }
+
+    // rename() replaces the old file atomically, so it is never deleted first:
+    // if the rename fails the previous save is still whole.
+    err = _files->rename(tmp, save_path());
+    if (err != 0) {
+        _files->remove(tmp);
+        log_warning(kel::format("Save rename failed: %d", err));
+        return false;
+    }
+    // Makes the rename itself survive a power cut. The new file is already in
+    // place and readable, and some file systems cannot sync directories, so a
+    // failure here is not reported.
+    _files->sync_dir(_platform.data_dir);
+    return true;
+}
+
+// ---- settings ---------------------------------------------------------------
+
+json ChronoSaveManager::get_setting(std::string_view key, const json& fallback) const {
+    auto it = data.find(key);
+    return it == data.end() ? fallback : *it;
+}
+
+void ChronoSaveManager::set_setting(std::string_view key, const json& value) {
+    data[std::string(key)] = value;
+    save_now();
+}
+
+// ---- campaign progress ------------------------------------------------------
+
+int ChronoSaveManager::level_stars(int index) const {
+    return to_int(member(member(data, "sector_stars"), std::to_string(index).c_str()), 0);
+}
+
+int ChronoSaveManager::total_stars() const {
+    const json& stars = member(data, "sector_stars");
+    int sum = 0;
+    if (stars.is_object())
+        for (const json& v : stars) sum = add_saturated(sum, to_int(v, 0));
+    return sum;
+}
+
+bool ChronoSaveManager::is_unlocked(int index) const { return index == 0 || level_stars(index - 1) > 0; }
+
+void ChronoSaveManager::reset_progress() {
+    data["sector_stars"] = json::object();
+    data["tutorial_done"] = false;
+    data["last_level"] = 0;
+    save_now();
+}
+
+void ChronoSaveManager::mark_result(bool completed) {
+    if (completed) {
+        data["best_result"] = 1;
+        data["total_runs_completed"] = add_saturated(to_int(member(data, "total_runs_completed"), 0), 1);
+    }
+    save_now();
+}
+
+void ChronoSaveManager::add_rewind() {
+    data["total_rewinds"] = add_saturated(to_int(member(data, "total_rewinds"), 0), 1);
+    save_now();
+}
+
+// ---- high-score board -------------------------------------------------------
+
+bool ChronoSaveManager::is_valid_tag(std::string_view tag) {
+    return tag.size() == 3 && std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+int ChronoSaveManager::_rank(json& board, const std::string& tag, int points, int level, int avatar) {
+    if (!board.is_array()) board = json::array();
+    for (size_t i = 0; i < board.size(); ++i) {
+        if (member(board[i], "tag") != tag) continue;
+        if (to_int(member(board[i], "points"), 0) >= points) return 0;
+        board.erase(i);
+        break;
+    }
+    size_t slot = 0;
+    for (const json& row : board)
+        if (to_int(member(row, "points"), 0) >= points) ++slot;
+    if (slot >= size_t(BOARD_ROWS)) return 0;
+    board.insert(board.begin() + std::ptrdiff_t(slot),
+                 json{{"tag", tag}, {"points", points}, {"level", level}, {"avatar", avatar}});
+    while (board.size() > size_t(BOARD_ROWS)) board.erase(board.size() - 1);
+    return int(slot) + 1;
+}
+
+int ChronoSaveManager::flight_points(int level, int stars, int burns, double heat, double heat_max, int jewels) {
+    std::int64_t points = std::int64_t(level) * 100 + std::int64_t(stars) * 1000 + std::int64_t(jewels) * 500;
+    if (burns == 1) points += 500;
+    // A run with no heat capacity has no heat left to reward (and must not
+    // divide by zero).
+    double ratio = heat_max > 0.0 ? std::clamp(heat / heat_max, 0.0, 1.0) : 0.0;
+    if (std::isnan(ratio)) ratio = 0.0;
+    points += std::llround(1000.0 * ratio);
+    return add_saturated(0, points);
+}
+
+FlightScore ChronoSaveManager::record_flight(int level, const SectorRun& run, int jewels) {
+    FlightScore score;
+    score.points = flight_points(level, run.stars(), run.burns, run.heat, run.heat_max, jewels);
+    const json& pilot = member(data, "pilot");
+    score.tag = pilot.is_string() ? pilot.get<std::string>() : std::string("AAA");
+    score.rank = _rank(data["high_scores"], score.tag, score.points, level, avatar_of(member(data, "avatar")));
+    if (score.rank > 0) save_now();
+    return score;
+}
+
+void ChronoSaveManager::select_pilot(std::string_view tag, int avatar) {
+    if (!is_valid_tag(tag)) return;
+    const int a = avatar_of(json(avatar));
+    data["pilot"] = std::string(tag);
+    data["avatar"] = a;
+    json& board = data["high_scores"];
+    if (board.is_array())
+        for (json& row : board)
+            if (row.is_object() && member(row, "tag") == tag) row["avatar"] = a;
+    save_now();
+}
+
+// ---- overworld upgrades -----------------------------------------------------
+
+int ChronoSaveManager::upgrade_level(std::string_view key) const {
+    const UpgradeTrack* t = find_track(key);
+    return t ? to_int(member(member(data, "upgrades"), t->key), 0) : 0;
+}
+
+double ChronoSaveManager::upgrade_amount(std::string_view key) const {
+    const UpgradeTrack* t = find_track(key);
+    return t ? upgrade_level(key) * t->per_level : 0.0;
+}
+
+double ChronoSaveManager::get_hook_bonus() const { return upgrade_amount("hook_range"); }
+
+std::string ChronoSaveManager::upgrade_summary() const {
+    std::string out;
+    for (const auto& t : TRACKS) {
+        int level = upgrade_level(t.key);
+        if (level <= 0) continue;
+        if (!out.empty()) out += " \u00b7 ";
+        out += kel::format("%s %d", t.name, level);
+    }
+    return out.empty() ? std::string("None yet \u2014 the Chrono-Core keeps what you earn.") : out;
+}
+
+bool ChronoSaveManager::all_maxed() const {
+    return std::all_of(TRACKS.begin(), TRACKS.end(), [this](const UpgradeTrack& t) { return upgrade_level(t.key) >= t.max; });
+}
+
+void ChronoSaveManager::_set_upgrade(const UpgradeTrack& track, int level) {
+    if (!data["upgrades"].is_object()) data["upgrades"] = json::object();
+    data["upgrades"][track.key] = level;
+}
+
+bool ChronoSaveManager::award_hook_upgrade(int rewind_count) {
+    if (rewind_count == _last_award_rewind) return false;
+    _last_award_rewind = rewind_count;
+    const UpgradeTrack* weakest = nullptr;
+    for (const auto& t : TRACKS)
+        if (upgrade_level(t.key) < t.max && (!weakest || upgrade_level(t.key) < upgrade_level(weakest->key)))
+            weakest = &t;
+    if (!weakest) return false;
+    _set_upgrade(*weakest, upgrade_level(weakest->key) + 1);
+    save_now();
+    return true;
+}
+
+bool ChronoSaveManager::award_track(std::string_view key) {
+    const UpgradeTrack* t = find_track(key);
+    if (!t || upgrade_level(key) >= t->max) return false;
+    _set_upgrade(*t, upgrade_level(key) + 1);
+    save_now();
+    return true;
+}
+
+// ---- platform ---------------------------------------------------------------
+
+CalendarDate ChronoSaveManager::local_date() const {
+    return _platform.local_date ? _platform.local_date() : system_local_date();
+}
+
+} // namespace kel::game

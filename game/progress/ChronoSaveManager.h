@@ -1,0 +1,126 @@
+// The save store: everything the game remembers between runs, held in memory
+// as one JSON dictionary and written whole to the save file after every change.
+#pragma once
+
+#include "game/progress/ProgressPlatform.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kel::game {
+
+class SectorRun;
+
+/// One overworld upgrade track. The amount of a track is level x per_level.
+struct UpgradeTrack {
+    const char* key;   ///< key under "upgrades"
+    const char* name;  ///< shown to the player
+    int max;           ///< highest level
+    double per_level;  ///< amount gained per level (metres, percent or seconds)
+    const char* desc;
+};
+
+/// What record_flight returns: the flight's score and its board place.
+struct FlightScore {
+    int points = 0;
+    int rank = 0;     ///< 1 .. 10 on the board, 0 when the board did not change
+    std::string tag;  ///< the pilot the flight was entered under
+};
+
+/// Loads the save file on creation, keeps it in `data`, writes it after each
+/// change. Plain and device-free: the platform comes in through `ProgressPlatform`.
+///
+/// Writing is crash-safe: the document goes to the temporary file, is flushed
+/// to disk, and then atomically renamed over the save file, so at every moment
+/// a complete save file (old or new) is on disk.
+class ChronoSaveManager {
+public:
+    static constexpr int SCHEMA_VERSION = 3;
+    static constexpr const char* SAVE_FILE = "kelvarine_save.json";
+    static constexpr const char* TEMP_FILE = "kelvarine_save.json.tmp";
+    static constexpr int BOARD_ROWS = 10;
+    static constexpr int MAX_BOARD_POINTS = 10500;  ///< best score the formula can give
+    static constexpr int BATTERY_SAVER_FPS = 30;
+
+    /// In this order: ties of award_hook_upgrade go to the earliest.
+    static const std::array<UpgradeTrack, 4> TRACKS;
+    /// The pilot mascots, indexed by avatar.
+    static const std::array<const char*, 6> MASCOTS;
+
+    /// Loads the save file and sets the frame-rate cap from "battery_saver".
+    /// Writes nothing.
+    explicit ChronoSaveManager(ProgressPlatform platform);
+
+    /// The whole persisted state. Readers may use any key; a writer changes a
+    /// key and then calls save_now().
+    nlohmann::json data;
+
+    /// Run-time win streak of the stardust economy (Rewards); never saved.
+    int win_streak = 0;
+
+    // ---- file ---------------------------------------------------------------
+    /// Replaces `data` from the save file; missing or damaged parts fall back
+    /// to their defaults. Does not write.
+    void load_save();
+    /// Writes `data` to the save file. False (with a warning) when the file
+    /// could not be replaced; the previous save file is then still intact.
+    bool save_now();
+    std::filesystem::path save_path() const;
+    std::filesystem::path temp_path() const;
+
+    // ---- settings -----------------------------------------------------------
+    nlohmann::json get_setting(std::string_view key, const nlohmann::json& fallback) const;
+    /// Stores without any check, then saves.
+    void set_setting(std::string_view key, const nlohmann::json& value);
+
+    // ---- campaign progress --------------------------------------------------
+    int level_stars(int index) const;
+    int total_stars() const;
+    bool is_unlocked(int index) const;
+    /// Clears stars, the tutorial flag and the last level; keeps everything else.
+    void reset_progress();
+    void mark_result(bool completed);
+    void add_rewind();
+
+    // ---- high-score board ---------------------------------------------------
+    /// Scores a won run of the 1-based level number `level` and enters it on
+    /// the board under the current pilot; saves when it ranks.
+    FlightScore record_flight(int level, const SectorRun& run, int jewels);
+    /// The points of a won flight (the formula of record_flight).
+    static int flight_points(int level, int stars, int burns, double heat, double heat_max, int jewels);
+    /// Makes `tag` the current pilot when it is a valid tag; rows of that tag
+    /// take the new avatar. An invalid tag changes and saves nothing.
+    void select_pilot(std::string_view tag, int avatar);
+    static bool is_valid_tag(std::string_view tag);
+
+    // ---- overworld upgrades -------------------------------------------------
+    int upgrade_level(std::string_view key) const;
+    double upgrade_amount(std::string_view key) const;
+    double get_hook_bonus() const;
+    std::string upgrade_summary() const;
+    bool all_maxed() const;
+    /// Raises the weakest track by one, at most once per overworld rewind:
+    /// pass the state bus's `rewind_count`. Repeated calls with the same count
+    /// return false and change nothing.
+    bool award_hook_upgrade(int rewind_count);
+    bool award_track(std::string_view key);
+
+    // ---- platform -----------------------------------------------------------
+    /// Today's local date, from the platform seam.
+    CalendarDate local_date() const;
+
+private:
+    static nlohmann::json _defaults();
+    int _level_count() const;
+    static int _rank(nlohmann::json& board, const std::string& tag, int points, int level, int avatar);
+    void _set_upgrade(const UpgradeTrack& track, int level);
+
+    ProgressPlatform _platform;
+    SaveFiles* _files;
+    int _last_award_rewind = -1;
+};
+
+} // namespace kel::game
