@@ -67,9 +67,11 @@ bool Mixer::render_source(Source& src, float g0, float g1, float* buf, int n) {
         const float* data = v.samples;
         const int64_t len = int64_t(v.frames);
         if (len <= 0) return false;
+        bool wrapped = src.wrapped;
         auto at = [&](int64_t k, int c) -> float {
             if (k < 0 || k >= len) {
-                if (!v.loop) return 0.0f;
+                // Before the first frame is silence, unless we came round a loop.
+                if (!v.loop || (k < 0 && !wrapped)) return 0.0f;
                 k %= len;
                 if (k < 0) k += len;
             }
@@ -79,6 +81,7 @@ bool Mixer::render_source(Source& src, float g0, float g1, float* buf, int n) {
             if (pos >= double(len)) {
                 if (!v.loop) { alive = false; break; }
                 pos = std::fmod(pos, double(len));
+                wrapped = true;
             }
             const int64_t k = int64_t(pos);
             const float f = float(pos - double(k));
@@ -103,6 +106,7 @@ bool Mixer::render_source(Source& src, float g0, float g1, float* buf, int n) {
             }
             pos += v.step;
         }
+        src.wrapped = wrapped;
     } else if (v.ring) {
         StreamRing& r = *v.ring;
         const uint64_t written = r.write_pos.load(std::memory_order_acquire);
@@ -161,6 +165,7 @@ void Mixer::mix_block(const Snapshot& s, float* out, int n) {
                 st.sounding = true;
                 st.cur.v = sv;
                 st.cur.pos = 0.0;
+                st.cur.wrapped = false;
                 st.gain_now = sv.gain;
             }
         }

@@ -95,6 +95,7 @@ private:
     struct Source { // where one sounding voice reads from
         SnapVoice v;
         double pos = 0.0;
+        bool wrapped = false; ///< Has looped at least once, so frame -1 is the last frame.
     };
     struct VoiceState {
         uint32_t gen = 0;
