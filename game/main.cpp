@@ -1,1 +1,4 @@
-int main() { return 0; }
+// Kelvarine: steer a frozen planet to a new sun.
+#include "game/app/Game.h"
+
+int main(int argc, char** argv) { return kel::game::run_game(argc, argv); }

@@ -1,0 +1,64 @@
+// One input event as the engine delivers it to nodes: keys, mouse, touch,
+// named actions, the system back request. Plain data, so it can be recorded,
+// replayed and synthesised; header-only so the node tree can take it.
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+enum class InputType {
+    KEY,           ///< keyboard key (SDL key name in `key`)
+    MOUSE_BUTTON,  ///< mouse button or wheel step
+    MOUSE_MOTION,  ///< pointer moved (relative motion also while captured)
+    TOUCH,         ///< finger press / drag / release (also the mouse as one finger)
+    ACTION,        ///< a named action pressed or released directly (synthetic)
+    BACK,          ///< the system back request (phone back button)
+};
+
+enum class TouchPhase { PRESS, DRAG, RELEASE };
+enum class MouseButton { NONE, LEFT, RIGHT, MIDDLE, WHEEL_UP, WHEEL_DOWN };
+
+struct InputEvent {
+    InputType type = InputType::KEY;
+    bool pressed = false;          ///< key / button / action: down (true) or up
+    bool echo = false;             ///< key repeat
+    std::string key;               ///< KEY: SDL key name ("Escape", "W", "Space", "Return")
+    MouseButton button = MouseButton::NONE;
+    glm::vec2 position{0.0f};      ///< window pixels (mouse, touch)
+    glm::vec2 relative{0.0f};      ///< MOUSE_MOTION: motion since the last event, pixels
+    TouchPhase phase = TouchPhase::PRESS;
+    int index = 0;                 ///< TOUCH: finger index
+    bool cancelled = false;        ///< TOUCH release: the touch was cancelled by the system
+    bool from_mouse = false;       ///< TOUCH: emulated from the mouse (one finger)
+    std::string action;            ///< ACTION: action name
+    float strength = 1.0f;         ///< ACTION: 0..1
+    /// Actions this event matches, filled in by the action map before dispatch.
+    std::vector<std::string> actions;
+
+    bool handled = false;          ///< set by a receiver to stop further delivery
+
+    bool is_action(const std::string& name) const {
+        return std::find(actions.begin(), actions.end(), name) != actions.end();
+    }
+    bool is_action_pressed(const std::string& name) const { return pressed && !echo && is_action(name); }
+    bool is_action_released(const std::string& name) const { return !pressed && is_action(name); }
+    bool is_touch_press() const { return type == InputType::TOUCH && phase == TouchPhase::PRESS; }
+    bool is_touch_release() const { return type == InputType::TOUCH && phase == TouchPhase::RELEASE; }
+    bool is_touch_drag() const { return type == InputType::TOUCH && phase == TouchPhase::DRAG; }
+    bool is_pointer() const {
+        return type == InputType::TOUCH || type == InputType::MOUSE_BUTTON || type == InputType::MOUSE_MOTION;
+    }
+};
+
+/// Standard action names of the user interface.
+inline constexpr const char* ACTION_CANCEL = "ui_cancel";       ///< Escape, phone back
+inline constexpr const char* ACTION_ACCEPT = "ui_accept";       ///< Enter
+inline constexpr const char* ACTION_FOCUS_NEXT = "ui_focus_next"; ///< Tab
+inline constexpr const char* ACTION_FOCUS_PREV = "ui_focus_prev"; ///< Shift+Tab
+
+} // namespace kel

@@ -1,0 +1,288 @@
+#include "engine/input/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace kel {
+
+namespace {
+
+using nlohmann::json;
+
+const char* button_name(MouseButton b) {
+    switch (b) {
+    case MouseButton::LEFT: return "left";
+    case MouseButton::RIGHT: return "right";
+    case MouseButton::MIDDLE: return "middle";
+    case MouseButton::WHEEL_UP: return "wheel_up";
+    case MouseButton::WHEEL_DOWN: return "wheel_down";
+    default: return "none";
+    }
+}
+
+std::optional<MouseButton> button_from(const std::string& s) {
+    if (s == "left") return MouseButton::LEFT;
+    if (s == "right") return MouseButton::RIGHT;
+    if (s == "middle") return MouseButton::MIDDLE;
+    if (s == "wheel_up") return MouseButton::WHEEL_UP;
+    if (s == "wheel_down") return MouseButton::WHEEL_DOWN;
+    return std::nullopt;
+}
+
+const char* phase_name(TouchPhase p) {
+    switch (p) {
+    case TouchPhase::PRESS: return "press";
+    case TouchPhase::DRAG: return "drag";
+    case TouchPhase::RELEASE: return "release";
+    }
+    return "press";
+}
+
+// Field readers that say what is wrong instead of throwing.
+bool read_number(const json& j, const char* key, double& out, std::string* err, bool required = true) {
+    auto it = j.find(key);
+    if (it == j.end()) {
+        if (required && err) *err = std::string("missing \"") + key + "\"";
+        return !required;
+    }
+    if (!it->is_number() || !std::isfinite(it->get<double>())) {
+        if (err) *err = std::string("\"") + key + "\" must be a number";
+        return false;
+    }
+    out = it->get<double>();
+    return true;
+}
+
+bool read_bool(const json& j, const char* key, bool& out, std::string* err, bool required = true) {
+    auto it = j.find(key);
+    if (it == j.end()) {
+        if (required && err) *err = std::string("missing \"") + key + "\"";
+        return !required;
+    }
+    if (!it->is_boolean()) {
+        if (err) *err = std::string("\"") + key + "\" must be true or false";
+        return false;
+    }
+    out = it->get<bool>();
+    return true;
+}
+
+bool read_string(const json& j, const char* key, std::string& out, std::string* err) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) {
+        if (err) *err = std::string("\"") + key + "\" must be a text";
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+} // namespace
+
+std::string script_line(const ScriptEntry& e) {
+    json j;
+    j["frame"] = e.frame;
+    const InputEvent& ev = e.event;
+    if (e.kind == ScriptEntry::Kind::FOCUS) {
+        j["type"] = "focus";
+        j["focused"] = e.focused;
+        return j.dump();
+    }
+    if (e.kind == ScriptEntry::Kind::QUIT) {
+        j["type"] = "quit";
+        j["code"] = e.code;
+        return j.dump();
+    }
+    switch (ev.type) {
+    case InputType::TOUCH:
+        j["type"] = "touch";
+        j["phase"] = phase_name(ev.phase);
+        j["index"] = ev.index;
+        j["x"] = ev.position.x;
+        j["y"] = ev.position.y;
+        if (ev.cancelled) j["cancelled"] = true;
+        break;
+    case InputType::MOUSE_BUTTON:
+        j["type"] = "mouse_button";
+        j["button"] = button_name(ev.button);
+        j["pressed"] = ev.pressed;
+        j["x"] = ev.position.x;
+        j["y"] = ev.position.y;
+        break;
+    case InputType::MOUSE_MOTION:
+        j["type"] = "mouse_motion";
+        j["x"] = ev.position.x;
+        j["y"] = ev.position.y;
+        j["dx"] = ev.relative.x;
+        j["dy"] = ev.relative.y;
+        break;
+    case InputType::KEY:
+        j["type"] = "key";
+        j["key"] = ev.key;
+        j["pressed"] = ev.pressed;
+        break;
+    case InputType::ACTION:
+        j["type"] = "action";
+        j["action"] = ev.action;
+        j["pressed"] = ev.pressed;
+        j["strength"] = ev.strength;
+        break;
+    case InputType::BACK:
+        j["type"] = "back";
+        break;
+    }
+    return j.dump();
+}
+
+std::optional<ScriptEntry> parse_script_line(const std::string& line, std::string* err) {
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded()) {
+        if (err) *err = "not valid JSON";
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        if (err) *err = "not a JSON object";
+        return std::nullopt;
+    }
+    ScriptEntry e;
+    auto f = j.find("frame");
+    if (f == j.end() || !f->is_number_integer() || f->get<long long>() < 0) {
+        if (err) *err = "\"frame\" must be a whole number from 0";
+        return std::nullopt;
+    }
+    e.frame = f->get<std::uint64_t>();
+    std::string type;
+    if (!read_string(j, "type", type, err)) return std::nullopt;
+    InputEvent& ev = e.event;
+    double x = 0, y = 0;
+    if (type == "touch") {
+        std::string phase;
+        double index = 0;
+        if (!read_string(j, "phase", phase, err)) return std::nullopt;
+        if (phase == "press") ev.phase = TouchPhase::PRESS;
+        else if (phase == "drag") ev.phase = TouchPhase::DRAG;
+        else if (phase == "release") ev.phase = TouchPhase::RELEASE;
+        else {
+            if (err) *err = "\"phase\" must be \"press\", \"drag\" or \"release\"";
+            return std::nullopt;
+        }
+        if (!read_number(j, "index", index, err) || !read_number(j, "x", x, err) || !read_number(j, "y", y, err))
+            return std::nullopt;
+        if (index < 0 || index > 31 || index != std::floor(index)) {
+            if (err) *err = "\"index\" must be a finger number 0..31";
+            return std::nullopt;
+        }
+        if (!read_bool(j, "cancelled", ev.cancelled, err, false)) return std::nullopt;
+        ev.type = InputType::TOUCH;
+        ev.index = int(index);
+        ev.position = {float(x), float(y)};
+    } else if (type == "mouse_button") {
+        std::string b;
+        if (!read_string(j, "button", b, err)) return std::nullopt;
+        auto button = button_from(b);
+        if (!button) {
+            if (err) *err = "\"button\" must be left, right, middle, wheel_up or wheel_down";
+            return std::nullopt;
+        }
+        if (!read_bool(j, "pressed", ev.pressed, err) || !read_number(j, "x", x, err) || !read_number(j, "y", y, err))
+            return std::nullopt;
+        ev.type = InputType::MOUSE_BUTTON;
+        ev.button = *button;
+        ev.position = {float(x), float(y)};
+    } else if (type == "mouse_motion") {
+        double dx = 0, dy = 0;
+        if (!read_number(j, "x", x, err) || !read_number(j, "y", y, err) || !read_number(j, "dx", dx, err, false) ||
+            !read_number(j, "dy", dy, err, false))
+            return std::nullopt;
+        ev.type = InputType::MOUSE_MOTION;
+        ev.position = {float(x), float(y)};
+        ev.relative = {float(dx), float(dy)};
+    } else if (type == "key") {
+        if (!read_string(j, "key", ev.key, err) || !read_bool(j, "pressed", ev.pressed, err)) return std::nullopt;
+        if (ev.key.empty()) {
+            if (err) *err = "\"key\" must name a key";
+            return std::nullopt;
+        }
+        ev.type = InputType::KEY;
+    } else if (type == "action") {
+        double strength = 1.0;
+        if (!read_string(j, "action", ev.action, err) || !read_bool(j, "pressed", ev.pressed, err) ||
+            !read_number(j, "strength", strength, err, false))
+            return std::nullopt;
+        ev.type = InputType::ACTION;
+        ev.strength = float(std::clamp(strength, 0.0, 1.0));
+    } else if (type == "back") {
+        ev.type = InputType::BACK;
+        ev.pressed = true;
+    } else if (type == "focus") {
+        e.kind = ScriptEntry::Kind::FOCUS;
+        if (!read_bool(j, "focused", e.focused, err)) return std::nullopt;
+    } else if (type == "quit") {
+        e.kind = ScriptEntry::Kind::QUIT;
+        double code = 0;
+        if (!read_number(j, "code", code, err, false)) return std::nullopt;
+        if (code != std::floor(code) || code < 0 || code > 255) {
+            if (err) *err = "\"code\" must be a whole number 0..255";
+            return std::nullopt;
+        }
+        e.code = int(code);
+    } else {
+        if (err) *err = "unknown \"type\" \"" + type + "\"";
+        return std::nullopt;
+    }
+    return e;
+}
+
+std::optional<InputReplay> InputReplay::from_text(const std::string& text, const std::string& name, std::string* error) {
+    InputReplay r;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        std::string why;
+        auto e = parse_script_line(line, &why);
+        if (!e) {
+            if (error) *error = name + ":" + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        r._entries.push_back(std::move(*e));
+    }
+    std::stable_sort(r._entries.begin(), r._entries.end(),
+                     [](const ScriptEntry& a, const ScriptEntry& b) { return a.frame < b.frame; });
+    return r;
+}
+
+std::optional<InputReplay> InputReplay::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot open the replay file";
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return from_text(ss.str(), path, error);
+}
+
+std::vector<ScriptEntry> InputReplay::take(std::uint64_t frame) {
+    std::vector<ScriptEntry> out;
+    // Entries for frames already past (a script starting late) are delivered now.
+    while (_next < _entries.size() && _entries[_next].frame <= frame) out.push_back(_entries[_next++]);
+    return out;
+}
+
+bool InputRecorder::open(const std::string& path) {
+    _out.open(path, std::ios::binary | std::ios::trunc);
+    return _out.is_open();
+}
+
+void InputRecorder::write(const ScriptEntry& entry) {
+    if (!_out.is_open()) return;
+    _out << script_line(entry) << '\n';
+    _out.flush();  // a crash must not lose the input that led to it
+}
+
+} // namespace kel

@@ -1,0 +1,69 @@
+// Recorded input: one JSON object per line, each with the frame it happened
+// on (counted from 0 at the first frame of the first screen). --record
+// writes it, --replay feeds it back at the same frames.
+//   {"frame":120,"type":"touch","phase":"press","index":0,"x":640,"y":360}
+//   {"frame":130,"type":"mouse_button","button":"left","pressed":true,"x":640,"y":360}
+//   {"frame":131,"type":"mouse_motion","x":650,"y":360,"dx":10,"dy":0}
+//   {"frame":140,"type":"key","key":"Escape","pressed":true}
+//   {"frame":150,"type":"action","action":"jump","pressed":true,"strength":1.0}
+//   {"frame":160,"type":"back"}  {"frame":170,"type":"focus","focused":false}
+//   {"frame":900,"type":"quit","code":0}
+#pragma once
+
+#include "engine/input/InputEvent.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+/// One line of a script: an input event, a focus change or a quit.
+struct ScriptEntry {
+    enum class Kind { EVENT, FOCUS, QUIT };
+    std::uint64_t frame = 0;
+    Kind kind = Kind::EVENT;
+    InputEvent event;   ///< EVENT
+    bool focused = true; ///< FOCUS
+    int code = 0;       ///< QUIT: exit code
+};
+
+/// The JSON line for an entry (without the newline).
+std::string script_line(const ScriptEntry& entry);
+/// Parses one line; on failure returns nullopt and a reason in *error.
+std::optional<ScriptEntry> parse_script_line(const std::string& line, std::string* error);
+
+class InputReplay {
+public:
+    /// Reads a whole script. On the first bad line returns nullopt and an
+    /// error "FILE:LINE: reason"; blank lines are allowed.
+    static std::optional<InputReplay> load(const std::string& path, std::string* error);
+    static std::optional<InputReplay> from_text(const std::string& text, const std::string& name, std::string* error);
+
+    /// The entries due on `frame`, in file order (each handed out once).
+    std::vector<ScriptEntry> take(std::uint64_t frame);
+    bool finished() const { return _next >= _entries.size(); }
+    size_t size() const { return _entries.size(); }
+
+private:
+    std::vector<ScriptEntry> _entries;  // sorted by frame, file order kept within a frame
+    size_t _next = 0;
+};
+
+class InputRecorder {
+public:
+    /// Opens (truncates) the file; false when it cannot be written.
+    bool open(const std::string& path);
+    bool is_open() const { return _out.is_open(); }
+    void write(const ScriptEntry& entry);
+    void close() { if (_out.is_open()) _out.close(); }
+
+private:
+    std::ofstream _out;
+};
+
+} // namespace kel

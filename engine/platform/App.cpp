@@ -1,0 +1,382 @@
+#include "engine/platform/App.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace kel {
+
+App* App::s_instance = nullptr;
+
+// ---- configuration ------------------------------------------------------------
+
+void AppConfig::declare_switches(CommandLine& cl) {
+    for (const char* s : {"headless", "fixed-dt", "replay", "record", "quit-after", "window", "screen", "resources",
+                          "screenshot"})
+        cl.declare(s);
+}
+
+AppConfig AppConfig::from_command_line(const CommandLine& cl) {
+    AppConfig c;
+    c.headless = cl.has("headless");
+    c.fixed_dt = cl.get_double("fixed-dt", c.headless ? 1.0 / 60.0 : 0.0, 1e-4, 1.0);
+    if (c.headless && c.fixed_dt <= 0.0) c.fixed_dt = 1.0 / 60.0;
+    c.replay_path = cl.get("replay");
+    c.record_path = cl.get("record");
+    c.quit_after = cl.get_double("quit-after", -1.0, 0.0, 1e7);
+    if (auto w = cl.value("window")) {
+        int ww = 0, hh = 0;
+        char tail = 0;
+        if (std::sscanf(w->c_str(), "%dx%d%c", &ww, &hh, &tail) == 2 && ww >= 160 && hh >= 120 && ww <= 16384 &&
+            hh <= 16384) {
+            c.width = ww;
+            c.height = hh;
+        } else {
+            log_warning(format("Bad value --window=%s (expected WIDTHxHEIGHT, e.g. 1280x720); using 1280x720", w->c_str()));
+        }
+    }
+    c.start_screen = cl.get("screen");
+    c.resources = cl.get("resources");
+    c.screenshot_path = cl.get("screenshot");
+    return c;
+}
+
+// ---- life -----------------------------------------------------------------------
+
+App::App(AppConfig config) : _config(std::move(config)), _tree(std::make_unique<SceneTree>()) {
+    s_instance = this;
+    _tree->set_viewport_size({float(_config.width), float(_config.height)});
+}
+
+App::~App() {
+    _tree.reset();  // nodes go before the window and SDL
+    _recorder.close();
+    _window.close();
+    Input::get().set_capture_hook(nullptr);
+    if (_sdl_started) SDL_Quit();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+bool App::init(std::string* error) {
+    // Resources first: nothing can be shown without them.
+    std::filesystem::path root = _config.resources;
+    if (root.empty()) {
+        char* base = SDL_GetBasePath();
+        std::filesystem::path exe_dir = base ? std::filesystem::path(base) : std::filesystem::current_path();
+        if (base) SDL_free(base);
+        root = Resources::locate_for_executable(exe_dir);
+        if (root.empty()) {
+            if (error)
+                *error = "Resources not found: no data/ folder beside the program (" + exe_dir.string() +
+                         ") or in ../share/kelvarine; use --resources=DIR";
+            return false;
+        }
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(root / "data", ec)) {
+            if (error) *error = "Resources not found: " + root.string() + " has no data/ folder";
+            return false;
+        }
+    }
+    Resources::set_root(root);
+
+    if (!_config.replay_path.empty()) {
+        std::string why;
+        _replay = InputReplay::load(_config.replay_path, &why);
+        if (!_replay) {
+            if (error) *error = "Bad replay file: " + why;
+            return false;
+        }
+    }
+    if (!_config.record_path.empty() && !_recorder.open(_config.record_path)) {
+        if (error) *error = "Cannot write the record file " + _config.record_path;
+        return false;
+    }
+
+    // Real touches arrive as touches only; the mouse becomes a finger by our own rule.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (_config.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (error) *error = std::string("Cannot start SDL: ") + SDL_GetError();
+        return false;
+    }
+    _sdl_started = true;
+
+    if (!_config.headless) {
+        std::string why;
+        if (!_window.open(_config.title, _config.width, _config.height, &why)) {
+            if (error) *error = "Cannot open a window (" + why + "). Run with --headless to play without a display.";
+            return false;
+        }
+        glm::ivec2 d = _window.drawable_size();
+        _tree->set_viewport_size({float(d.x), float(d.y)});
+        Input::get().set_capture_hook([this](bool on) { _window.set_mouse_captured(on); });
+    }
+    return true;
+}
+
+bool App::start(const std::string& screen_path) {
+    if (!_tree->change_screen(screen_path)) return false;
+    // Install now, outside any frame: frame 0 is the new screen's first frame.
+    _tree->_flush_screen_change();
+    return true;
+}
+
+int App::run() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (true) {
+        auto frame_start = clock::now();
+        double dt = _config.fixed_dt;
+        if (dt <= 0.0) {
+            dt = std::chrono::duration<double>(frame_start - last).count();
+            if (dt > 0.5) dt = 0.5;  // a stall (breakpoint, suspend) must not fast-forward the world
+            if (_frame == 0) dt = 1.0 / 60.0;
+        }
+        last = frame_start;
+        bool go_on = step_frame(dt);
+        if (!go_on) break;
+        if (!_config.headless && _max_fps > 0) {
+            auto target = frame_start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _max_fps));
+            std::this_thread::sleep_until(target);
+        }
+    }
+    if (_exit_hook) _exit_hook(*this);
+    _recorder.close();
+    return _tree->exit_code();
+}
+
+bool App::step_frame(double dt) {
+    Input& input = Input::get();
+    input.begin_frame(_frame);
+
+    std::vector<ScriptEntry> entries;
+    _gather(entries);
+    for (const auto& e : entries) {
+        _recorder.write(e);
+        _deliver(e);
+    }
+    // Synthetic events join the same path (they may produce more; bounded).
+    for (int round = 0; round < 8; ++round) {
+        auto synthetic = input.take_synthetic();
+        if (synthetic.empty()) break;
+        for (auto& ev : synthetic) _dispatch(std::move(ev));
+    }
+
+    _accumulator += dt;
+    int ticks = 0;
+    while (_accumulator + 1e-9 >= SceneTree::PHYSICS_DT) {
+        _accumulator -= SceneTree::PHYSICS_DT;
+        if (ticks >= 8) continue;  // far behind: drop ticks rather than spiral
+        input.begin_tick(_tree->physics_frame());
+        _tree->physics_tick(SceneTree::PHYSICS_DT);
+        input.end_tick();
+        ++ticks;
+    }
+    if (_accumulator < 0.0) _accumulator = 0.0;
+
+    _tree->process_frame(dt);
+
+    if (_window.is_open()) {
+        glm::ivec2 d = _window.drawable_size();
+        _tree->set_viewport_size({float(d.x), float(d.y)});
+        _window.clear();
+        if (_render_hook) _render_hook(*this);
+        _window.swap();
+    }
+
+    _tree->end_frame();
+    ++_frame;
+    if (_config.quit_after >= 0.0 && _tree->time() + 1e-9 >= _config.quit_after && !_tree->quit_requested())
+        _tree->quit(0);
+    return !_tree->quit_requested();
+}
+
+// ---- input ------------------------------------------------------------------
+
+void App::inject(const InputEvent& event) {
+    ScriptEntry e;
+    e.kind = ScriptEntry::Kind::EVENT;
+    e.event = event;
+    _injected.push_back(std::move(e));
+}
+
+void App::_gather(std::vector<ScriptEntry>& out) {
+    if (_sdl_started && !_config.headless) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) _translate(e, out);
+    } else if (_sdl_started) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {}  // headless: nothing from the system counts
+    }
+    if (_replay)
+        for (auto& r : _replay->take(_frame)) out.push_back(std::move(r));
+    for (auto& i : _injected) out.push_back(std::move(i));
+    _injected.clear();
+    for (auto& e : out) e.frame = _frame;
+}
+
+int App::_finger_index(long long id, bool allocate) {
+    auto it = _fingers.find(id);
+    if (it != _fingers.end()) return it->second;
+    if (!allocate) return -1;
+    int idx = 0;
+    for (bool taken = true; taken; ++idx) {
+        taken = false;
+        for (auto& [k, v] : _fingers)
+            if (v == idx) taken = true;
+        if (!taken) break;
+    }
+    _fingers[id] = idx;
+    return idx;
+}
+
+void App::_translate(const SDL_Event& e, std::vector<ScriptEntry>& out) {
+    ScriptEntry s;
+    InputEvent& ev = s.event;
+    auto button_of = [](Uint8 b) {
+        switch (b) {
+        case SDL_BUTTON_LEFT: return MouseButton::LEFT;
+        case SDL_BUTTON_RIGHT: return MouseButton::RIGHT;
+        case SDL_BUTTON_MIDDLE: return MouseButton::MIDDLE;
+        default: return MouseButton::NONE;
+        }
+    };
+    switch (e.type) {
+    case SDL_QUIT:
+        s.kind = ScriptEntry::Kind::QUIT;
+        s.code = 0;
+        out.push_back(s);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_AC_BACK) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                ev.type = InputType::BACK;
+                ev.pressed = true;
+                out.push_back(s);
+            }
+            break;
+        }
+        if (e.key.repeat) break;  // repeats are not recorded: held state is enough
+        ev.type = InputType::KEY;
+        ev.key = SDL_GetKeyName(e.key.keysym.sym);
+        ev.pressed = e.type == SDL_KEYDOWN;
+        if (!ev.key.empty()) out.push_back(s);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        ev.type = InputType::MOUSE_BUTTON;
+        ev.button = button_of(e.button.button);
+        if (ev.button == MouseButton::NONE) break;
+        ev.pressed = e.type == SDL_MOUSEBUTTONDOWN;
+        ev.position = _window.to_pixels({float(e.button.x), float(e.button.y)});
+        out.push_back(s);
+        break;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) break;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        ev.type = InputType::MOUSE_BUTTON;
+        ev.button = e.wheel.y > 0 ? MouseButton::WHEEL_UP : MouseButton::WHEEL_DOWN;
+        ev.position = _window.to_pixels({float(mx), float(my)});
+        ev.pressed = true;
+        out.push_back(s);
+        ev.pressed = false;
+        out.push_back(s);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        ev.type = InputType::MOUSE_MOTION;
+        ev.position = _window.to_pixels({float(e.motion.x), float(e.motion.y)});
+        ev.relative = _window.to_pixels({float(e.motion.xrel), float(e.motion.yrel)});
+        out.push_back(s);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+        glm::ivec2 d = _window.drawable_size();
+        ev.type = InputType::TOUCH;
+        ev.phase = e.type == SDL_FINGERDOWN ? TouchPhase::PRESS
+                   : e.type == SDL_FINGERUP ? TouchPhase::RELEASE
+                                            : TouchPhase::DRAG;
+        ev.index = _finger_index((long long)e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (ev.index < 0) break;
+        ev.position = {e.tfinger.x * float(d.x), e.tfinger.y * float(d.y)};
+        if (e.type == SDL_FINGERUP) _fingers.erase((long long)e.tfinger.fingerId);
+        out.push_back(s);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            s.kind = ScriptEntry::Kind::FOCUS;
+            s.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            out.push_back(s);
+        }
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        _tree->notify_all(Notification::APP_PAUSED);
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        _tree->notify_all(Notification::APP_RESUMED);
+        break;
+    default:
+        break;
+    }
+}
+
+void App::_deliver(const ScriptEntry& entry) {
+    switch (entry.kind) {
+    case ScriptEntry::Kind::QUIT:
+        _tree->quit(entry.code);
+        return;
+    case ScriptEntry::Kind::FOCUS:
+        if (!entry.focused) Input::get().release_all();
+        _tree->notify_all(entry.focused ? Notification::FOCUS_IN : Notification::FOCUS_OUT);
+        return;
+    case ScriptEntry::Kind::EVENT:
+        break;
+    }
+    const InputEvent& ev = entry.event;
+    _dispatch(ev);
+    if (!_touch_from_mouse) return;
+    // The mouse as one finger: left button down, motion while held, up.
+    if (ev.type == InputType::MOUSE_BUTTON && ev.button == MouseButton::LEFT && ev.pressed != _mouse_left_down) {
+        _mouse_left_down = ev.pressed;
+        InputEvent t;
+        t.type = InputType::TOUCH;
+        t.phase = ev.pressed ? TouchPhase::PRESS : TouchPhase::RELEASE;
+        t.index = 0;
+        t.position = ev.position;
+        t.from_mouse = true;
+        _dispatch(std::move(t));
+    } else if (ev.type == InputType::MOUSE_MOTION && _mouse_left_down) {
+        InputEvent t;
+        t.type = InputType::TOUCH;
+        t.phase = TouchPhase::DRAG;
+        t.index = 0;
+        t.position = ev.position;
+        t.relative = ev.relative;
+        t.from_mouse = true;
+        _dispatch(std::move(t));
+    }
+}
+
+void App::_dispatch(InputEvent ev) {
+    Input& input = Input::get();
+    input.annotate(ev);
+    input.feed(ev);
+    _tree->dispatch_input(ev);
+}
+
+} // namespace kel

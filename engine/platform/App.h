@@ -1,0 +1,121 @@
+// The program's frame loop and its link to the system. One frame, in order:
+//   1. input: SDL events (or nothing headless), replayed and injected events,
+//      synthetic events; each is recorded, annotated with its actions and
+//      dispatched through the tree (the mouse also as a one-finger touch);
+//   2. fixed ticks: an accumulator runs physics_tick exactly 60 times per
+//      second of frame time, however fast or slow the frames come;
+//   3. the frame update (process, timers, tweens) with the frame time;
+//   4. drawing (not headless) and the buffer swap;
+//   5. end of frame: deferred calls, frees, the screen switch;
+//   6. the frame-rate cap.
+// Headless, frames take --fixed-dt (default 1/60 s) and run flat out, so a
+// replayed run repeats bit for bit.
+#pragma once
+
+#include "engine/core/SceneTree.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/Window.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+union SDL_Event;
+
+namespace kel {
+
+struct AppConfig {
+    std::string title = "Kelvarine";
+    bool headless = false;
+    double fixed_dt = 0.0;           ///< seconds per frame; 0 = measured frame time
+    std::string replay_path;         ///< --replay=FILE
+    std::string record_path;         ///< --record=FILE
+    double quit_after = -1.0;        ///< seconds of game time; < 0 = never
+    int width = 1280, height = 720;  ///< window (and headless viewport) size
+    std::string start_screen;        ///< --screen=PATH (a development aid)
+    std::filesystem::path resources; ///< resource root; empty = found from the executable
+    std::string screenshot_path;     ///< --screenshot=PATH (taken when the program ends)
+
+    /// Declares the engine's switches on `cl`.
+    static void declare_switches(CommandLine& cl);
+    /// Reads the engine's switches; odd values are warned about and defaulted.
+    static AppConfig from_command_line(const CommandLine& cl);
+};
+
+class App {
+public:
+    explicit App(AppConfig config);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    /// The running app (nullptr before one exists).
+    static App* instance() { return s_instance; }
+
+    /// Finds the resources, opens the window (unless headless), loads the
+    /// replay and opens the record file. False with a message on failure.
+    bool init(std::string* error);
+    /// Installs the first screen at once (frame 0 is then its first frame).
+    bool start(const std::string& screen_path);
+    /// Runs frames until a quit is asked; returns the exit code.
+    int run();
+    /// One whole frame of `dt` seconds. False once the program should end.
+    bool step_frame(double dt);
+
+    SceneTree& tree() { return *_tree; }
+    const AppConfig& config() const { return _config; }
+    bool headless() const { return _config.headless; }
+    Window* window() { return _window.is_open() ? &_window : nullptr; }
+    std::uint64_t frame() const { return _frame; }
+
+    /// Queues an event for the next frame's input stage, as if it came from
+    /// the system (recorded, mouse-as-touch applied).
+    void inject(const ScriptEntry& entry) { _injected.push_back(entry); }
+    void inject(const InputEvent& event);
+
+    /// The campaign screens get the mouse as one finger (on by default).
+    void set_touch_from_mouse(bool on) { _touch_from_mouse = on; }
+    bool touch_from_mouse() const { return _touch_from_mouse; }
+    /// Frame-rate cap in frames per second; 0 removes it.
+    void set_max_fps(int fps) { _max_fps = fps < 0 ? 0 : fps; }
+    int max_fps() const { return _max_fps; }
+    void set_vsync(bool on) { _window.set_vsync(on); }
+    void set_fullscreen(bool on) { _window.set_fullscreen(on); }
+    bool is_fullscreen() const { return _window.is_fullscreen(); }
+    void set_clear_color(glm::vec4 c) { _window.set_clear_color(c); }
+
+    /// Draws one frame (installed by the renderer; not called headless).
+    void set_render_hook(std::function<void(App&)> hook) { _render_hook = std::move(hook); }
+    /// Runs once when the loop ends, before the window closes (screenshots).
+    void set_exit_hook(std::function<void(App&)> hook) { _exit_hook = std::move(hook); }
+
+private:
+    void _gather(std::vector<ScriptEntry>& out);
+    void _translate(const SDL_Event& e, std::vector<ScriptEntry>& out);
+    void _deliver(const ScriptEntry& entry);
+    void _dispatch(InputEvent ev);
+    int _finger_index(long long finger_id, bool allocate);
+
+    static App* s_instance;
+    AppConfig _config;
+    std::unique_ptr<SceneTree> _tree;
+    Window _window;
+    std::optional<InputReplay> _replay;
+    InputRecorder _recorder;
+    std::vector<ScriptEntry> _injected;
+    std::function<void(App&)> _render_hook, _exit_hook;
+    std::map<long long, int> _fingers;  // SDL finger id -> our finger index
+    bool _touch_from_mouse = true;
+    bool _mouse_left_down = false;
+    int _max_fps = 0;
+    double _accumulator = 0.0;
+    std::uint64_t _frame = 0;
+    bool _sdl_started = false;
+};
+
+} // namespace kel

@@ -1,0 +1,40 @@
+// What the game may ask of the system: build facts (development build,
+// version), the per-user data directory, clocks and the local calendar.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kel {
+
+/// A local calendar date and wall-clock time.
+struct LocalDateTime {
+    int year = 1970, month = 1, day = 1;     ///< month 1..12, day 1..31
+    int hour = 0, minute = 0, second = 0;
+    int weekday = 4;                          ///< 0 = Sunday
+    bool dst = false;                         ///< daylight-saving time in force
+};
+
+class Os {
+public:
+    /// True in development builds (they print the "[E2E] " lines).
+    static constexpr bool is_dev_build() { return KELVARINE_DEV != 0; }
+    /// The build's version text, e.g. "0.1.0".
+    static const char* version() { return KELVARINE_VERSION; }
+
+    /// The per-user data directory ("kelvarine", no organisation folder; on
+    /// Linux $XDG_DATA_HOME/kelvarine/), created when missing. Empty on failure.
+    static std::filesystem::path user_data_dir();
+
+    /// Milliseconds of a monotonic clock since the program started.
+    static std::uint64_t ticks_msec();
+    /// Seconds since the Unix epoch (wall clock).
+    static std::int64_t unix_time();
+    /// The local date and time now.
+    static LocalDateTime local_now();
+    /// The local date and time of a Unix time.
+    static LocalDateTime local_at(std::int64_t unix_seconds);
+};
+
+} // namespace kel

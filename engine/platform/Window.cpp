@@ -1,0 +1,127 @@
+#include "engine/platform/Window.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace kel {
+
+Window::~Window() { close(); }
+
+namespace {
+
+bool init_video(std::string* why) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    *why = SDL_GetError();
+    return false;
+}
+
+} // namespace
+
+bool Window::open(const std::string& title, int width, int height, std::string* error) {
+    std::string why;
+    bool ok = init_video(&why);
+    if (!ok && !std::getenv("SDL_VIDEODRIVER")) {
+        // No display: a real GL context is still to be had offscreen (EGL).
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        std::string why2;
+        ok = init_video(&why2);
+        if (ok) log_warning(format("No display (%s); rendering offscreen", why.c_str()));
+    }
+    if (!ok) {
+        if (error) *error = "cannot start video: " + why;
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    _offscreen = driver && std::string(driver) == "offscreen";
+    if (_offscreen && !std::getenv("SDL_VIDEODRIVER") && why.empty())
+        log_warning("No display found; rendering offscreen (no window is shown)");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!_window) {
+        if (error) *error = std::string("cannot create a window: ") + SDL_GetError();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        if (error) *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    set_vsync(true);
+    return true;
+}
+
+void Window::close() {
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) SDL_DestroyWindow(_window);
+    _context = nullptr;
+    _window = nullptr;
+}
+
+glm::ivec2 Window::drawable_size() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GL_GetDrawableSize(_window, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 Window::window_size() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GetWindowSize(_window, &w, &h);
+    return {w, h};
+}
+
+glm::vec2 Window::to_pixels(glm::vec2 p) const {
+    glm::ivec2 ws = window_size(), ds = drawable_size();
+    if (ws.x <= 0 || ws.y <= 0) return p;
+    return {p.x * float(ds.x) / float(ws.x), p.y * float(ds.y) / float(ws.y)};
+}
+
+void Window::set_fullscreen(bool on) {
+    if (!_window) {
+        _fullscreen = on;
+        return;
+    }
+    if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = on;
+    else log_warning(format("Cannot switch fullscreen: %s", SDL_GetError()));
+}
+
+void Window::set_vsync(bool on) {
+    if (!_window) return;
+    // Adaptive vsync first; plain vsync where the driver has no late swaps.
+    if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::set_mouse_captured(bool on) {
+    if (!_window) return;
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::clear() {
+    if (!_window) return;
+    glm::ivec2 s = drawable_size();
+    glViewport(0, 0, s.x, s.y);
+    glClearColor(_clear.r, _clear.g, _clear.b, _clear.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Window::swap() {
+    if (_window) SDL_GL_SwapWindow(_window);
+}
+
+} // namespace kel

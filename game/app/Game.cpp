@@ -1,0 +1,55 @@
+#include "game/app/Game.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "game/app/BootScreen.h"
+
+#include <cstdio>
+
+namespace kel::game {
+
+void declare_game_switches(CommandLine& cl) {
+    for (const char* s : {"sector", "gates", "demo", "overworld", "gallery"}) cl.declare(s);
+}
+
+void register_screens(ScreenRegistry& registry) {
+    registry.add(BOOT_SCREEN, [] { return std::make_unique<BootScreen>(); });
+}
+
+void create_services(App& /*app*/) {
+    Input::get().install_default_actions();
+}
+
+std::string first_screen(const CommandLine& /*cl*/, const AppConfig& config) {
+    if (!config.start_screen.empty()) return config.start_screen;
+    return BOOT_SCREEN;
+}
+
+int run_game(int argc, char** argv) {
+    CommandLine& cl = CommandLine::program();
+    AppConfig::declare_switches(cl);
+    declare_game_switches(cl);
+    cl.parse(argc, argv);
+
+    AppConfig config = AppConfig::from_command_line(cl);
+    App app(config);
+    std::string error;
+    if (!app.init(&error)) {
+        log_error(error);
+        return 1;
+    }
+    register_screens(app.tree().screens());
+    create_services(app);
+
+    std::string screen = first_screen(cl, app.config());
+    if (!app.tree().screens().has(screen)) {
+        std::string list;
+        for (const auto& p : app.tree().screens().paths()) list += "\n  " + p;
+        log_error(format("Unknown screen %s; registered screens:%s", screen.c_str(), list.c_str()));
+        return 2;
+    }
+    app.start(screen);
+    return app.run();
+}
+
+} // namespace kel::game

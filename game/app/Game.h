@@ -1,0 +1,26 @@
+// The game's start-up: its switches, the global services in their order, the
+// screen registry, and the choice of the first screen. Shared by main() and
+// the screen-test harness so both boot the same program.
+#pragma once
+
+#include "engine/platform/App.h"
+
+#include <string>
+
+namespace kel::game {
+
+/// Declares the game's own switches (--sector, --gates, --demo, ...).
+void declare_game_switches(CommandLine& cl);
+/// Registers every screen under its path ("scenes/ui/MainMenu", ...).
+void register_screens(ScreenRegistry& registry);
+/// Creates the global services in their fixed order; they outlive screens.
+void create_services(App& app);
+/// The screen the program starts on, given its switches.
+std::string first_screen(const CommandLine& cl, const AppConfig& config);
+/// The whole program: parse, boot, run; returns the exit code.
+int run_game(int argc, char** argv);
+
+/// Screen path of the boot screen shown until the menus exist.
+inline constexpr const char* BOOT_SCREEN = "scenes/ui/Boot";
+
+} // namespace kel::game
