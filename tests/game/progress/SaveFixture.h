@@ -1,0 +1,76 @@
+// Shared fixture of the progress tests: a save store on a fresh temporary
+// data directory, with a fixed date and a 50-level campaign.
+#pragma once
+
+#include "game/progress/ChronoSaveManager.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kel::game::test {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+class SaveFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "kel_progress_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    ProgressPlatform platform(SaveFiles* files = nullptr) {
+        ProgressPlatform p;
+        p.data_dir = dir;
+        p.local_date = [this] { return date; };
+        p.level_count = [] { return 50; };
+        p.set_frame_rate_cap = [this](int fps) { frame_caps.push_back(fps); };
+        p.files = files;
+        return p;
+    }
+    std::unique_ptr<ChronoSaveManager> open(SaveFiles* files = nullptr) {
+        return std::make_unique<ChronoSaveManager>(platform(files));
+    }
+
+    fs::path save_file() const { return dir / ChronoSaveManager::SAVE_FILE; }
+    fs::path temp_file() const { return dir / ChronoSaveManager::TEMP_FILE; }
+
+    void write_text(const std::string& text) {
+        std::ofstream out(save_file(), std::ios::binary);
+        out << text;
+    }
+    void write_doc(const json& doc) { write_text(doc.dump(2)); }
+    std::string read_text() const {
+        std::ifstream in(save_file(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    json read_doc() const { return json::parse(read_text()); }
+
+    /// A version-3 document holding `extra` on top of the version key.
+    static json v3(json extra) {
+        json doc = {{"version", 3}};
+        doc.update(extra);
+        return doc;
+    }
+
+    fs::path dir;
+    CalendarDate date{2024, 5, 10};
+    std::vector<int> frame_caps;
+};
+
+} // namespace kel::game::test
