@@ -25,7 +25,7 @@ enum class MouseButton { NONE, LEFT, RIGHT, MIDDLE, WHEEL_UP, WHEEL_DOWN };
 
 struct InputEvent {
     InputType type = InputType::KEY;
-    bool pressed = false;          ///< key / button / action: down (true) or up
+    bool pressed = false;          ///< key / button / action / touch: down (true) or up
     bool echo = false;             ///< key repeat
     std::string key;               ///< KEY: SDL key name ("Escape", "W", "Space", "Return")
     MouseButton button = MouseButton::NONE;

@@ -175,6 +175,7 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
         }
         if (!read_bool(j, "cancelled", ev.cancelled, err, false)) return std::nullopt;
         ev.type = InputType::TOUCH;
+        ev.pressed = ev.phase != TouchPhase::RELEASE;
         ev.index = int(index);
         ev.position = {float(x), float(y)};
     } else if (type == "mouse_button") {

@@ -313,6 +313,7 @@ void App::_translate(const SDL_Event& e, std::vector<ScriptEntry>& out) {
         ev.index = _finger_index((long long)e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (ev.index < 0) break;
         ev.position = {e.tfinger.x * float(d.x), e.tfinger.y * float(d.y)};
+        ev.pressed = e.type != SDL_FINGERUP;
         if (e.type == SDL_FINGERUP) _fingers.erase((long long)e.tfinger.fingerId);
         out.push_back(s);
         break;
@@ -356,6 +357,7 @@ void App::_deliver(const ScriptEntry& entry) {
         InputEvent t;
         t.type = InputType::TOUCH;
         t.phase = ev.pressed ? TouchPhase::PRESS : TouchPhase::RELEASE;
+        t.pressed = ev.pressed;
         t.index = 0;
         t.position = ev.position;
         t.from_mouse = true;
@@ -364,6 +366,7 @@ void App::_deliver(const ScriptEntry& entry) {
         InputEvent t;
         t.type = InputType::TOUCH;
         t.phase = TouchPhase::DRAG;
+        t.pressed = true;
         t.index = 0;
         t.position = ev.position;
         t.relative = ev.relative;

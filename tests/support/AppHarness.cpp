@@ -1,0 +1,129 @@
+#include "support/AppHarness.h"
+
+#include "engine/input/Input.h"
+
+#include <cstdlib>
+#include <random>
+
+namespace kel::test {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (int i = 0; i < 100; ++i) {
+        auto p = base / ("kelvarine-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) {
+            _path = p;
+            return;
+        }
+    }
+    _path = base / "kelvarine-test";
+    std::filesystem::create_directories(_path);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+}
+
+AppHarness::AppHarness(std::vector<std::string> args, Boot boot) {
+    if (const char* x = std::getenv("XDG_DATA_HOME")) {
+        _had_xdg = true;
+        _old_xdg = x;
+    }
+    setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+    _log = std::make_unique<LogCapture>(false);
+
+    CommandLine& cl = CommandLine::program();
+    cl = CommandLine();
+    AppConfig::declare_switches(cl);
+    if (boot.declare) boot.declare(cl);
+    args.insert(args.begin(), "--headless");
+    bool has_resources = false;
+    for (const auto& a : args) has_resources |= a.rfind("--resources=", 0) == 0;
+    if (!has_resources) args.push_back(std::string("--resources=") + KEL_SOURCE_DIR);
+    cl.parse(args);
+
+    Input::get().reset();
+    _app = std::make_unique<App>(AppConfig::from_command_line(cl));
+    _ok = _app->init(&_error);
+    if (_ok && boot.start) boot.start(*_app);
+}
+
+AppHarness::~AppHarness() {
+    _app.reset();
+    _log.reset();
+    if (_had_xdg) setenv("XDG_DATA_HOME", _old_xdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    Input::get().reset();
+}
+
+std::filesystem::path AppHarness::data_dir() const { return _home.path() / "kelvarine"; }
+
+bool AppHarness::start(const std::string& screen_path) { return _ok && _app->start(screen_path); }
+
+bool AppHarness::step(int frames, double dt) {
+    for (int i = 0; i < frames; ++i)
+        if (!_app->step_frame(dt)) return false;
+    return true;
+}
+
+bool AppHarness::step_seconds(double seconds, double dt) { return step(int(seconds / dt + 0.5), dt); }
+
+void AppHarness::key(const std::string& key_name, bool pressed) {
+    InputEvent e;
+    e.type = InputType::KEY;
+    e.key = key_name;
+    e.pressed = pressed;
+    _app->inject(e);
+}
+
+void AppHarness::tap_key(const std::string& key_name) {
+    key(key_name, true);
+    step();
+    key(key_name, false);
+}
+
+void AppHarness::touch(TouchPhase phase, glm::vec2 pos, int index) {
+    InputEvent e;
+    e.type = InputType::TOUCH;
+    e.phase = phase;
+    e.pressed = phase != TouchPhase::RELEASE;
+    e.position = pos;
+    e.index = index;
+    _app->inject(e);
+}
+
+void AppHarness::mouse_button(MouseButton b, bool pressed, glm::vec2 pos) {
+    InputEvent e;
+    e.type = InputType::MOUSE_BUTTON;
+    e.button = b;
+    e.pressed = pressed;
+    e.position = pos;
+    _app->inject(e);
+}
+
+void AppHarness::mouse_motion(glm::vec2 pos, glm::vec2 rel) {
+    InputEvent e;
+    e.type = InputType::MOUSE_MOTION;
+    e.position = pos;
+    e.relative = rel;
+    _app->inject(e);
+}
+
+void AppHarness::back() {
+    InputEvent e;
+    e.type = InputType::BACK;
+    e.pressed = true;
+    _app->inject(e);
+}
+
+void AppHarness::focus(bool focused) {
+    ScriptEntry s;
+    s.kind = ScriptEntry::Kind::FOCUS;
+    s.focused = focused;
+    _app->inject(s);
+}
+
+} // namespace kel::test
