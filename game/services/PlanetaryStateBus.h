@@ -81,6 +81,10 @@ public:
     /// Back to the run's start values: the four value setters, burn_count 0,
     /// rewind_count + 1, phase THAW, then reset_transient.
     void reset_run();
+    /// The star map's planet touched a black hole: asks for a rewind by
+    /// emitting chrono_rewind_requested. The rewind itself stays the core
+    /// loop's; with nothing connected nothing happens.
+    void trigger_chrono_rewind() { chrono_rewind_requested.emit(); }
     /// Emits thruster_fired with `direction` used as it is (not normalised).
     void fire_thruster(int id, float intensity, glm::vec2 direction);
     void fire_thruster(int id, float intensity, glm::dvec2 direction) { fire_thruster(id, intensity, glm::vec2(direction)); }
@@ -124,6 +128,7 @@ public:
     Signal<> continental_brake_engaged;
     Signal<> astrolabe_hazard_transformed;
     Signal<> reset_transient;                        ///< last step of reset_run
+    Signal<> chrono_rewind_requested;                ///< trigger_chrono_rewind
 
     // Declared for the slice's parts; nothing emits them yet.
     Signal<> freeze_warning;

@@ -208,14 +208,20 @@ TEST(PlanetaryStateBus, FireThrusterArgumentForms) {
     EXPECT_EQ(dirs[7], glm::vec2(0.0f, -3.0f));
 }
 
-TEST(PlanetaryStateBus, TextEvents) {
+TEST(PlanetaryStateBus, OperationsThatOnlyEmit) {
     PlanetaryStateBus bus;
+    EventLog values(bus);
     std::vector<std::string> got;
     bus.objective_changed.connect([&](const std::string& t) { got.push_back("objective " + t); });
     bus.prompt_changed.connect([&](const std::string& t) { got.push_back("prompt " + t); });
+    bus.chrono_rewind_requested.connect([&] { got.push_back("rewind requested"); });
+    bus.chrono_rewind_triggered.connect([&] { got.push_back("rewind triggered"); });
     bus.set_objective("REACH THE THRUSTER");
     bus.set_prompt("");
-    EXPECT_EQ(got, (std::vector<std::string>{"objective REACH THE THRUSTER", "prompt "}));
+    bus.trigger_chrono_rewind();
+    EXPECT_EQ(got, (std::vector<std::string>{"objective REACH THE THRUSTER", "prompt ", "rewind requested"}));
+    EXPECT_TRUE(values.events.empty());
+    EXPECT_EQ(bus.rewind_count, 0) << "only the core loop's rewind counts";
 }
 
 struct Planner : Tracked {};
