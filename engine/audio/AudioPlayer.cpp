@@ -69,7 +69,6 @@ AudioPlayer::~AudioPlayer() {
     drop_ring();
     _server->retire(_stream);
     _server->slots[_slot] = nullptr;
-    _server->dirty = true;
 }
 
 void AudioPlayer::drop_ring() {
@@ -89,24 +88,20 @@ void AudioPlayer::set_stream(std::shared_ptr<AudioStream> stream) {
 
 void AudioPlayer::set_bus(std::string_view bus) {
     _bus = std::string(bus);
-    if (_server) _server->dirty = true;
 }
 
 void AudioPlayer::set_volume_db(float db) {
     _volume_db = db;
-    if (_server) _server->dirty = true;
 }
 
 void AudioPlayer::set_pitch_scale(float scale) {
     _pitch = std::max(0.01f, scale);
-    if (_server) _server->dirty = true;
 }
 
 void AudioPlayer::play() {
     if (!_stream || !_server) return;
     _gen = ++_server->gen_counter;
     _playing = true;
-    _server->dirty = true;
     if (_stream->storage() != AudioStream::Storage::STREAMED) return;
 
     drop_ring();
@@ -136,7 +131,6 @@ void AudioPlayer::stop() {
     if (!_playing) return;
     _playing = false;
     drop_ring();
-    if (_server) _server->dirty = true;
 }
 
 bool AudioPlayer::playing() const {

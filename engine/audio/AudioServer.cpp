@@ -73,7 +73,6 @@ void ServerCore::publish() {
         s.voices[v] = sv;
     }
     mixer->publish(s);
-    dirty = false;
 }
 
 void ServerCore::pump_streams(double max_seconds) {
@@ -121,7 +120,6 @@ bool AudioServer::init(const AudioSettings& settings) {
     c.settings = settings;
     c.rate = std::clamp(settings.mix_rate, 8000, 192000);
     c.initialized = true;
-    c.dirty = true;
     if (settings.headless) return false;
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -162,7 +160,6 @@ void AudioServer::shutdown() {
         c.sdl_audio_up = false;
     }
     c.initialized = false;
-    c.dirty = true;
 }
 
 bool AudioServer::has_device() const { return _core->device != 0; }
@@ -180,7 +177,6 @@ int AudioServer::add_bus(std::string_view name, std::string_view send) {
     ServerCore& c = *_core;
     if (name.empty() || c.find_bus(name) >= 0 || int(c.buses.size()) >= MAX_BUSES) return -1;
     c.buses.push_back(audio_detail::BusDef{std::string(name), std::string(send), 0.0f, false, {}});
-    c.dirty = true;
     return int(c.buses.size()) - 1;
 }
 
@@ -192,7 +188,6 @@ int AudioServer::ensure_bus(std::string_view name, std::string_view send) {
 void AudioServer::set_bus_volume_db(int bus, float db) {
     if (bus < 0 || bus >= bus_count()) return;
     _core->buses[size_t(bus)].volume_db = db;
-    _core->dirty = true;
 }
 
 float AudioServer::bus_volume_db(int bus) const {
@@ -203,7 +198,6 @@ float AudioServer::bus_volume_db(int bus) const {
 void AudioServer::set_bus_send(int bus, std::string_view send) {
     if (bus <= 0 || bus >= bus_count()) return;
     _core->buses[size_t(bus)].send = std::string(send);
-    _core->dirty = true;
 }
 
 std::string AudioServer::bus_send(int bus) const {
@@ -214,7 +208,6 @@ std::string AudioServer::bus_send(int bus) const {
 void AudioServer::set_bus_mute(int bus, bool mute) {
     if (bus < 0 || bus >= bus_count()) return;
     _core->buses[size_t(bus)].mute = mute;
-    _core->dirty = true;
 }
 
 bool AudioServer::bus_mute(int bus) const {
@@ -232,7 +225,6 @@ int AudioServer::add_bus_effect(int bus, const AudioEffect& effect) {
     auto& fx = _core->buses[size_t(bus)].effects;
     if (int(fx.size()) >= MAX_BUS_EFFECTS) return -1;
     fx.push_back({_core->next_effect_id++, effect});
-    _core->dirty = true;
     return int(fx.size()) - 1;
 }
 
@@ -244,14 +236,12 @@ std::optional<AudioEffect> AudioServer::bus_effect(int bus, int index) const {
 void AudioServer::set_bus_effect(int bus, int index, const AudioEffect& effect) {
     if (index < 0 || index >= bus_effect_count(bus)) return;
     _core->buses[size_t(bus)].effects[size_t(index)].effect = effect; // same id: filter state carries on
-    _core->dirty = true;
 }
 
 void AudioServer::remove_bus_effect(int bus, int index) {
     if (index < 0 || index >= bus_effect_count(bus)) return;
     auto& fx = _core->buses[size_t(bus)].effects;
     fx.erase(fx.begin() + index);
-    _core->dirty = true;
 }
 
 std::unique_ptr<AudioPlayer> AudioServer::create_player(std::string_view name, std::string_view bus) {
@@ -260,7 +250,6 @@ std::unique_ptr<AudioPlayer> AudioServer::create_player(std::string_view name, s
         if (c.slots[i]) continue;
         std::unique_ptr<AudioPlayer> p(new AudioPlayer(&c, i, name, bus));
         c.slots[i] = p.get();
-        c.dirty = true;
         return p;
     }
     log_warning(format("Audio: no free player for %.*s (%d in use)", int(name.size()), name.data(),

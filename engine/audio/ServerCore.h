@@ -59,7 +59,6 @@ struct ServerCore {
     uint32_t gen_counter = 0;
     uint32_t next_effect_id = 1;
     uint64_t seq = 0;
-    bool dirty = true;
     Snapshot snap; // scratch, rebuilt on each publish
 
     // Memory the mixer may still read, freed once it has mixed snapshot `first`.
