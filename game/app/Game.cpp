@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "game/app/BootScreen.h"
+#include "game/services/Services.h"
 
 #include <cstdio>
 
@@ -16,8 +17,9 @@ void register_screens(ScreenRegistry& registry) {
     registry.add(BOOT_SCREEN, [] { return std::make_unique<BootScreen>(); });
 }
 
-void create_services(App& /*app*/) {
+void create_services(App& app) {
     Input::get().install_default_actions();
+    Services::create(app);
 }
 
 std::string first_screen(const CommandLine& /*cl*/, const AppConfig& config) {

@@ -1,0 +1,71 @@
+#include "game/services/Services.h"
+
+#include "engine/core/SceneTree.h"
+#include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/Os.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "game/services/InputMode.h"
+#include "game/services/PlanetaryStateBus.h"
+
+namespace kel::game {
+
+namespace {
+Services* g_services = nullptr;
+} // namespace
+
+/// Holds the services in the tree: it lives outside every screen, runs
+/// through the pause and gives them the input and frames they need.
+class ServicesNode : public Node {
+public:
+    explicit ServicesNode(std::unique_ptr<Services> s) : Node("GlobalServices"), _s(std::move(s)) { g_services = _s.get(); }
+    ~ServicesNode() override {
+        if (g_services == _s.get()) g_services = nullptr;
+    }
+
+protected:
+    void unhandled_input(InputEvent& ev) override {
+        UnhandledInput in;
+        in.focus_next_pressed = ev.is_action_pressed(ACTION_FOCUS_NEXT);
+        in.tab_pressed = ev.type == InputType::KEY && ev.key == "Tab" && ev.pressed;
+        if (in.focus_next_pressed || in.tab_pressed) _s->input_mode().unhandled_input(in);
+    }
+
+private:
+    std::unique_ptr<Services> _s;
+};
+
+Services* Services::get() { return g_services; }
+
+Services::~Services() = default;
+
+void Services::create(App& app) {
+    auto s = std::unique_ptr<Services>(new Services());
+    SceneTree& tree = app.tree();
+
+    ProgressPlatform pp;
+    pp.data_dir = Os::user_data_dir();
+    pp.local_date = [] {
+        LocalDateTime now = Os::local_now();
+        return CalendarDate{now.year, now.month, now.day};
+    };
+    pp.set_frame_rate_cap = [&app](int fps) { app.set_max_fps(fps); };
+    s->_save = std::make_unique<ChronoSaveManager>(std::move(pp));
+
+    s->_bus = std::make_unique<PlanetaryStateBus>(nullptr);
+
+    InputModeHost host;
+    host.set_pointer_captured = [](bool on) { Input::get().set_mouse_captured(on); };
+    host.release_action = [](std::string_view a) { Input::get().action_release(std::string(a)); };
+    host.is_paused = [&tree] { return tree.is_paused(); };
+    host.skip_radio_dialogue = [&tree] {
+        if (auto* radio = dynamic_cast<SkipsCurrentLine*>(tree.find_node("AudioIntegrator"))) radio->skip_current();
+    };
+    host.demo = CommandLine::program().has("demo");
+    s->_input_mode = std::make_unique<InputMode>(std::move(host));
+
+    tree.add_service(std::make_unique<ServicesNode>(std::move(s)));
+}
+
+} // namespace kel::game

@@ -1,0 +1,49 @@
+// The global services, created once at start-up in a fixed order (the save
+// store first: the others read their settings from it) and kept for the
+// whole run, through screen switches and the pause.
+#pragma once
+
+#include <memory>
+
+namespace kel {
+class App;
+}
+
+namespace kel::game {
+
+class ChronoSaveManager;
+class PlanetaryStateBus;
+class InputMode;
+
+/// Offered by the overworld's radio player so Tab can skip the line in progress.
+class SkipsCurrentLine {
+public:
+    virtual ~SkipsCurrentLine() = default;
+    virtual void skip_current() = 0;
+};
+
+class Services {
+public:
+    /// The running program's services; nullptr before create() and after shutdown.
+    static Services* get();
+
+    /// Creates every service in order and hangs them in the app's tree.
+    static void create(App& app);
+
+    ChronoSaveManager& save() { return *_save; }
+    PlanetaryStateBus& bus() { return *_bus; }
+    InputMode& input_mode() { return *_input_mode; }
+
+    ~Services();
+
+private:
+    Services() = default;
+    friend class ServicesNode;
+
+    // Declared in creation order; destroyed in reverse.
+    std::unique_ptr<ChronoSaveManager> _save;
+    std::unique_ptr<PlanetaryStateBus> _bus;
+    std::unique_ptr<InputMode> _input_mode;
+};
+
+} // namespace kel::game

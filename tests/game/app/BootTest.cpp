@@ -1,0 +1,42 @@
+#include "game/app/Game.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "game/services/Services.h"
+#include "support/game/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace kel;
+using kel::test::GameHarness;
+
+TEST(Boot, ServicesComeUpBeforeTheFirstScreenAndOutliveSwitches) {
+    GameHarness h;
+    ASSERT_TRUE(h.ok()) << h.error();
+    ASSERT_NE(game::Services::get(), nullptr);
+    auto* save = &game::Services::get()->save();
+    ASSERT_TRUE(h.start(game::BOOT_SCREEN));
+    h.step(3);
+    h.tree().change_screen(game::BOOT_SCREEN);
+    h.step(2);
+    EXPECT_EQ(&game::Services::get()->save(), save);
+    EXPECT_NE(h.find("GlobalServices"), nullptr);
+}
+
+TEST(Boot, BootScreenQuitsOnCancelAndOnTheBackRequest) {
+    for (bool use_back : {false, true}) {
+        GameHarness h;
+        ASSERT_TRUE(h.start(game::BOOT_SCREEN));
+        EXPECT_TRUE(h.step(2));
+        if (use_back) h.back();
+        else h.key("Escape", true);
+        EXPECT_FALSE(h.step());
+        EXPECT_EQ(h.tree().exit_code(), 0);
+    }
+}
+
+TEST(Boot, FirstScreenFollowsTheScreenSwitch) {
+    CommandLine cl;
+    AppConfig::declare_switches(cl);
+    game::declare_game_switches(cl);
+    cl.parse({"--screen=scenes/ui/Somewhere"});
+    EXPECT_EQ(game::first_screen(cl, AppConfig::from_command_line(cl)), "scenes/ui/Somewhere");
+}
