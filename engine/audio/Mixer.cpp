@@ -159,6 +159,7 @@ void Mixer::mix_block(const Snapshot& s, float* out, int n) {
             st.tail_gain = st.gain_now;
             st.sounding = false;
         }
+        bool fresh = false;
         if (restarted) {
             st.gen = sv.gen;
             if (sv.active) {
@@ -167,6 +168,7 @@ void Mixer::mix_block(const Snapshot& s, float* out, int n) {
                 st.cur.pos = 0.0;
                 st.cur.wrapped = false;
                 st.gain_now = sv.gain;
+                fresh = true;
             }
         }
         if (st.tail) {
@@ -179,7 +181,14 @@ void Mixer::mix_block(const Snapshot& s, float* out, int n) {
 
         st.cur.v = sv; // gain, pitch, bus and loop follow the main thread
         const int bus = std::clamp(sv.bus, 0, bus_count - 1);
-        const bool alive = render_source(st.cur, st.gain_now, sv.gain, _bus_buf[bus], n);
+        bool alive;
+        if (fresh) {
+            const int m = std::min(n, START_RAMP_FRAMES);
+            alive = render_source(st.cur, 0.0f, sv.gain, _bus_buf[bus], m);
+            if (alive && n > m) alive = render_source(st.cur, sv.gain, sv.gain, _bus_buf[bus] + size_t(m) * 2, n - m);
+        } else {
+            alive = render_source(st.cur, st.gain_now, sv.gain, _bus_buf[bus], n);
+        }
         st.gain_now = sv.gain;
         const uint64_t frame = uint64_t(std::max(0.0, st.cur.pos)); // the main thread wraps loops
         _feedback[vi].position.store(pack_position(st.gen, frame), std::memory_order_relaxed);

@@ -24,6 +24,9 @@ constexpr int MAX_BUS_EFFECTS = 4;
 constexpr int MAX_VOICES = 64;
 constexpr int BLOCK_FRAMES = 256;  ///< Gains ramp across one block (5.3 ms at 48 kHz).
 constexpr int DECLICK_FRAMES = 128; ///< Fade given to a sound cut by stop or restart.
+/// Fade-in of every start (1.3 ms at 48 kHz): looping music begins mid-waveform,
+/// and an instant start there would tick. Too short to blunt an effect's attack.
+constexpr int START_RAMP_FRAMES = 64;
 
 /// Single-producer (main thread) single-consumer (mixer) ring of decoded frames.
 struct StreamRing {

@@ -182,12 +182,16 @@ TEST_F(Mixer, PositionFollowsPlaybackAndResetsOnRestartAndStop) {
     EXPECT_EQ(p->playback_position(), 0.0);
 }
 
-TEST_F(Mixer, CutSoundsFadeInsteadOfClicking) {
+TEST_F(Mixer, StartsAndCutsFadeInsteadOfClicking) {
+    // A constant 0.5 is the worst case: a sound that starts and stops at full level.
     auto p = player(AudioStream::from_samples(std::vector<float>(RATE, 0.5f), 1, RATE));
     p->play();
-    server.render(1000);
+    auto out = server.render(1000);
+    EXPECT_LT(out[0], 0.02f);
+    EXPECT_LT(max_step(out, 0, 0, 1000), 0.5f / 60);
+    EXPECT_NEAR(out[2 * 100], 0.5f, 1e-6f);
     p->stop();
-    auto out = server.render(512);
+    out = server.render(512);
     EXPECT_GT(out[0], 0.45f);
     EXPECT_LT(max_step(out, 0, 0, 512), 0.5f / 100);
     EXPECT_EQ(out[2 * 200], 0.0f);
