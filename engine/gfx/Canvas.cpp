@@ -460,8 +460,8 @@ void Canvas::draw_circle(glm::vec2 center, float radius, Color color, float widt
     auto& pts = _scratch_pts;
     pts.resize(size_t(n));
     for (int i = 0; i < n; ++i) pts[size_t(i)] = t.xform(center + dirs[size_t(i)] * radius);
-    std::vector<float> hw(size_t(n), width * t.average_scale() * 0.5f);
-    stroke(pts.data(), pts.size(), &col, false, hw.data(), true);
+    _in_w.assign(size_t(n), width * t.average_scale() * 0.5f);
+    stroke(pts.data(), pts.size(), &col, false, _in_w.data(), true);
 }
 
 void Canvas::draw_arc(glm::vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
@@ -485,8 +485,8 @@ void Canvas::draw_arc(glm::vec2 center, float radius, float start_angle, float e
         pts[size_t(i)] = t.xform(center + glm::vec2(std::cos(a), std::sin(a)) * radius);
     }
     uint32_t col = pack(color);
-    std::vector<float> hw(size_t(point_count), width * s * 0.5f);
-    stroke(pts.data(), pts.size(), &col, false, hw.data(), false);
+    _in_w.assign(size_t(point_count), width * s * 0.5f);
+    stroke(pts.data(), pts.size(), &col, false, _in_w.data(), false);
 }
 
 void Canvas::draw_line(glm::vec2 from, glm::vec2 to, Color color, float width) {
@@ -511,9 +511,11 @@ void Canvas::draw_polyline(std::span<const glm::vec2> points, std::span<const Co
     auto& pts = _scratch_pts;
     pts.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
-    std::vector<uint32_t> cols(colors.size() >= points.size() ? points.size() : 1);
+    auto& cols = _in_cols;
+    cols.resize(colors.size() >= points.size() ? points.size() : 1);
     for (size_t i = 0; i < cols.size(); ++i) cols[i] = pack(colors[i]);
-    std::vector<float> hw(points.size());
+    auto& hw = _in_w;
+    hw.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         hw[i] = (widths.size() >= points.size() ? widths[i] : width) * s * 0.5f;
     stroke(pts.data(), pts.size(), cols.data(), cols.size() > 1, hw.data(), closed);
@@ -548,7 +550,8 @@ bool Canvas::draw_polygon(std::span<const glm::vec2> points, std::span<const Col
     pts.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
     bool per_point = colors.size() >= points.size();
-    std::vector<uint32_t> cols(per_point ? points.size() : 1);
+    auto& cols = _in_cols;
+    cols.resize(per_point ? points.size() : 1);
     for (size_t i = 0; i < cols.size(); ++i) cols[i] = pack(colors[i]);
     keep(texture, _last_kept_tex);
     fill_triangles(pts.data(), pts.size(), cols.data(), per_point, uvs.size() >= points.size() ? uvs.data() : nullptr,

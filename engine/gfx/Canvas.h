@@ -241,6 +241,8 @@ private:
     std::vector<uint32_t> _scratch_cols;
     std::vector<float> _scratch_w;
     std::vector<uint32_t> _scratch_idx;
+    std::vector<uint32_t> _in_cols;
+    std::vector<float> _in_w;
 };
 
 } // namespace kel

@@ -1,0 +1,420 @@
+// OpenGL 3.3 core / OpenGL ES 3.0 implementation of RenderDevice.
+//
+// One VAO with one streaming vertex and index buffer: each frame the canvas's vertices and
+// indices are uploaded whole, then every draw command is one glDrawElements over its index
+// range. State changes (program, textures, blend, scissor) are made only when they differ
+// from the previous command. Programs compile on first use (or in prepare); GL objects of
+// textures and programs freed on the CPU side are deleted at the start of the next frame.
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/gfx/GpuRelease.h"
+#include "engine/gfx/RenderDevice.h"
+
+namespace kel {
+
+namespace {
+
+struct ProgramState {
+    GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_viewport = -1;
+    std::vector<GLint> locs;          // per parameter
+    std::vector<int> units;           // texture unit per sampler parameter (0 otherwise)
+    std::vector<ParamValue> current;  // what the GL program holds now
+    glm::vec2 size{-1.0f};
+    glm::vec2 viewport{-1.0f};
+    float time = -1.0f;
+};
+
+void upload_value(GLint loc, ParamType type, const ParamValue& v) {
+    if (loc < 0) return;
+    float f[4] = {v.v[0], v.v[1], v.v[2], v.v[3]};
+    for (int i = std::max(v.count, 0); i < 4; ++i) f[i] = 0.0f;
+    switch (type) {
+    case ParamType::FLOAT: glUniform1f(loc, f[0]); break;
+    case ParamType::INT: glUniform1i(loc, int(f[0])); break;
+    case ParamType::VEC2: glUniform2f(loc, f[0], f[1]); break;
+    case ParamType::VEC3: glUniform3f(loc, f[0], f[1], f[2]); break;
+    case ParamType::VEC4: glUniform4f(loc, f[0], f[1], f[2], v.count == 3 ? 1.0f : f[3]); break;
+    case ParamType::SAMPLER2D: break;
+    }
+}
+
+std::string info_log(GLuint obj, bool program) {
+    GLint len = 0;
+    if (program) glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &len);
+    else glGetShaderiv(obj, GL_INFO_LOG_LENGTH, &len);
+    std::string log(size_t(std::max(len, 1)), '\0');
+    if (program) glGetProgramInfoLog(obj, len, nullptr, log.data());
+    else glGetShaderInfoLog(obj, len, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n' || log.back() == ' ')) log.pop_back();
+    return log;
+}
+
+class GLDevice final : public RenderDevice {
+public:
+    GLDevice(glm::ivec2 size, bool gles, std::string desc)
+        : RenderDevice(size), _gles(gles), _desc(std::move(desc)), _serial(gpu_detail::next_device_serial()) {
+        gpu_detail::set_live_device(_serial);
+        glGenVertexArrays(1, &_vao);
+        glGenBuffers(1, &_vbo);
+        glGenBuffers(1, &_ebo);
+        glBindVertexArray(_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+        const GLsizei stride = sizeof(CanvasVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, local)));
+        glBindVertexArray(0);
+
+        _white = make_solid(0xffffffffu);
+        _black = make_solid(0xff000000u);
+        _builtin = ShaderProgram::from_source("built-in canvas shader", Shaders::builtin_fragment_source());
+        prepare(*_builtin);
+    }
+
+    ~GLDevice() override {
+        drain_releases();
+        for (auto& [id, st] : _programs) glDeleteProgram(id);
+        glDeleteTextures(1, &_white);
+        glDeleteTextures(1, &_black);
+        glDeleteBuffers(1, &_vbo);
+        glDeleteBuffers(1, &_ebo);
+        glDeleteVertexArrays(1, &_vao);
+        if (gpu_detail::live_device() == _serial) gpu_detail::set_live_device(0);
+    }
+
+    bool is_null() const override { return false; }
+    std::string description() const override { return _desc; }
+
+    void begin_frame(Color clear) override {
+        _stats = {};
+        drain_releases();
+        glViewport(0, 0, _drawable.x, _drawable.y);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    void draw(const Canvas& canvas) override {
+        const auto& verts = canvas.vertices();
+        const auto& idx = canvas.indices();
+        if (verts.empty() || idx.empty()) return;
+        glm::vec2 viewport = canvas.viewport_size();
+        if (viewport.x <= 0 || viewport.y <= 0) viewport = glm::vec2(_drawable);
+        const glm::vec2 to_px = glm::vec2(_drawable) / viewport;
+        const float time = float(shader_time());
+
+        glViewport(0, 0, _drawable.x, _drawable.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBindVertexArray(_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(CanvasVertex)), verts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+        _stats.vertices += verts.size();
+
+        GLuint cur_prog = 0;
+        int cur_blend = -1;
+        bool scissor_on = false;
+        Rect2 cur_scissor{-1, -1, -1, -1};
+        GLuint bound0 = 0;
+        glActiveTexture(GL_TEXTURE0);
+
+        for (const CanvasLayer* layer : canvas.layers_in_order()) {
+            for (const DrawCommand& c : layer->commands) {
+                if (!c.index_count) continue;
+                const ShaderProgram* prog = (c.material && c.material->program()) ? c.material->program().get() : _builtin.get();
+                if (!prepare(*prog)) { ++_stats.skipped; continue; }
+                GLuint pid = prog->gpu.id;
+                ProgramState& st = _programs[pid];
+                if (pid != cur_prog) { glUseProgram(pid); cur_prog = pid; }
+                if (st.viewport != viewport) { glUniform2f(st.loc_viewport, viewport.x, viewport.y); st.viewport = viewport; }
+                if (st.time != time) { if (st.loc_time >= 0) glUniform1f(st.loc_time, time); st.time = time; }
+                if (c.material) {
+                    if (st.size != c.size) { if (st.loc_size >= 0) glUniform2f(st.loc_size, c.size.x, c.size.y); st.size = c.size; }
+                    apply_params(*prog, st, *c.material);
+                    // Sampler parameters take units 1..n, so unit 0 must be re-bound after them.
+                    bound0 = 0;
+                }
+                GLuint tex = texture_id(c.texture);
+                if (tex != bound0) {
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, tex);
+                    bound0 = tex;
+                }
+                if (int(c.blend) != cur_blend) { set_blend(c.blend); cur_blend = int(c.blend); }
+                if (c.clipped != scissor_on) {
+                    if (c.clipped) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
+                    scissor_on = c.clipped;
+                }
+                if (c.clipped && !(c.clip == cur_scissor)) {
+                    glm::vec2 lo = glm::floor(c.clip.position * to_px), hi = glm::ceil(c.clip.end() * to_px);
+                    glm::vec2 sz = glm::max(hi - lo, glm::vec2(0.0f));
+                    glScissor(GLint(lo.x), GLint(float(_drawable.y) - hi.y), GLsizei(sz.x), GLsizei(sz.y));
+                    cur_scissor = c.clip;
+                }
+                glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(uintptr_t(c.first_index) * sizeof(uint32_t)));
+                ++_stats.draw_calls;
+                _stats.triangles += c.index_count / 3;
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+
+    void end_frame() override { glFlush(); }
+
+    bool prepare(const ShaderProgram& p) override {
+        if (p.gpu.id && p.gpu.device == _serial) return true;
+        if (!p.has_source() || p.status() == ShaderProgram::Status::FAILED) return false;
+
+        std::string err;
+        GLuint vs = compile(GL_VERTEX_SHADER, p.prepared_vertex(_gles), err);
+        if (!vs) {
+            std::string file = p.vertex_source().empty() ? "the built-in vertex stage"
+                                                         : p.name() + ".vert";
+            fail(p, format("Shader: %s failed to compile (%s): %s", p.fragment_file().c_str(), file.c_str(), err.c_str()));
+            return false;
+        }
+        GLuint fs = compile(GL_FRAGMENT_SHADER, p.prepared_fragment(_gles), err);
+        if (!fs) {
+            glDeleteShader(vs);
+            fail(p, format("Shader: %s failed to compile: %s", p.fragment_file().c_str(), err.c_str()));
+            return false;
+        }
+        GLuint prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glLinkProgram(prog);
+        glDetachShader(prog, vs);
+        glDetachShader(prog, fs);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            std::string log = info_log(prog, true);
+            glDeleteProgram(prog);
+            fail(p, format("Shader: %s failed to link: %s", p.fragment_file().c_str(), log.c_str()));
+            return false;
+        }
+
+        ProgramState st;
+        st.loc_texture = glGetUniformLocation(prog, "TEXTURE");
+        st.loc_time = glGetUniformLocation(prog, "TIME");
+        st.loc_size = glGetUniformLocation(prog, "SIZE");
+        st.loc_viewport = glGetUniformLocation(prog, "VIEWPORT_SIZE");
+        glUseProgram(prog);
+        if (st.loc_texture >= 0) glUniform1i(st.loc_texture, 0);
+        if (st.loc_size >= 0) glUniform2f(st.loc_size, 0.0f, 0.0f);
+        st.size = {0.0f, 0.0f};
+        int unit = 1;
+        const auto& params = p.params();
+        st.locs.resize(params.size());
+        st.units.resize(params.size(), 0);
+        st.current.resize(params.size());
+        for (size_t i = 0; i < params.size(); ++i) {
+            st.locs[i] = glGetUniformLocation(prog, params[i].name.c_str());
+            if (params[i].type == ParamType::SAMPLER2D) {
+                st.units[i] = unit;
+                if (st.locs[i] >= 0) glUniform1i(st.locs[i], unit);
+                ++unit;
+            } else {
+                // The shader's own default, applied once here; materials change it per draw.
+                upload_value(st.locs[i], params[i].type, params[i].default_value);
+                st.current[i] = params[i].default_value;
+            }
+        }
+        glUseProgram(0);
+        _programs[prog] = std::move(st);
+        p.gpu = {prog, _serial};
+        p.mark_ready();
+        return true;
+    }
+
+    Image read_pixels() override {
+        if (_drawable.x <= 0 || _drawable.y <= 0) return {};
+        Image img(_drawable.x, _drawable.y);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, _drawable.x, _drawable.y, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        if (glGetError() != GL_NO_ERROR) return {};
+        // GL rows run bottom-up; images top-down. A screenshot is what is seen: opaque.
+        const size_t row = size_t(_drawable.x) * 4;
+        std::vector<uint8_t> tmp(row);
+        for (int y = 0; y < _drawable.y / 2; ++y) {
+            uint8_t* a = img.pixels.data() + size_t(y) * row;
+            uint8_t* b = img.pixels.data() + size_t(_drawable.y - 1 - y) * row;
+            std::memcpy(tmp.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, tmp.data(), row);
+        }
+        for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+        return img;
+    }
+
+private:
+    static GLuint compile(GLenum kind, const std::string& src, std::string& err) {
+        GLuint s = glCreateShader(kind);
+        const char* text = src.c_str();
+        glShaderSource(s, 1, &text, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            err = info_log(s, false);
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    }
+
+    static void fail(const ShaderProgram& p, std::string message) {
+        log_error(message);
+        p.mark_failed(std::move(message));
+    }
+
+    void apply_params(const ShaderProgram& p, ProgramState& st, const ShaderMaterial& m) {
+        const auto& params = p.params();
+        const auto& values = m.values();
+        const auto& set = m.set_flags();
+        for (size_t i = 0; i < params.size(); ++i) {
+            const bool has = i < set.size() && set[i];
+            if (params[i].type == ParamType::SAMPLER2D) {
+                const Texture* t = has ? values[i].texture.get() : nullptr;
+                GLuint id = t ? texture_id(t) : (params[i].black_texture ? _black : _white);
+                glActiveTexture(GLenum(GL_TEXTURE0 + st.units[i]));
+                glBindTexture(GL_TEXTURE_2D, id);
+                continue;
+            }
+            const ParamValue& v = has ? values[i] : params[i].default_value;
+            if (!(v == st.current[i])) {
+                upload_value(st.locs[i], params[i].type, v);
+                st.current[i] = v;
+            }
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    GLuint make_solid(uint32_t rgba) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return id;
+    }
+
+    // The GL texture for t, created or refreshed from its CPU pixels when needed.
+    GLuint texture_id(const Texture* t) {
+        if (!t || t->width() <= 0 || t->height() <= 0) return _white;
+        const bool fresh = !(t->gpu.id && t->gpu.device == _serial);
+        if (!fresh && t->gpu_version == t->version()) return t->gpu.id;
+        const Image& img = t->image();
+        glActiveTexture(GL_TEXTURE0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (fresh) {
+            GLuint id = 0;
+            glGenTextures(1, &id);
+            glBindTexture(GL_TEXTURE_2D, id);
+            const TextureOptions& o = t->options();
+            GLint mag = o.linear ? GL_LINEAR : GL_NEAREST;
+            GLint min = o.mipmaps ? (o.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+            GLint wrap = o.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+            t->gpu = {id, _serial};
+        } else {
+            glBindTexture(GL_TEXTURE_2D, t->gpu.id);
+            Texture::DirtyRegion d = t->dirty_region();
+            if (d.empty()) d = {0, 0, img.width, img.height};
+            d.x0 = std::clamp(d.x0, 0, img.width); d.x1 = std::clamp(d.x1, 0, img.width);
+            d.y0 = std::clamp(d.y0, 0, img.height); d.y1 = std::clamp(d.y1, 0, img.height);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, img.width);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            img.at(d.x0, d.y0));
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+        if (t->options().mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        t->gpu_version = t->version();
+        t->clear_dirty();
+        return t->gpu.id;
+    }
+
+    static void set_blend(BlendMode b) {
+        switch (b) {
+        case BlendMode::NORMAL:
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::ADD: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
+        case BlendMode::MULTIPLY: glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE); break;
+        case BlendMode::PREMULTIPLIED:
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        }
+        glBlendEquation(GL_FUNC_ADD);
+    }
+
+    void drain_releases() {
+        if (gpu_detail::live_device() != _serial) return;
+        for (const auto& p : gpu_detail::take_pending()) {
+            if (p.kind == GpuKind::TEXTURE) {
+                glDeleteTextures(1, &p.id);
+            } else {
+                glDeleteProgram(p.id);
+                _programs.erase(p.id);
+            }
+        }
+    }
+
+    bool _gles;
+    std::string _desc;
+    uint32_t _serial;
+    GLuint _vao = 0, _vbo = 0, _ebo = 0;
+    GLuint _white = 0, _black = 0;
+    ShaderProgramRef _builtin;
+    std::unordered_map<GLuint, ProgramState> _programs;
+};
+
+} // namespace
+
+std::unique_ptr<RenderDevice> RenderDevice::create_gl(glm::ivec2 drawable_size) {
+    const GLubyte* version = glGetString(GL_VERSION);
+    if (!version) {
+        log_error("Render: no current OpenGL context (cannot create the GL device)");
+        return nullptr;
+    }
+    const bool gles = !epoxy_is_desktop_gl();
+    const int ver = epoxy_gl_version();
+    if ((gles && ver < 30) || (!gles && ver < 33)) {
+        log_error(format("Render: OpenGL %s is too old (need OpenGL 3.3 core or OpenGL ES 3.0)",
+                         reinterpret_cast<const char*>(version)));
+        return nullptr;
+    }
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    std::string desc = std::string(reinterpret_cast<const char*>(version)) + " / " +
+                       (renderer ? reinterpret_cast<const char*>(renderer) : "unknown renderer");
+    return std::make_unique<GLDevice>(drawable_size, gles, std::move(desc));
+}
+
+} // namespace kel
