@@ -6,7 +6,10 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Os.h"
 #include "game/progress/ChronoSaveManager.h"
+#include "engine/audio/AudioServer.h"
 #include "game/services/InputMode.h"
+#include "game/services/MusicDirector.h"
+#include "game/services/Sfx.h"
 #include "game/services/PlanetaryStateBus.h"
 
 namespace kel::game {
@@ -25,6 +28,10 @@ public:
     }
 
 protected:
+    void process(double dt) override {
+        _s->music().process(dt);
+        _s->audio().update(dt);
+    }
     void unhandled_input(InputEvent& ev) override {
         UnhandledInput in;
         in.focus_next_pressed = ev.is_action_pressed(ACTION_FOCUS_NEXT);
@@ -64,6 +71,17 @@ void Services::create(App& app) {
     };
     host.demo = CommandLine::program().has("demo");
     s->_input_mode = std::make_unique<InputMode>(std::move(host));
+
+    s->_audio = std::make_unique<AudioServer>();
+    AudioSettings audio_settings;
+    audio_settings.headless = app.headless();
+    s->_audio->init(audio_settings);
+    s->_sfx = std::make_unique<Sfx>(*s->_audio, *s->_save);
+    s->_music = std::make_unique<MusicDirector>(*s->_audio, *s->_save, *s->_bus);
+    MusicDirector* music = s->_music.get();
+    tree.call_deferred([music] {
+        if (Services::get() && &Services::get()->music() == music) music->start_from_current_phase();
+    });
 
     tree.add_service(std::make_unique<ServicesNode>(std::move(s)));
 }

@@ -7,6 +7,7 @@
 
 namespace kel {
 class App;
+class AudioServer;
 }
 
 namespace kel::game {
@@ -14,6 +15,8 @@ namespace kel::game {
 class ChronoSaveManager;
 class PlanetaryStateBus;
 class InputMode;
+class Sfx;
+class MusicDirector;
 
 /// Offered by the overworld's radio player so Tab can skip the line in progress.
 class SkipsCurrentLine {
@@ -33,6 +36,10 @@ public:
     ChronoSaveManager& save() { return *_save; }
     PlanetaryStateBus& bus() { return *_bus; }
     InputMode& input_mode() { return *_input_mode; }
+    AudioServer& audio() { return *_audio; }
+    Sfx& sfx() { return *_sfx; }
+    /// The music director, known to the screens as `Music`.
+    MusicDirector& music() { return *_music; }
 
     ~Services();
 
@@ -44,6 +51,9 @@ private:
     std::unique_ptr<ChronoSaveManager> _save;
     std::unique_ptr<PlanetaryStateBus> _bus;
     std::unique_ptr<InputMode> _input_mode;
+    std::unique_ptr<AudioServer> _audio;
+    std::unique_ptr<Sfx> _sfx;
+    std::unique_ptr<MusicDirector> _music;
 };
 
 } // namespace kel::game
