@@ -1,0 +1,104 @@
+// Black hole on a shader sprite: a dark horizon of radius "horizon" (fraction of the
+// half-size) inside a thin photon ring, with a hot accretion disc seen nearly edge-on: its
+// near side crosses in front of the hole, its far side is lensed into an arch over the top
+// and under the bottom of the shadow. The side turning toward us is brighter.
+
+uniform float horizon; //= 0.36
+uniform float seed;    //= 0.0
+
+const float TAU = 6.2831853;
+const float FLAT = 0.24;  // disc ellipse height over width
+
+float hash11(float p) {
+    p = fract(p * 0.1031);
+    p *= p + 33.33;
+    p *= p + p;
+    return fract(p);
+}
+
+float hash12(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
+
+// Value noise that wraps every `period` cells in x (around the disc) and is free in y.
+float wrap_noise(vec2 x, float period) {
+    vec2 i = floor(x);
+    vec2 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    float i0 = mod(i.x, period);
+    float i1 = mod(i.x + 1.0, period);
+    float a = hash12(vec2(i0, i.y));
+    float b = hash12(vec2(i1, i.y));
+    float c = hash12(vec2(i0, i.y + 1.0));
+    float d = hash12(vec2(i1, i.y + 1.0));
+    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+
+// Swirling gas at radius rho (in horizon radii) and angle turns (0..1 around).
+float gas(float rho, float turns) {
+    float spin = TIME * 0.35 / (rho * sqrt(rho)); // inner gas orbits faster
+    float u = fract(turns + spin);
+    float w = log(rho) * 6.0;
+    float n = wrap_noise(vec2(u * 24.0, w + seed * 3.0), 24.0) * 0.6
+            + wrap_noise(vec2(u * 48.0, w * 2.3 - seed), 48.0) * 0.4;
+    return n;
+}
+
+vec3 heat_colour(float t) {
+    // White-hot near the horizon through rose to a deep violet at the disc's edge.
+    vec3 c = mix(vec3(0.42, 0.08, 0.38), vec3(1.0, 0.3, 0.62), smoothstep(0.0, 0.45, t));
+    return mix(c, vec3(1.0, 0.88, 0.95), smoothstep(0.55, 1.0, t));
+}
+
+void main() {
+    vec2 p = UV * 2.0 - 1.0;
+    float r = length(p);
+    float R = clamp(horizon, 0.05, 0.9);
+    float tilt = (hash11(seed + 0.5) - 0.5) * 0.3;
+    float c = cos(tilt);
+    float s = sin(tilt);
+    vec2 pd = vec2(c * p.x + s * p.y, -s * p.x + c * p.y);
+
+    // Direct disc: an ellipse from 1.5 to 2.7 horizon radii.
+    vec2 e = vec2(pd.x, pd.y / FLAT);
+    float rho = length(e) / R;
+    float turns = atan(e.y, e.x) / TAU + 0.5;
+    float band = smoothstep(1.45, 1.7, rho) * (1.0 - smoothstep(1.9, 2.75, rho));
+    float t = clamp(1.0 - (rho - 1.5) / 1.25, 0.0, 1.0);
+    float beam = 1.0 + 0.75 * (-pd.x / max(length(e), 0.0001)); // approaching side brighter
+    float disc_i = band * (0.45 + 0.75 * gas(rho, turns)) * beam;
+    vec3 disc_col = heat_colour(t * (0.6 + 0.4 * beam * 0.5)) * disc_i;
+    float disc_a = clamp(disc_i, 0.0, 1.0);
+    float near = step(0.0, pd.y);
+
+    // Lensed far side: light from behind the hole bent over its top and under its bottom.
+    float lr = r / R;
+    float arch = exp(-pow((lr - 1.22) / 0.13, 2.0)) * (0.12 + 0.88 * pow(abs(pd.y) / max(r, 0.0001), 2.0));
+    float lturns = atan(pd.y, pd.x) / TAU + 0.5;
+    float lens_i = arch * (0.55 + 0.6 * gas(1.6 + (lr - 1.22), lturns)) * (1.0 + 0.5 * (-pd.x / max(r, 0.0001)));
+    vec3 lens_col = heat_colour(0.75) * lens_i;
+
+    // Photon ring hugging the horizon.
+    float photon = exp(-pow((lr - 1.06) / 0.035, 2.0)) * 0.9 + exp(-pow((lr - 1.06) / 0.12, 2.0)) * 0.25;
+    vec3 photon_col = vec3(1.0, 0.82, 0.95) * photon;
+
+    // Faint halo so the hole reads against dark space.
+    float halo = exp(-max(lr - 1.0, 0.0) * 1.6) * 0.22 * smoothstep(1.0, 0.75, r);
+    vec3 halo_col = vec3(0.8, 0.18, 0.55) * halo;
+
+    float aa = max(fwidth(lr), 0.002) * 0.75;
+    float hole = 1.0 - smoothstep(1.0 - aa, 1.0 + aa, lr);
+
+    // Back to front: halo, far disc (hidden by the hole), lensed arch and photon ring, the
+    // hole itself, then the near disc across it.
+    vec3 glow = halo_col + lens_col + photon_col + disc_col * (1.0 - near);
+    float glow_a = clamp(halo + lens_i + photon + disc_a * (1.0 - near), 0.0, 1.0);
+    vec4 col = vec4(min(glow, vec3(1.0)), glow_a);
+    col = vec4(col.rgb * (1.0 - hole), col.a * (1.0 - hole) + hole);
+    vec4 front = vec4(min(disc_col, vec3(1.0)), disc_a) * near;
+    col = vec4(front.rgb + col.rgb * (1.0 - front.a), front.a + col.a * (1.0 - front.a));
+    col *= smoothstep(1.0, 0.9, r) + hole;
+    FRAG_COLOR = vec4(col.rgb / max(col.a, 0.0001), min(col.a, 1.0)) * COLOR;
+}
