@@ -27,6 +27,15 @@ inline uint32_t scale_alpha(uint32_t c, float k) {
 
 inline glm::vec2 perp(glm::vec2 v) { return {-v.y, v.x}; }
 
+// Writes a vertex field by field: building a temporary and copying it costs a store-forwarding
+// stall per vertex, which showed up as the hottest spot of frame building.
+inline void put(CanvasVertex* v, glm::vec2 pos, glm::vec2 uv, uint32_t color, glm::vec2 local) {
+    v->pos = pos;
+    v->uv = uv;
+    v->color = color;
+    v->local = local;
+}
+
 inline glm::vec2 normalized(glm::vec2 v) {
     float l = std::sqrt(v.x * v.x + v.y * v.y);
     return l > 0.0f ? v / l : glm::vec2(0.0f);
@@ -61,10 +70,12 @@ inline void quad(uint32_t* o, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 } // namespace
 
 int Canvas::circle_segments(float radius_px) {
-    // Enough segments that the chord sits within a quarter pixel of the true circle.
-    if (!(radius_px > 0.3f)) return 8;
-    double n = std::ceil(3.14159265358979323846 / std::acos(1.0 - 0.25 / radius_px));
-    int segs = int(std::clamp(n, 8.0, 256.0));
+    // Enough segments that each chord stays within 0.3 px of the true circle:
+    // n = pi / acos(1 - e / r), and acos(1 - x) ~ sqrt(2x) (slightly more segments, never fewer).
+    constexpr float MAX_ERROR = 0.3f;
+    if (!(radius_px > MAX_ERROR)) return 8;
+    float n = std::ceil(PI * std::sqrt(radius_px / (2.0f * MAX_ERROR)));
+    int segs = int(std::clamp(n, 8.0f, 256.0f));
     return std::min(256, (segs + 3) & ~3);
 }
 
@@ -181,16 +192,13 @@ DrawCommand& Canvas::command(const Texture* tex, const ShaderMaterial* mat, glm:
 
 uint32_t Canvas::add_vertices(size_t n, CanvasVertex*& out) {
     size_t base = _verts.size();
-    _verts.resize(base + n);
-    out = _verts.data() + base;
+    out = _verts.grow(n);
     return uint32_t(base);
 }
 
 uint32_t* Canvas::add_indices(DrawCommand& cmd, size_t n) {
-    size_t base = _idx.size();
-    _idx.resize(base + n);
     cmd.index_count += uint32_t(n);
-    return _idx.data() + base;
+    return _idx.grow(n);
 }
 
 // ---- shape builders (viewport space) ----------------------------------------------------
@@ -203,7 +211,7 @@ void Canvas::fill_convex(const glm::vec2* p, size_t n, const uint32_t* cols, boo
     const glm::vec2 zero(0.0f);
     if (!_aa) {
         uint32_t base = add_vertices(n, v);
-        for (size_t i = 0; i < n; ++i) v[i] = CanvasVertex(p[i], zero, cols[per_point ? i : 0], p[i]);
+        for (size_t i = 0; i < n; ++i) put(v + (i), p[i], zero, cols[per_point ? i : 0], p[i]);
         uint32_t* o = add_indices(cmd, (n - 2) * 3);
         for (size_t i = 1; i + 1 < n; ++i) { *o++ = base; *o++ = base + uint32_t(i); *o++ = base + uint32_t(i + 1); }
         return;
@@ -223,8 +231,8 @@ void Canvas::fill_convex(const glm::vec2* p, size_t n, const uint32_t* cols, boo
         glm::vec2 nn = out_sign * perp(normalized(next - p[i]));
         glm::vec2 m = miter(prev_n, nn) * hf;
         uint32_t c = cols[per_point ? i : 0];
-        v[2 * i] = CanvasVertex(p[i] - m, zero, c, p[i]);
-        v[2 * i + 1] = CanvasVertex(p[i] + m, zero, transparent_of(c), p[i]);
+        put(v + (2 * i), p[i] - m, zero, c, p[i]);
+        put(v + (2 * i + 1), p[i] + m, zero, transparent_of(c), p[i]);
         prev_n = nn;
     }
     uint32_t* o = add_indices(cmd, (n - 2) * 3 + n * 6);
@@ -250,8 +258,8 @@ void Canvas::fill_ring(glm::vec2 c, float r_in, float r_out, uint32_t col) {
         uint32_t base = add_vertices(size_t(n) * 2, v);
         for (int i = 0; i < n; ++i) {
             glm::vec2 d = dirs[size_t(i)];
-            v[2 * i] = CanvasVertex(c + d * r_in, zero, col, c + d * r_in);
-            v[2 * i + 1] = CanvasVertex(c + d * r_out, zero, col, c + d * r_out);
+            put(v + (2 * i), c + d * r_in, zero, col, c + d * r_in);
+            put(v + (2 * i + 1), c + d * r_out, zero, col, c + d * r_out);
         }
         uint32_t* o = add_indices(cmd, size_t(n) * 6);
         for (int i = 0; i < n; ++i) {
@@ -274,10 +282,10 @@ void Canvas::fill_ring(glm::vec2 c, float r_in, float r_out, uint32_t col) {
     uint32_t base = add_vertices(size_t(n) * 4, v);
     for (int i = 0; i < n; ++i) {
         glm::vec2 d = dirs[size_t(i)];
-        v[4 * i + 0] = CanvasVertex(c + d * r0, zero, clear, c + d * r0);
-        v[4 * i + 1] = CanvasVertex(c + d * r1, zero, col, c + d * r1);
-        v[4 * i + 2] = CanvasVertex(c + d * r2, zero, col, c + d * r2);
-        v[4 * i + 3] = CanvasVertex(c + d * r3, zero, clear, c + d * r3);
+        put(v + (4 * i + 0), c + d * r0, zero, clear, c + d * r0);
+        put(v + (4 * i + 1), c + d * r1, zero, col, c + d * r1);
+        put(v + (4 * i + 2), c + d * r2, zero, col, c + d * r2);
+        put(v + (4 * i + 3), c + d * r3, zero, clear, c + d * r3);
     }
     uint32_t* o = add_indices(cmd, size_t(n) * 18);
     for (int i = 0; i < n; ++i) {
@@ -323,21 +331,20 @@ void Canvas::stroke(const glm::vec2* p_in, size_t n_in, const uint32_t* cols_in,
     CanvasVertex* v;
     uint32_t base = add_vertices(n * per + (caps ? 8 : 0), v);
 
-    glm::vec2 first_dir(0.0f), last_dir(0.0f);
+    auto& dirs = _seg_dirs;
+    dirs.resize(n);
+    for (size_t i = 0; i < segs; ++i) dirs[i] = normalized(p[(i + 1) % n] - p[i]);
+    const glm::vec2 first_dir = dirs[0], last_dir = dirs[segs - 1];
     for (size_t i = 0; i < n; ++i) {
         glm::vec2 m;
         bool has_prev = closed || i > 0, has_next = closed || i + 1 < n;
-        glm::vec2 dn = has_next ? normalized(p[(i + 1) % n] - p[i]) : glm::vec2(0.0f);
-        glm::vec2 dp = has_prev ? normalized(p[i] - p[(i + n - 1) % n]) : glm::vec2(0.0f);
-        if (i == 0) first_dir = has_next ? dn : dp;
-        if (i + 1 == n) last_dir = has_prev ? dp : dn;
-        if (has_prev && has_next) m = miter(perp(dp), perp(dn));
-        else m = perp(has_next ? dn : dp);
+        if (has_prev && has_next) m = miter(perp(dirs[(i + n - 1) % n]), perp(dirs[i]));
+        else m = perp(has_next ? dirs[i] : dirs[i - 1]);
         float h = hw[i];
         uint32_t c = cols[i];
         if (!_aa) {
-            v[2 * i] = CanvasVertex(p[i] + m * h, zero, c, p[i]);
-            v[2 * i + 1] = CanvasVertex(p[i] - m * h, zero, c, p[i]);
+            put(v + (2 * i), p[i] + m * h, zero, c, p[i]);
+            put(v + (2 * i + 1), p[i] - m * h, zero, c, p[i]);
             continue;
         }
         float core, outer;
@@ -350,10 +357,10 @@ void Canvas::stroke(const glm::vec2* p_in, size_t n_in, const uint32_t* cols_in,
             c = scale_alpha(c, 2.0f * h / outer);
         }
         uint32_t clear = transparent_of(c);
-        v[4 * i + 0] = CanvasVertex(p[i] + m * outer, zero, clear, p[i]);
-        v[4 * i + 1] = CanvasVertex(p[i] + m * core, zero, c, p[i]);
-        v[4 * i + 2] = CanvasVertex(p[i] - m * core, zero, c, p[i]);
-        v[4 * i + 3] = CanvasVertex(p[i] - m * outer, zero, clear, p[i]);
+        put(v + (4 * i + 0), p[i] + m * outer, zero, clear, p[i]);
+        put(v + (4 * i + 1), p[i] + m * core, zero, c, p[i]);
+        put(v + (4 * i + 2), p[i] - m * core, zero, c, p[i]);
+        put(v + (4 * i + 3), p[i] - m * outer, zero, clear, p[i]);
     }
     if (caps) {
         // Fade the two ends over half a pixel past the end points.
@@ -361,10 +368,8 @@ void Canvas::stroke(const glm::vec2* p_in, size_t n_in, const uint32_t* cols_in,
             size_t src = end == 0 ? 0 : n - 1;
             glm::vec2 shift = end == 0 ? -first_dir * hf : last_dir * hf;
             for (size_t k = 0; k < 4; ++k) {
-                CanvasVertex cv = v[4 * src + k];
-                cv.pos += shift;
-                cv.color = transparent_of(cv.color);
-                v[n * 4 + size_t(end) * 4 + k] = cv;
+                const CanvasVertex& from = v[4 * src + k];
+                put(v + (n * 4 + size_t(end) * 4 + k), from.pos + shift, from.uv, transparent_of(from.color), from.local);
             }
         }
     }
@@ -414,8 +419,8 @@ void Canvas::draw_disc(glm::vec2 center, float radius, Color color) {
     CanvasVertex* v;
     if (!_aa) {
         uint32_t base = add_vertices(size_t(n) + 1, v);
-        v[0] = CanvasVertex(c, zero, col, c);
-        for (int i = 0; i < n; ++i) v[i + 1] = CanvasVertex(c + dirs[size_t(i)] * r, zero, col, c);
+        put(v + (0), c, zero, col, c);
+        for (int i = 0; i < n; ++i) put(v + (i + 1), c + dirs[size_t(i)] * r, zero, col, c);
         uint32_t* o = add_indices(cmd, size_t(n) * 3);
         for (int i = 0; i < n; ++i) {
             *o++ = base; *o++ = base + 1 + uint32_t(i); *o++ = base + 1 + uint32_t((i + 1) % n);
@@ -430,11 +435,11 @@ void Canvas::draw_disc(glm::vec2 center, float radius, Color color) {
     }
     uint32_t clear = transparent_of(col);
     uint32_t base = add_vertices(size_t(n) * 2 + 1, v);
-    v[0] = CanvasVertex(c, zero, col, c);
+    put(v + (0), c, zero, col, c);
     for (int i = 0; i < n; ++i) {
         glm::vec2 d = dirs[size_t(i)];
-        v[1 + 2 * i] = CanvasVertex(c + d * ri, zero, col, c);
-        v[2 + 2 * i] = CanvasVertex(c + d * ro, zero, clear, c);
+        put(v + (1 + 2 * i), c + d * ri, zero, col, c);
+        put(v + (2 + 2 * i), c + d * ro, zero, clear, c);
     }
     uint32_t* o = add_indices(cmd, size_t(n) * 9);
     for (int i = 0; i < n; ++i) {
@@ -480,9 +485,13 @@ void Canvas::draw_arc(glm::vec2 center, float radius, float start_angle, float e
     }
     auto& pts = _scratch_pts;
     pts.resize(size_t(point_count));
+    // Step round the arc by rotating the radius vector (one sin/cos pair for the whole arc).
+    const float step = sweep / float(point_count - 1);
+    const float cs = std::cos(step), sn = std::sin(step);
+    glm::vec2 d(std::cos(start_angle), std::sin(start_angle));
     for (int i = 0; i < point_count; ++i) {
-        float a = start_angle + sweep * float(i) / float(point_count - 1);
-        pts[size_t(i)] = t.xform(center + glm::vec2(std::cos(a), std::sin(a)) * radius);
+        pts[size_t(i)] = t.xform(center + d * radius);
+        d = {d.x * cs - d.y * sn, d.x * sn + d.y * cs};
     }
     uint32_t col = pack(color);
     _in_w.assign(size_t(point_count), width * s * 0.5f);
@@ -567,7 +576,7 @@ void Canvas::fill_triangles(const glm::vec2* p, size_t n, const uint32_t* cols, 
     CanvasVertex* v;
     if (!_aa) {
         uint32_t base = add_vertices(n, v);
-        for (size_t i = 0; i < n; ++i) v[i] = CanvasVertex(p[i], uvs ? uvs[i] : zero, cols[per_point ? i : 0], p[i]);
+        for (size_t i = 0; i < n; ++i) put(v + (i), p[i], uvs ? uvs[i] : zero, cols[per_point ? i : 0], p[i]);
         uint32_t* o = add_indices(cmd, tris.size());
         for (uint32_t k : tris) *o++ = base + k;
         return;
@@ -589,8 +598,8 @@ void Canvas::fill_triangles(const glm::vec2* p, size_t n, const uint32_t* cols, 
         glm::vec2 m = miter(n0, n1) * hf;
         uint32_t c = cols[per_point ? i : 0];
         glm::vec2 uv = uvs ? uvs[i] : zero;
-        v[2 * i] = CanvasVertex(p[i] - m, uv, c, p[i]);
-        v[2 * i + 1] = CanvasVertex(p[i] + m, uv, transparent_of(c), p[i]);
+        put(v + (2 * i), p[i] - m, uv, c, p[i]);
+        put(v + (2 * i + 1), p[i] + m, uv, transparent_of(c), p[i]);
     }
     uint32_t* o = add_indices(cmd, tris.size() + n * 6);
     for (uint32_t k : tris) *o++ = base + 2 * k;
@@ -691,8 +700,8 @@ void Canvas::draw_rounded_border(const Rect2& rect, const CornerRadii& radii, co
     if (!_aa) {
         uint32_t base = add_vertices(n * 2, v);
         for (size_t i = 0; i < n; ++i) {
-            v[2 * i] = CanvasVertex(outer[i], zero, col, outer[i]);
-            v[2 * i + 1] = CanvasVertex(in[i], zero, col, in[i]);
+            put(v + (2 * i), outer[i], zero, col, outer[i]);
+            put(v + (2 * i + 1), in[i], zero, col, in[i]);
         }
         uint32_t* o = add_indices(cmd, n * 6);
         for (size_t i = 0; i < n; ++i) {
@@ -725,10 +734,10 @@ void Canvas::draw_rounded_border(const Rect2& rect, const CornerRadii& radii, co
             c = scale_alpha(col, std::max(0.0f, thick) / _feather);
         }
         uint32_t clear = transparent_of(c);
-        v[4 * i + 0] = CanvasVertex(outer[i] + m * hf, zero, clear, outer[i]);
-        v[4 * i + 1] = CanvasVertex(o_in, zero, c, outer[i]);
-        v[4 * i + 2] = CanvasVertex(i_out, zero, c, in[i]);
-        v[4 * i + 3] = CanvasVertex(in[i] - m * hf, zero, clear, in[i]);
+        put(v + (4 * i + 0), outer[i] + m * hf, zero, clear, outer[i]);
+        put(v + (4 * i + 1), o_in, zero, c, outer[i]);
+        put(v + (4 * i + 2), i_out, zero, c, in[i]);
+        put(v + (4 * i + 3), in[i] - m * hf, zero, clear, in[i]);
     }
     uint32_t* o = add_indices(cmd, n * 18);
     for (size_t i = 0; i < n; ++i) {
@@ -774,7 +783,7 @@ void Canvas::draw_rounded_shadow(const Rect2& rect, const CornerRadii& radii, fl
     const glm::vec2 zero(0.0f);
     for (int r = 0; r < RINGS; ++r) {
         uint32_t c = scale_alpha(col, alpha[r]);
-        for (size_t i = 0; i < n; ++i) v[size_t(r) * n + i] = CanvasVertex(rings[r][i], zero, c, rings[r][i]);
+        for (size_t i = 0; i < n; ++i) put(v + (size_t(r) * n + i), rings[r][i], zero, c, rings[r][i]);
     }
     uint32_t* o = add_indices(cmd, (n - 2) * 3 + (RINGS - 1) * n * 6);
     for (size_t i = 1; i + 1 < n; ++i) { *o++ = base; *o++ = base + uint32_t(i); *o++ = base + uint32_t(i + 1); }
@@ -796,10 +805,10 @@ void Canvas::textured_quad(const Texture* tex, const ShaderMaterial* mat, const 
     CanvasVertex* v;
     uint32_t base = add_vertices(4, v);
     glm::vec2 u0 = uv.position, u1 = uv.end();
-    v[0] = CanvasVertex(c[0], u0, color, {0.0f, 0.0f});
-    v[1] = CanvasVertex(c[1], {u1.x, u0.y}, color, {size.x, 0.0f});
-    v[2] = CanvasVertex(c[2], u1, color, size);
-    v[3] = CanvasVertex(c[3], {u0.x, u1.y}, color, {0.0f, size.y});
+    put(v + (0), c[0], u0, color, {0.0f, 0.0f});
+    put(v + (1), c[1], {u1.x, u0.y}, color, {size.x, 0.0f});
+    put(v + (2), c[2], u1, color, size);
+    put(v + (3), c[3], {u0.x, u1.y}, color, {0.0f, size.y});
     uint32_t* o = add_indices(cmd, 6);
     quad(o, base, base + 1, base + 2, base + 3);
 }

@@ -16,6 +16,7 @@
 // feather computed in viewport space, so they stay crisp under any camera zoom.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -185,8 +186,8 @@ public:
     void draw_text_layout(const Font& font, glm::vec2 pos, const TextLayout& layout, const TextStyle& style);
 
     // ---- Output ----
-    const std::vector<CanvasVertex>& vertices() const { return _verts; }
-    const std::vector<uint32_t>& indices() const { return _idx; }
+    std::span<const CanvasVertex> vertices() const { return {_verts.data(), _verts.size()}; }
+    std::span<const uint32_t> indices() const { return {_idx.data(), _idx.size()}; }
     /// Layers sorted for drawing (by depth, then push order).
     std::vector<const CanvasLayer*> layers_in_order() const;
     CanvasStats stats() const;
@@ -195,6 +196,30 @@ public:
     static int circle_segments(float radius_px);
 
 private:
+    // Growable array that does not clear what it hands out (every element gets written).
+    template <class T> class Buffer {
+    public:
+        size_t size() const { return _n; }
+        T* data() { return _p.get(); }
+        const T* data() const { return _p.get(); }
+        T& operator[](size_t i) { return _p[i]; }
+        void clear() { _n = 0; }
+        T* grow(size_t k) {
+            if (_n + k > _cap) {
+                size_t cap = std::max<size_t>({_cap * 2, _n + k, 4096});
+                std::unique_ptr<T[]> np(new T[cap]);
+                if (_n) std::copy(_p.get(), _p.get() + _n, np.get());
+                _p = std::move(np);
+                _cap = cap;
+            }
+            T* r = _p.get() + _n;
+            _n += k;
+            return r;
+        }
+    private:
+        std::unique_ptr<T[]> _p;
+        size_t _n = 0, _cap = 0;
+    };
     struct Clip { bool on = false; Rect2 rect; };
     struct LayerSave { size_t layer, xf, mod, mat, clip; };
 
@@ -224,8 +249,8 @@ private:
     float _feather = 1.0f; // feather width in viewport pixels
     bool _aa = true;
 
-    std::vector<CanvasVertex> _verts;
-    std::vector<uint32_t> _idx;
+    Buffer<CanvasVertex> _verts;
+    Buffer<uint32_t> _idx;
     std::vector<CanvasLayer> _layers;
     size_t _layer = 0;
     std::vector<LayerSave> _layer_stack;
@@ -243,6 +268,7 @@ private:
     std::vector<uint32_t> _scratch_idx;
     std::vector<uint32_t> _in_cols;
     std::vector<float> _in_w;
+    std::vector<glm::vec2> _seg_dirs;
 };
 
 } // namespace kel

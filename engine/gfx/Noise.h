@@ -28,6 +28,9 @@ struct NoiseParams {
 /// Grey in RGB, opaque alpha. Deterministic for equal params on every machine.
 Image make_noise_image(const NoiseParams& params);
 
+/// The seed periodic_simplex gets for one octave of make_noise_image (to recompute a pixel).
+uint32_t octave_seed(uint32_t seed, int octave);
+
 /// Same as make_noise_image, but remembers every image it made for the run (keyed by all the
 /// params), so screens that ask for the same noise again get it at once.
 const Image& cached_noise_image(const NoiseParams& params);

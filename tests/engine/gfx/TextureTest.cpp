@@ -123,6 +123,27 @@ TEST(Noise, NebulaTexturesAreSeamlessDeterministicAndFullRange) {
     EXPECT_NE(make_noise_image(a).pixels, make_noise_image(b).pixels);
 }
 
+TEST(Noise, ImagePixelsAreTheFractalSumOfThePeriodicNoise) {
+    NoiseParams p;
+    p.seed = 1311;
+    p.frequency = 0.03f; // 3.84 cells across: period 4
+    p.size = 128;
+    p.normalize = false; // v = 0.5 + 0.5 * sum / total amplitude
+    Image img = make_noise_image(p);
+    for (auto [x, y] : {std::pair{0, 0}, {127, 127}, {64, 3}, {5, 100}, {127, 0}}) {
+        float sum = 0, amp = 1, total = 0;
+        for (int o = 0; o < 5; ++o) {
+            int period = 4 << o;
+            float s = float(period) / 128.0f;
+            sum += amp * periodic_simplex((x + 0.5f) * s, (y + 0.5f) * s, period, octave_seed(1311, o));
+            total += amp;
+            amp *= 0.5f;
+        }
+        int want = int(std::clamp(0.5f + 0.5f * sum / total, 0.0f, 1.0f) * 255.0f + 0.5f);
+        EXPECT_NEAR(img.at(x, y)[0], want, 1) << x << "," << y;
+    }
+}
+
 TEST(Noise, TexturesShareCachedPixelsButAreSeparateObjects) {
     TextureRef a = make_noise_texture(5, 0.01f);
     TextureRef b = make_noise_texture(5, 0.01f);

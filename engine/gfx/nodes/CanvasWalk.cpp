@@ -1,0 +1,82 @@
+#include "engine/gfx/nodes/CanvasWalk.h"
+
+#include <algorithm>
+
+#include "engine/core/Node.h"
+#include "engine/gfx/nodes/CanvasItem.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+
+namespace kel {
+
+namespace {
+
+Rect2 bounds_of(const Transform2D& t, const Rect2& r) {
+    glm::vec2 a = t.xform(r.position), b = t.xform({r.end().x, r.position.y});
+    glm::vec2 c = t.xform(r.end()), d = t.xform({r.position.x, r.end().y});
+    glm::vec2 lo = glm::min(glm::min(a, b), glm::min(c, d));
+    glm::vec2 hi = glm::max(glm::max(a, b), glm::max(c, d));
+    return {lo, hi - lo};
+}
+
+} // namespace
+
+size_t CanvasWalk::item_count() const {
+    size_t n = 0;
+    for (const auto& l : _layers) n += l.items.size();
+    return n;
+}
+
+void CanvasWalk::collect(Node* root) {
+    _layers.clear();
+    _layers.emplace_back();  // the root canvas, depth 0, no camera
+    if (root) visit(root, State{0, Transform2D::identity(), Color::white(), 0, false, {}});
+    for (auto& l : _layers)
+        std::stable_sort(l.items.begin(), l.items.end(),
+                         [](const CanvasWalkItem& a, const CanvasWalkItem& b) { return a.z < b.z; });
+    std::stable_sort(_layers.begin(), _layers.end(),
+                     [](const CanvasWalkLayer& a, const CanvasWalkLayer& b) { return a.depth < b.depth; });
+}
+
+void CanvasWalk::visit(Node* n, const State& s) {
+    if (auto* layer = dynamic_cast<CanvasLayerNode*>(n)) {
+        if (!layer->is_visible()) return;
+        CanvasWalkLayer l;
+        l.node = layer;
+        l.depth = layer->layer();
+        l.camera = layer->camera_transform();
+        _layers.push_back(std::move(l));
+        State ns{_layers.size() - 1, Transform2D::identity(), Color::white(), 0, false, {}};
+        for (size_t i = 0; i < n->children().size(); ++i) visit(n->children()[i].get(), ns);
+        return;
+    }
+    auto* ci = dynamic_cast<CanvasItem*>(n);
+    if (!ci) {
+        for (size_t i = 0; i < n->children().size(); ++i) visit(n->children()[i].get(), s);
+        return;
+    }
+    if (!ci->is_visible()) return;
+    ci->pre_draw();
+
+    State ns = s;
+    ns.xf = s.xf * ci->local_transform();
+    ns.z = ci->z_as_relative() ? s.z + ci->z_index() : ci->z_index();
+    ns.mod = s.mod * ci->inherited_modulate();
+
+    CanvasWalkItem it;
+    it.item = ci;
+    it.transform = ns.xf;
+    it.modulate = ns.mod * ci->self_modulate();
+    it.z = ns.z;
+    it.clipped = s.clipped;
+    it.clip = s.clip;
+    _layers[s.layer].items.push_back(it);
+
+    if (ci->clips_children()) {
+        Rect2 c = bounds_of(ns.xf, ci->clip_rect());
+        ns.clip = s.clipped ? c.intersection(s.clip) : c;
+        ns.clipped = true;
+    }
+    for (size_t i = 0; i < n->children().size(); ++i) visit(n->children()[i].get(), ns);
+}
+
+} // namespace kel
