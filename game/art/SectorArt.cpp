@@ -1,0 +1,147 @@
+#include "game/art/SectorArt.h"
+
+#include <cmath>
+#include <map>
+
+#include "engine/core/Log.h"
+
+namespace kel::game {
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+
+// The stardust sign as a control: no input, fixed size, drawn from its middle.
+class DustIcon final : public Control {
+public:
+    DustIcon(float px, Color col) : Control("DustIcon"), _px(px), _col(col) {
+        set_custom_minimum_size({px, px});
+        set_size({px, px});
+        set_mouse_filter(MouseFilter::IGNORE);
+        set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    }
+    void draw(Canvas& canvas) override {
+        SectorArt::draw_dust(canvas, size() * 0.5f, _px * 0.46f, _col);
+    }
+
+private:
+    float _px;
+    Color _col;
+};
+
+} // namespace
+
+// ---- Shared -----------------------------------------------------------------------------
+
+const TextureRef& SectorArt::white_tex() {
+    static const TextureRef tex = make_white_texture(WHITE_SIZE);
+    return tex;
+}
+
+const TextureRef& SectorArt::glow_tex() {
+    static const TextureRef tex = make_glow_texture(GLOW_SIZE);
+    return tex;
+}
+
+const MaterialRef& SectorArt::additive() { return ShaderMaterial::additive(); }
+
+// ---- Sprites ----------------------------------------------------------------------------
+
+std::unique_ptr<Sprite2D> SectorArt::shader_sprite(std::string_view path, float half, const ShaderParams& params) {
+    auto sprite = std::make_unique<Sprite2D>("ShaderSprite", white_tex());
+    sprite->set_centered(true);
+    sprite->set_scale(half * 2.0f / float(WHITE_SIZE));
+    MaterialRef mat = ShaderMaterial::create(path);
+    for (const auto& [name, value] : params) mat->set_param(name, value);
+    sprite->set_material(std::move(mat));
+    return sprite;
+}
+
+// ---- Particles --------------------------------------------------------------------------
+
+std::unique_ptr<ParticleEmitter2D> SectorArt::burst(std::span<const Color> colors, int amount, float lifetime,
+                                                    glm::vec2 speed, float spread, float size) {
+    ParticleSettings s;
+    s.amount = amount;
+    s.lifetime = lifetime;
+    s.one_shot = true;
+    s.explosiveness = 0.92f;
+    s.local_coords = false;
+    s.spread_degrees = spread;
+    s.speed_min = speed.x;
+    s.speed_max = speed.y;
+    s.damping_min = speed.x * 0.6f;
+    s.damping_max = speed.y * 0.9f;
+    s.gravity = {0.0f, 0.0f};
+    s.scale_min = size * 0.6f;
+    s.scale_max = size;
+    s.scale_over_life = {1.0f, 0.0f};
+    s.color_ramp = Gradient::evenly_spaced(colors);
+    s.texture = glow_tex();
+    s.material = additive();
+    auto emitter = std::make_unique<ParticleEmitter2D>("Burst", std::move(s));
+    emitter->set_emitting(false);
+    return emitter;
+}
+
+void SectorArt::fire(ParticleEmitter2D& emitter, glm::vec2 pos, glm::vec2 dir) { emitter.fire(pos, dir); }
+
+// ---- Text -------------------------------------------------------------------------------
+
+FontRef SectorArt::heading_font(float embolden, int spacing) {
+    static std::map<std::pair<float, int>, FontRef> cache;
+    auto key = std::make_pair(embolden, spacing);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    FontRef font = Font::default_font()->with_variation(embolden, spacing);
+    cache.emplace(key, font);
+    return font;
+}
+
+// ---- Backdrop ---------------------------------------------------------------------------
+
+TextureRef SectorArt::nebula_noise(uint32_t noise_seed, float freq) { return make_noise_texture(noise_seed, freq); }
+
+std::unique_ptr<ColorRect> SectorArt::nebula_rect() {
+    auto rect = std::make_unique<ColorRect>("Nebula");
+    rect->set_preset(Preset::FULL_RECT);
+    rect->set_mouse_filter(MouseFilter::IGNORE);
+    MaterialRef mat = ShaderMaterial::create("shaders/nebula");
+    mat->set_param("noise_a", nebula_noise(1311, 0.0035f));
+    mat->set_param("noise_b", nebula_noise(77, 0.007f));
+    rect->set_material(std::move(mat));
+    return rect;
+}
+
+// ---- Panels -----------------------------------------------------------------------------
+
+std::shared_ptr<StyleBoxFlat> SectorArt::box(Color bg, Color border, int width, Color glow, int glow_size, int radius) {
+    auto style = StyleBoxFlat::make(bg, border, float(width), float(radius));
+    style->set_border_width_all(float(width));
+    style->set_corner_radius_all(float(radius));
+    style->content_margin = SideWidths(22.0f, 10.0f, 22.0f, 10.0f);
+    style->shadow_color = glow;
+    style->shadow_size = float(glow_size);
+    style->shadow_offset = {0.0f, 0.0f};
+    style->anti_aliased = true;
+    return style;
+}
+
+// ---- Stardust ---------------------------------------------------------------------------
+
+void SectorArt::draw_dust(Canvas& canvas, glm::vec2 c, float r, Color col) {
+    float side = 3.2f * r;
+    canvas.draw_texture_rect(glow_tex(), Rect2(c - glm::vec2(side * 0.5f), glm::vec2(side)), col.with_alpha(col.a * 0.35f));
+    glm::vec2 star[8];
+    for (int k = 0; k < 8; ++k) {
+        float a = (-90.0f + 45.0f * float(k)) * PI / 180.0f;
+        float d = (k % 2 == 0) ? r : 0.3f * r;
+        star[k] = c + glm::vec2(std::cos(a), std::sin(a)) * d;
+    }
+    canvas.draw_polygon(std::span<const glm::vec2>(star, 8), col);
+    canvas.draw_disc(c, 0.18f * r, Color(1.0f, 1.0f, 1.0f, 0.9f));
+}
+
+std::unique_ptr<Control> SectorArt::dust_icon(float px, Color col) { return std::make_unique<DustIcon>(px, col); }
+
+} // namespace kel::game

@@ -1,0 +1,121 @@
+// The shared look of every 2D screen: the palette, the shared textures and additive material,
+// shader sprites, particle bursts, heading fonts, the nebula backdrop, panel styles and the
+// stardust sign. Class-level only; the few things it builds once are cached for the whole run.
+//
+// Index
+//   Palette      AMBER ICE PINK GREEN GIANT DUST
+//   Shared       white_tex, glow_tex, additive (built on first use, never released)
+//   Sprites      shader_sprite: a square of side 2 x half drawn by a packaged shader
+//   Particles    burst (one-shot emitter, idle until fired), fire
+//   Text         heading_font: the default font, emboldened and spaced, one per pair
+//   Backdrop     nebula_noise, nebula_rect (fresh textures and rect on every call)
+//   Panels       box: the flat rounded style with border and glow
+//   Stardust     draw_dust (inside a drawing pass), dust_icon (a small control)
+//
+// Everything but the shared caches is new on every call and belongs to the caller, who adds
+// it to a screen: `auto* planet = world->add(SectorArt::shader_sprite("shaders/planet", 34));`
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/gfx/Canvas.h"
+#include "engine/gfx/Color.h"
+#include "engine/gfx/Font.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/nodes/ParticleNodes.h"
+#include "engine/gfx/nodes/Sprite2D.h"
+#include "engine/ui/Rects.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/StyleBox.h"
+
+namespace kel::game {
+
+/// Named shader parameters, set in order: {{"seed", 3.0f}, {"light_dir", glm::vec2(1, 0)}}.
+using ShaderParams = std::vector<std::pair<std::string, ParamValue>>;
+
+class SectorArt {
+public:
+    SectorArt() = delete;
+
+    // ---- Palette (opaque RGB) -------------------------------------------------------------
+    static constexpr Color AMBER{1.0f, 0.62f, 0.27f};  // warmth, the main accent, ARIS
+    static constexpr Color ICE{0.6f, 0.85f, 1.0f};     // cold and information, SLATE
+    static constexpr Color PINK{1.0f, 0.25f, 0.65f};   // danger
+    static constexpr Color GREEN{0.35f, 1.0f, 0.55f};  // good news, goals, fuel
+    static constexpr Color GIANT{0.62f, 0.55f, 0.9f};  // gas giants and their glow
+    static constexpr Color DUST{1.0f, 0.86f, 0.45f};   // stardust, gold badges
+
+    // ---- Shared ---------------------------------------------------------------------------
+    static constexpr int WHITE_SIZE = 64;   // pixels, white_tex width and height
+    static constexpr int GLOW_SIZE = 128;   // pixels, glow_tex width and height
+    /// 64 x 64 opaque white.
+    static const TextureRef& white_tex();
+    /// 128 x 128 white radial glow (alpha 1.0 at the centre, 0.55 at 0.18, 0.14 at 0.5 and
+    /// 0.0 at 1.0 of the half-width, linear between, transparent beyond).
+    static const TextureRef& glow_tex();
+    /// The one material that blends by adding colour.
+    static const MaterialRef& additive();
+
+    // ---- Sprites --------------------------------------------------------------------------
+    /// A new sprite centred on its position covering a square of side 2 x half (the white
+    /// texture scaled by half x 2 / 64), with a new material of the shader at `path` and every
+    /// entry of params set on it. A missing shader leaves the sprite drawing nothing.
+    static std::unique_ptr<Sprite2D> shader_sprite(std::string_view path, float half, const ShaderParams& params = {});
+
+    // ---- Particles ------------------------------------------------------------------------
+    /// A one-shot burst, idle until fired: `amount` glow particles (additive) living
+    /// `lifetime` seconds, leaving within `spread` degrees either side of the fire direction at
+    /// speed.x .. speed.y pixels per second, damped by speed.x x 0.6 .. speed.y x 0.9, scaled
+    /// size x 0.6 .. size and shrinking to 0, coloured by `colors` evenly spaced over the
+    /// life. Particles stay where they were emitted (world space).
+    static std::unique_ptr<ParticleEmitter2D> burst(std::span<const Color> colors, int amount, float lifetime,
+                                                    glm::vec2 speed, float spread, float size);
+    static std::unique_ptr<ParticleEmitter2D> burst(std::initializer_list<Color> colors, int amount, float lifetime,
+                                                    glm::vec2 speed, float spread, float size) {
+        return burst(std::span<const Color>(colors.begin(), colors.size()), amount, lifetime, speed, spread, size);
+    }
+    /// Places the emitter at pos (its parent's space), aims it along dir and starts it afresh.
+    static void fire(ParticleEmitter2D& emitter, glm::vec2 pos, glm::vec2 dir = {1.0f, 0.0f});
+
+    // ---- Text -----------------------------------------------------------------------------
+    /// The default font emboldened by `embolden` with `spacing` extra pixels between glyphs;
+    /// the same font object for the same pair every time.
+    static FontRef heading_font(float embolden = 0.9f, int spacing = 2);
+
+    // ---- Backdrop -------------------------------------------------------------------------
+    /// A new 512 x 512 seamless noise texture: simplex noise with that seed and frequency
+    /// (features per pixel), 5 octaves. The pixels are generated once per pair and shared.
+    static TextureRef nebula_noise(uint32_t noise_seed, float freq);
+    /// A new full-window rectangle that lets the pointer through, drawn by shaders/nebula with
+    /// "noise_a" = nebula_noise(1311, 0.0035) and "noise_b" = nebula_noise(77, 0.007). The
+    /// screen then sets "aspect", "warmth", "chapter" and "parallax" on its material.
+    static std::unique_ptr<ColorRect> nebula_rect();
+
+    // ---- Panels ---------------------------------------------------------------------------
+    /// A new flat style: fill bg, a border of `width` pixels on every side, corners rounded by
+    /// `radius`, content margins 22 left and right and 10 top and bottom, and a soft glow of
+    /// colour `glow` reaching `glow_size` pixels around it.
+    static std::shared_ptr<StyleBoxFlat> box(Color bg, Color border, int width, Color glow = Color(0.0f, 0.0f, 0.0f, 0.0f),
+                                             int glow_size = 0, int radius = 14);
+
+    // ---- Stardust -------------------------------------------------------------------------
+    /// The stardust sign of radius r centred on c, drawn into the running drawing pass: a glow
+    /// of side 3.2 r at alpha 0.35, a four-pointed star (tips at r, waist at 0.3 r, one tip
+    /// straight up), a white centre dot of 0.18 r.
+    static void draw_dust(Canvas& canvas, glm::vec2 c, float r, Color col = DUST);
+    /// A px x px control that lets the pointer through, centred vertically in a row, showing
+    /// the stardust sign at its middle with radius px x 0.46.
+    static std::unique_ptr<Control> dust_icon(float px, Color col = DUST);
+};
+
+} // namespace kel::game
