@@ -170,7 +170,8 @@ public:
     // ---- Images ----
     /// Texture at its own size with its top-left at pos.
     void draw_texture(const TextureRef& texture, glm::vec2 pos, Color modulate = Color::white());
-    /// Texture stretched over rect; uv selects the part of the texture (0..1).
+    /// Texture stretched over rect; uv selects the part of the texture (0..1). A null texture
+    /// fills the rect with the modulate colour (what a shader sprite's white texture does).
     void draw_texture_rect(const TextureRef& texture, const Rect2& rect, Color modulate = Color::white(),
                            const Rect2& uv = {0, 0, 1, 1});
     /// A rectangle drawn by a material's shader (sprites with shader materials, full-window

@@ -136,7 +136,7 @@ struct Font::Face {
     // Loads the outline at the current size, emboldened; false when FreeType refuses.
     bool load(uint32_t glyph, int strength) {
         if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return false;
-        if (strength > 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        if (strength != 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
             FT_Outline_Embolden(&face->glyph->outline, strength);
         return true;
     }
@@ -216,8 +216,8 @@ FontRef Font::with_variation(float embolden, int spacing) const {
 }
 
 int Font::strength_26_6(int size) const {
-    // embolden x size / 16 pixels, in FreeType's 1/64 pixel units.
-    return _embolden > 0.0f ? int(std::lround(_embolden * float(size) * 4.0f)) : 0;
+    // embolden x size / 16 pixels, in FreeType's 1/64 pixel units (negative thins the glyphs).
+    return int(std::lround(std::clamp(_embolden, -2.0f, 2.0f) * float(size) * 4.0f));
 }
 
 float Font::ascent(int size) const {
@@ -233,7 +233,7 @@ float Font::descent(int size) const {
 float Font::line_height(int size) const { return ascent(size) + descent(size); }
 
 float Font::advance(uint32_t glyph, int size) const {
-    if (!_face || size <= 0) return 0.0f;
+    if (!_face || size <= 0 || size > MAX_FONT_SIZE) return 0.0f;
     int strength = strength_26_6(size);
     uint64_t k = key(glyph, size, strength, 0);
     auto it = _face->advances.find(k);
@@ -246,7 +246,7 @@ float Font::advance(uint32_t glyph, int size) const {
 }
 
 const GlyphSprite* Font::sprite(uint32_t glyph, int size, int outline) const {
-    if (!_face || size <= 0) return nullptr;
+    if (!_face || size <= 0 || size > MAX_FONT_SIZE) return nullptr;
     outline = std::clamp(outline, 0, 255);
     int strength = strength_26_6(size);
     uint64_t k = key(glyph, size, strength, outline);
@@ -291,10 +291,10 @@ glm::vec2 Font::measure(std::string_view utf8, int size) const {
 
 TextLayout Font::layout(std::string_view utf8, const TextLayoutOptions& opt) const {
     TextLayout out;
-    out.font_size = opt.size;
+    const int size = std::clamp(opt.size, 1, MAX_FONT_SIZE);
+    out.font_size = size;
     std::vector<uint32_t> cps = decode_utf8(utf8);
     out.char_count = int(cps.size());
-    const int size = std::max(1, opt.size);
     const float lh = line_height(size);
     const float asc = ascent(size);
     const float kscale = _face ? float(size) / _face->upem : 0.0f;

@@ -16,6 +16,9 @@ namespace kel {
 
 enum class TextAlign { LEFT, CENTER, RIGHT };
 
+/// Font sizes are clamped to 1..MAX_FONT_SIZE pixels (a glyph must fit an atlas page).
+constexpr int MAX_FONT_SIZE = 512;
+
 struct TextLayoutOptions {
     int size = 16;                     // font size in pixels (the em height)
     float max_width = 0.0f;            // > 0: wrap at spaces to fit this width (long words break anywhere)
@@ -68,7 +71,8 @@ public:
     static std::filesystem::path find_default_font_file();
 
     /// A new font on the same face: glyphs thickened by embolden (0.9 is heavy; the outline
-    /// grows by embolden x size / 16 pixels) and spacing extra pixels between glyphs.
+    /// grows by embolden x size / 16 pixels; negative thins, range -2..2) and spacing extra
+    /// pixels between glyphs.
     FontRef with_variation(float embolden, int spacing) const;
 
     bool valid() const { return _face != nullptr; }
