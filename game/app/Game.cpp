@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "game/app/BootScreen.h"
+#include "game/sector/SectorGame.h"
 #include "game/services/Services.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ void declare_game_switches(CommandLine& cl) {
 
 void register_screens(ScreenRegistry& registry) {
     registry.add(BOOT_SCREEN, [] { return std::make_unique<BootScreen>(); });
+    registry.add("scenes/sector/SectorGame", [] { return std::make_unique<SectorGame>(); });
 }
 
 void create_services(App& app) {
