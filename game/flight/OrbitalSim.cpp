@@ -5,30 +5,6 @@
 
 namespace kel::game {
 
-glm::dvec2 OrbitalSim::_accel(std::span<const Well> wells, glm::dvec2 p) {
-    double ax = 0.0;
-    double ay = 0.0;
-    for (const Well& w : wells) {
-        const double dx = w.pos.x - p.x;
-        const double dy = w.pos.y - p.y;
-        const double r2 = dx * dx + dy * dy + SOFTENING2;
-        // r2^1.5 as r2 * sqrt(r2): same value, a fraction of the cost of pow.
-        const double k = G * w.mass / (r2 * std::sqrt(r2));
-        ax += dx * k;
-        ay += dy * k;
-    }
-    return {ax, ay};
-}
-
-std::pair<glm::dvec2, glm::dvec2> OrbitalSim::step(glm::dvec2 pos, glm::dvec2 vel,
-                                                   std::span<const Well> wells, double dt) {
-    const glm::dvec2 a0 = _accel(wells, pos);
-    const glm::dvec2 p1 = pos + vel * dt + a0 * (0.5 * dt * dt);
-    const glm::dvec2 a1 = _accel(wells, p1);
-    const glm::dvec2 v1 = vel + (a0 + a1) * (0.5 * dt);
-    return {p1, v1};
-}
-
 int OrbitalSim::whole_steps(double seconds, double dt) {
     const double n = seconds / dt;
     if (!(n >= 1.0)) return 0;                  // also catches NaN

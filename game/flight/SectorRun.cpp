@@ -9,24 +9,62 @@ namespace kel::game {
 
 namespace {
 
-// Squared distances throughout: the tests run for every body, rock, pod and
-// jewel on every step of every forecast. A non-positive radius never touches.
-inline bool within(glm::dvec2 a, glm::dvec2 b, double r) {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return r > 0.0 && dx * dx + dy * dy < r * r;
-}
-
+// Squared distances throughout: these tests run for every body, rock, pod and
+// jewel on every step of every forecast.
 inline double dist2(glm::dvec2 a, glm::dvec2 b) {
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
-constexpr double POD_TOUCH = SectorRun::PLANET_R + SectorRun::POD_R;
+// d2 < r^2 for a positive reach; a non-positive reach never touches.
+inline bool reaches(double d2, double r) { return r > 0.0 && d2 < r * r; }
+
+// Whether a body ends the flight at squared distance d2 (win or crash). The
+// step and `check_position` both use this, so they cannot disagree.
+inline bool body_touches(const Body& b, double d2) {
+    switch (b.kind) {
+    case BodyKind::STAR: return reaches(d2, b.zone);
+    case BodyKind::BLACK_HOLE: return reaches(d2, b.radius);   // swallows the centre only
+    case BodyKind::GIANT:
+    case BodyKind::EMBER: return reaches(d2, b.radius + SectorRun::PLANET_R);
+    case BodyKind::OTHER: break;
+    }
+    return false;
+}
+
+inline bool rock_touches(const Asteroid& a, double d2) { return reaches(d2, a.r + SectorRun::PLANET_R); }
+
+// Written as "inside" so that a non-finite position is lost to the void.
+inline bool inside_field(const LevelDef& level, glm::dvec2 p) {
+    constexpr double M = SectorRun::BOUNDS_MARGIN;
+    return p.x >= -M && p.x < level.size.x + M && p.y >= -M && p.y < level.size.y + M;
+}
+
+constexpr double POD_TOUCH2 = (SectorRun::PLANET_R + SectorRun::POD_R) * (SectorRun::PLANET_R + SectorRun::POD_R);
 constexpr double GEM_TOUCH2 = (SectorRun::PLANET_R + SectorRun::GEM_R) * (SectorRun::PLANET_R + SectorRun::GEM_R);
 constexpr double BONUS_TOUCH2 = (SectorRun::PLANET_R + SectorRun::BONUS_R) * (SectorRun::PLANET_R + SectorRun::BONUS_R);
 constexpr double DEG = std::numbers::pi / 180.0;
+
+// Rounding allowance of a clearance: far above the error of a distance in a
+// 2000-unit field, far below anything a player could see.
+inline double slack(double d, double r) { return 1e-6 + 1e-9 * (std::abs(d) + std::abs(r)); }
+
+} // namespace
+
+// Forecasts fly hundreds of steps per frame through a field that is mostly
+// empty. After a full round of contact tests at `anchor`, `room` is how far
+// the planet may move (in Manhattan length, which bounds the true distance)
+// before any ring, pod, jewel, body, rock or bound could answer differently;
+// until then the step only drains heat with the same ember count. Only
+// throw-away flights use it: their record cannot change under them.
+struct SectorRun::_Clearance {
+    glm::dvec2 anchor{0.0};
+    double room = -1.0;      // <= 0: test in full
+    int embers_inside = 0;   // rings around `anchor`
+};
+
+namespace {
 
 } // namespace
 
@@ -93,12 +131,56 @@ std::string_view SectorRun::try_burn(glm::dvec2 dv) {
 
 // ---- the step ------------------------------------------------------------------
 
-void SectorRun::step() {
-    if (status != Status::RUNNING) return;
-    _advance(wells, def, true);
+namespace {
+
+void measure(double& room, double d2, double r) {
+    if (!(r > 0.0)) return;   // never touches
+    const double d = std::sqrt(d2);
+    room = std::min(room, std::abs(d - r) - slack(d, r));
 }
 
-void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef& level, bool keep_trail) {
+} // namespace
+
+void SectorRun::_measure_clearance(_Clearance& c, const LevelDef& level, glm::dvec2 p,
+                                   const std::vector<bool>& pods_taken, int gems) {
+    constexpr double M = BOUNDS_MARGIN;
+    double room = std::min(std::min(p.x + M, level.size.x + M - p.x), std::min(p.y + M, level.size.y + M - p.y)) -
+                  slack(p.x, p.y);
+    int embers = 0;
+    for (const Body& b : level.bodies) {
+        const double d2 = dist2(p, b.pos);
+        switch (b.kind) {
+        case BodyKind::STAR: measure(room, d2, b.zone); break;
+        case BodyKind::BLACK_HOLE: measure(room, d2, b.radius); break;
+        case BodyKind::GIANT: measure(room, d2, b.radius + PLANET_R); break;
+        case BodyKind::EMBER:
+            measure(room, d2, b.radius + PLANET_R);
+            measure(room, d2, b.ring);
+            if (reaches(d2, b.ring)) ++embers;
+            break;
+        case BodyKind::OTHER: break;
+        }
+    }
+    for (const Asteroid& rock : level.asteroids) measure(room, dist2(p, rock.pos), rock.r + PLANET_R);
+    const size_t pod_n = std::min(level.pods.size(), pods_taken.size());
+    for (size_t i = 0; i < pod_n; ++i)
+        if (!pods_taken[i]) measure(room, dist2(p, level.pods[i]), PLANET_R + POD_R);
+    const size_t lens_n = std::min(level.lenses.size(), size_t(MAX_LENSES));
+    for (size_t i = 0; i < lens_n; ++i)
+        if (!(gems & (1 << i))) measure(room, dist2(p, level.lenses[i].pos), PLANET_R + GEM_R);
+    c.anchor = p;
+    c.room = room;   // NaN (a lost position) compares false and keeps testing
+    c.embers_inside = embers;
+}
+
+
+void SectorRun::step() {
+    if (status != Status::RUNNING) return;
+    _advance(wells, def, true, nullptr);
+}
+
+void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef& level, bool keep_trail,
+                         _Clearance* clear) {
     const auto moved = OrbitalSim::step(pos, vel, field, SIM_DT);
     pos = moved.first;
     vel = moved.second;
@@ -106,75 +188,96 @@ void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef
     _step_count += 1;
     if (keep_trail && _step_count % 2 == 0) trail.push_back(pos);
 
-    heat -= HEAT_DRAIN * SIM_DT;
-    for (const Body& b : level.bodies)
-        if (b.kind == BodyKind::EMBER && within(pos, b.pos, b.ring)) heat += EMBER_HEAT * SIM_DT;
-    heat = std::min(heat, heat_max);
-
-    // A pod touched with a full tank is used up all the same.
-    const size_t pod_n = std::min(level.pods.size(), pods_taken.size());
-    for (size_t i = 0; i < pod_n; ++i) {
-        if (pods_taken[i] || !within(pos, level.pods[i], POD_TOUCH)) continue;
-        pods_taken[i] = true;
-        fuel = std::min(fuel + 1, FUEL_MAX);
-    }
-
-    const size_t lens_n = std::min(level.lenses.size(), size_t(MAX_LENSES));
-    for (size_t i = 0; i < lens_n; ++i) {
-        const int bit = 1 << i;
-        if (gems & bit) continue;
-        if (!(dist2(pos, level.lenses[i].pos) <= GEM_TOUCH2)) continue;
-        gems |= bit;
-        const double a = level.lenses[i].turn * DEG;
-        const double c = std::cos(a);
-        const double s = std::sin(a);
-        vel = {vel.x * c - vel.y * s, vel.x * s + vel.y * c};
-    }
-
-    // Reaching a warm zone wins even on the step the heat runs out, and a
-    // crash is reported before freezing.
-    const PositionCheck where = check_position(level, pos);
-    if (where.kind == Outcome::GOAL) {
-        status = Status::WON;
-        return;
-    }
-    if (where.kind == Outcome::CRASH) {
-        status = Status::FAILED;
-        fail_cause = where.cause;
-        return;
+    const bool untouchable = clear && clear->room > 0.0 &&
+                             std::abs(pos.x - clear->anchor.x) + std::abs(pos.y - clear->anchor.y) < clear->room;
+    if (untouchable) {
+        // Nothing can be touched: only the heat moves, warmed by the same rings.
+        double h = heat - HEAT_DRAIN * SIM_DT;
+        for (int k = 0; k < clear->embers_inside; ++k) h += EMBER_HEAT * SIM_DT;
+        heat = std::min(h, heat_max);
+    } else {
+        _contacts(level);
+        if (status != Status::RUNNING) return;
     }
     if (heat <= 0.0) {
         heat = 0.0;
         status = Status::FAILED;
         fail_cause = CAUSE_FROZE;
+        return;
+    }
+    if (clear && !untouchable) _measure_clearance(*clear, level, pos, pods_taken, gems);
+}
+
+// Out of line so that the step's force sums keep their registers.
+[[gnu::noinline]] void SectorRun::_contacts(const LevelDef& level) {
+    // Works on locals: `level` may be this run's own record, so every store to
+    // a member would otherwise force the compiler to reload the record.
+    const glm::dvec2 p = pos;
+    glm::dvec2 v = vel;
+
+    // One pass over the bodies: ember warmth now, and whether any body could
+    // end the flight (classified exactly, first match, further down).
+    double h = heat - HEAT_DRAIN * SIM_DT;
+    bool touch = false;
+    for (const Body& b : level.bodies) {
+        const double d2 = dist2(p, b.pos);
+        if (b.kind == BodyKind::EMBER && b.ring > 0.0 && d2 < b.ring * b.ring) h += EMBER_HEAT * SIM_DT;
+        touch |= body_touches(b, d2);
+    }
+    heat = std::min(h, heat_max);
+
+    // A pod touched with a full tank is used up all the same.
+    const size_t pod_n = std::min(level.pods.size(), pods_taken.size());
+    for (size_t i = 0; i < pod_n; ++i) {
+        if (!(dist2(p, level.pods[i]) < POD_TOUCH2) || pods_taken[i]) continue;
+        pods_taken[i] = true;
+        fuel = std::min(fuel + 1, FUEL_MAX);
+    }
+
+    const size_t lens_n = std::min(level.lenses.size(), size_t(MAX_LENSES));
+    int g = gems;
+    for (size_t i = 0; i < lens_n; ++i) {
+        const int bit = 1 << i;
+        if (!(dist2(p, level.lenses[i].pos) <= GEM_TOUCH2) || (g & bit)) continue;
+        g |= bit;
+        const double a = level.lenses[i].turn * DEG;
+        const double c = std::cos(a);
+        const double s = std::sin(a);
+        v = {v.x * c - v.y * s, v.x * s + v.y * c};
+    }
+    gems = g;
+    vel = v;
+
+    for (const Asteroid& rock : level.asteroids) touch |= rock_touches(rock, dist2(p, rock.pos));
+    touch |= !inside_field(level, p);
+
+    // Reaching a warm zone wins even on the step the heat runs out, and a
+    // crash is reported before freezing.
+    if (!touch) return;
+    const PositionCheck where = check_position(level, p);
+    if (where.kind == Outcome::GOAL) {
+        status = Status::WON;
+    } else if (where.kind == Outcome::CRASH) {
+        status = Status::FAILED;
+        fail_cause = where.cause;
     }
 }
 
 PositionCheck SectorRun::check_position(const LevelDef& level, glm::dvec2 p) {
     for (const Body& b : level.bodies) {
+        if (!body_touches(b, dist2(p, b.pos))) continue;
+        // A star's own disc is never a crash: it only has its zone.
         switch (b.kind) {
-        case BodyKind::STAR:
-            if (within(p, b.pos, b.zone)) return {Outcome::GOAL, {}};
-            break;   // a star's own disc is never a crash
-        case BodyKind::BLACK_HOLE:
-            if (within(p, b.pos, b.radius)) return {Outcome::CRASH, CAUSE_BLACK_HOLE};
-            break;
-        case BodyKind::GIANT:
-            if (within(p, b.pos, b.radius + PLANET_R)) return {Outcome::CRASH, CAUSE_CRASH};
-            break;
-        case BodyKind::EMBER:
-            if (within(p, b.pos, b.radius + PLANET_R)) return {Outcome::CRASH, CAUSE_BURNED};
-            break;
-        case BodyKind::OTHER:
-            break;
+        case BodyKind::STAR: return {Outcome::GOAL, {}};
+        case BodyKind::BLACK_HOLE: return {Outcome::CRASH, CAUSE_BLACK_HOLE};
+        case BodyKind::GIANT: return {Outcome::CRASH, CAUSE_CRASH};
+        case BodyKind::EMBER: return {Outcome::CRASH, CAUSE_BURNED};
+        case BodyKind::OTHER: break;
         }
     }
-    for (const Asteroid& a : level.asteroids)
-        if (within(p, a.pos, a.r + PLANET_R)) return {Outcome::CRASH, CAUSE_ASTEROID};
-    // Written as "inside" so that a non-finite position is lost to the void.
-    const bool inside = p.x >= -BOUNDS_MARGIN && p.x < level.size.x + BOUNDS_MARGIN &&
-                        p.y >= -BOUNDS_MARGIN && p.y < level.size.y + BOUNDS_MARGIN;
-    if (!inside) return {Outcome::CRASH, CAUSE_VOID};
+    for (const Asteroid& rock : level.asteroids)
+        if (rock_touches(rock, dist2(p, rock.pos))) return {Outcome::CRASH, CAUSE_ASTEROID};
+    if (!inside_field(level, p)) return {Outcome::CRASH, CAUSE_VOID};
     return {Outcome::OPEN, {}};
 }
 
@@ -238,6 +341,7 @@ Forecast SectorRun::preview(glm::dvec2 dv, double horizon, const BonusOrb& orb) 
     copy.status = Status::RUNNING;
     if (dv != glm::dvec2(0.0)) (void)copy.try_burn(dv);   // "NO FUEL": the forecast coasts
     BonusOrb orb_copy = orb;
+    _Clearance clear;
 
     const int steps = OrbitalSim::whole_steps(horizon, SIM_DT);
     const bool training = level.tutorial;
@@ -245,9 +349,10 @@ Forecast SectorRun::preview(glm::dvec2 dv, double horizon, const BonusOrb& orb) 
     out.points.reserve(size_t(std::min(steps, 1 << 20)) / 4 + 2);
     out.points.push_back(pos);
     for (int i = 0; i < steps; ++i) {
-        copy._advance(wells, level, false);
+        copy._advance(wells, level, false, &clear);
         if (training) copy.heat = copy.heat_max;
-        copy._collect(orb_copy, zone_target);
+        if (!orb_copy.empty() && !orb_copy.taken && copy._collect(orb_copy, zone_target))
+            clear.room = -1.0;   // a zone orb grows the zones: measure afresh
         const bool running = copy.status == Status::RUNNING;
         if (i % 4 == 3 || !running || i == steps - 1) out.points.push_back(copy.pos);
         if (!running) break;
@@ -276,10 +381,11 @@ SectorRun::RouteFlight SectorRun::fly_route(const LevelDef& level, double max_t,
     run.setup(level);
     run.start();
     RouteFlight out;
+    _Clearance clear;
     const glm::dvec2 dv = level.route ? route_dv(*level.route) : glm::dvec2(0.0);
     while (run.status == Status::RUNNING && run.t < max_t) {
         if (level.route && !out.burned && run.t >= level.route->burn_t) out.burned = run.try_burn(dv).empty();
-        run._advance(run.wells, run.def, false);
+        run._advance(run.wells, run.def, false, &clear);
         if (keep_every > 0 && run._step_count % keep_every == 0) out.kept.push_back(run.pos);
     }
     out.status = run.status;

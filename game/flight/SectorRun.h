@@ -7,7 +7,14 @@
 // attempt through the very same step code, so what the player is shown is what
 // the flight will do, bit for bit. The copy shares the run's wells and record
 // (only a pending zone orb forces one copy of the record) and keeps no trail,
-// so the step loop of a forecast never allocates.
+// so the step loop of a forecast never allocates. Throw-away flights also skip
+// the contact tests while the planet is provably out of reach of everything;
+// the run's own `step` always tests in full, so a record changed between steps
+// is always seen.
+//
+// The run owns its record (`def`): the play screen draws from `run.def`, where
+// a zone orb's growth shows. Bodies become wells at `setup`; change a level by
+// setting it up again.
 
 #include "game/flight/LevelDef.h"
 #include "game/flight/OrbitalSim.h"
@@ -155,9 +162,16 @@ public:
     static glm::dvec2 route_dv(const Route& route);
 
 private:
+    struct _Clearance;
     // The one step, shared by `step` and the forecast copy, which passes the
-    // parent's wells and record and keeps no trail.
-    void _advance(std::span<const OrbitalSim::Well> field, const LevelDef& level, bool keep_trail);
+    // parent's wells and record and keeps no trail. With `clear`, the contact
+    // tests are skipped while they provably cannot change their answers.
+    void _advance(std::span<const OrbitalSim::Well> field, const LevelDef& level, bool keep_trail,
+                  _Clearance* clear);
+    // Every pick-up and contact test of one step at `pos`.
+    void _contacts(const LevelDef& level);
+    static void _measure_clearance(_Clearance& c, const LevelDef& level, glm::dvec2 p,
+                                   const std::vector<bool>& pods_taken, int gems);
     // `zone_target` receives a zone orb's growth; null only when no zone orb can be taken.
     bool _collect(BonusOrb& orb, LevelDef* zone_target);
     int _stars(const LevelDef& level) const;

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <random>
 
 using namespace kel::game;
 using flight_test::body;
@@ -468,6 +469,55 @@ TEST(SectorRunPreview, ForeseesExactlyWhatTheFlightDoes) {
     EXPECT_NEAR(f.eta, steps * DT, 1e-9);
 }
 
+TEST(SectorRunPreview, MatchesTheFlightFromRandomStarts) {
+    // Forecasts skip contact tests while nothing is in reach; whatever the
+    // start, burn and orb, the forecast must still end exactly where the flight does.
+    LevelDef level = busy_level();
+    level.bodies.push_back(body(BodyKind::EMBER, {900, 450}, 3, 8, 0, 120));
+    level.bodies.push_back(body(BodyKind::BLACK_HOLE, {1150, 550}, 30, 18));
+    level.asteroids.push_back({{760, 420}, 25});
+    level.pods.push_back({1200, 250});
+    level.lenses.push_back({{820, 520}, 90});
+    std::mt19937 rng(7u);
+    std::uniform_real_distribution<double> x(0, 1600), y(0, 700), sp(-90, 90), unit(0, 1);
+    int ends[3] = {0, 0, 0};
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        level.start_pos = {x(rng), y(rng)};
+        level.start_vel = {sp(rng), sp(rng)};
+        level.tutorial = unit(rng) < 0.15;
+        const glm::dvec2 dv{sp(rng), sp(rng)};
+        BonusOrb orb;
+        if (unit(rng) < 0.6) {
+            orb.pos = {x(rng), y(rng)};
+            orb.type = BonusOrb::Type(1 + int(unit(rng) * 3) % 3);
+        }
+        SectorRun run = running(level);
+        const Forecast f = run.preview(dv, 12.0, orb);
+
+        (void)run.try_burn(dv);
+        std::vector<glm::dvec2> points{run.pos};
+        for (int i = 0; i < 720 && run.status == Status::RUNNING; ++i) {
+            run.step();
+            if (level.tutorial) run.heat = run.heat_max;
+            run.collect_bonus(orb);
+            if (i % 4 == 3 || run.status != Status::RUNNING || i == 719) points.push_back(run.pos);
+        }
+        ASSERT_EQ(f.points, points);
+        EXPECT_EQ(f.velocity, run.vel);
+        EXPECT_EQ(f.gems, run.gems);
+        EXPECT_EQ(f.fuel, run.fuel);
+        EXPECT_EQ(f.cause, run.fail_cause);
+        EXPECT_EQ(f.stars, run.stars());
+        EXPECT_NEAR(f.eta, run.t, 1e-9);
+        ++ends[int(f.end)];
+    }
+    // The sample must reach every ending, or it proves little.
+    EXPECT_GT(ends[int(Outcome::OPEN)], 10);
+    EXPECT_GT(ends[int(Outcome::GOAL)], 10);
+    EXPECT_GT(ends[int(Outcome::CRASH)], 10);
+}
+
 TEST(SectorRunPreview, StartsTheCopyAndReportsTheEnd) {
     LevelDef level = open_level();
     level.start_vel = {0.0, 0.0};
@@ -515,6 +565,23 @@ TEST(SectorRun, FlyRouteKeepsEverySixthStep) {
     // Nothing moves before the burn at 0.5 s: kept points of steps 6 ... 30 sit at the start.
     EXPECT_EQ(flight.kept[3], level.start_pos);
     EXPECT_GT(flight.kept[5].x, 200.0);
+
+    // The probe as the play screen would write it, step by step.
+    LevelDef busy = busy_level();
+    busy.route = Route{-15.0, 0.8, 1.0};
+    SectorRun probe = running(busy);
+    std::vector<glm::dvec2> kept;
+    bool burned = false;
+    while (probe.status == Status::RUNNING && probe.t < 60.0) {
+        if (!burned && probe.t >= busy.route->burn_t) burned = probe.try_burn(SectorRun::route_dv(*busy.route)).empty();
+        probe.step();
+        if (probe._step_count % 6 == 0) kept.push_back(probe.pos);
+    }
+    const SectorRun::RouteFlight busy_flight = SectorRun::fly_route(busy);
+    EXPECT_EQ(busy_flight.kept, kept);
+    EXPECT_EQ(int(busy_flight.status), int(probe.status));
+    EXPECT_EQ(busy_flight.fail_cause, probe.fail_cause);
+    EXPECT_EQ(busy_flight.t, probe.t);
 
     level.route.reset();
     const SectorRun::RouteFlight drift = SectorRun::fly_route(level, 2.0);

@@ -1,0 +1,68 @@
+// The forecast runs every frame while the player aims, so its step loop must
+// not allocate: the allocations of a preview must not grow with its horizon.
+#include "game/flight/SectorRun.h"
+
+#include "FlightTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// GCC cannot see that these replace the global pair and warns about malloc/free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace kel::game;
+using flight_test::body;
+
+namespace {
+
+long allocations_of(const SectorRun& run, double horizon, const BonusOrb& orb) {
+    const long before = g_allocations.load();
+    const Forecast f = run.preview({30.0, -20.0}, horizon, orb);
+    const long used = g_allocations.load() - before;
+    EXPECT_EQ(f.end, Outcome::OPEN) << "the forecast must fly its whole horizon";
+    return used;
+}
+
+} // namespace
+
+TEST(PreviewAllocations, DoNotGrowWithTheHorizon) {
+    LevelDef level = flight_test::open_level();
+    level.start_pos = {200.0, 350.0};
+    level.start_vel = {10.0, 0.0};
+    level.heat = 60.0;
+    level.bodies = {body(BodyKind::GIANT, {800, 120}, 1, 30), body(BodyKind::EMBER, {300, 600}, 1, 10, 0, 60),
+                    body(BodyKind::BLACK_HOLE, {1300, 600}, 1, 18), body(BodyKind::STAR, {1400, 150}, 1, 40, 80)};
+    level.asteroids = {{{600, 600}, 20}, {{700, 600}, 20}};
+    level.pods = {{220, 350}, {900, 500}};
+    level.lenses = {{{205, 350}, 0}, {{1000, 500}, 10}};
+    SectorRun run;
+    run.setup(level);
+    run.start();
+    const BonusOrb none;
+    const BonusOrb zone{{210, 350}, BonusOrb::Type::ZONE, false};
+    for (const BonusOrb& orb : {none, zone}) {
+        SCOPED_TRACE(bonus_type_text(orb.type));
+        const long short_one = allocations_of(run, 0.5, orb);
+        const long long_one = allocations_of(run, 12.0, orb);
+        EXPECT_EQ(long_one, short_one);
+        if (orb.empty()) {
+            EXPECT_LE(long_one, 4);   // points, pods, the copy's record
+        }
+    }
+}
