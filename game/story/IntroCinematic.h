@@ -29,6 +29,7 @@
 namespace kel {
 class Canvas;
 class CanvasLayerNode;
+class ColorRect;
 class Control;
 class Label;
 class Button;
@@ -110,6 +111,8 @@ public:
 
     /// Runs the finish step (once; later calls do nothing).
     void finish();
+    /// 0..1: how far the drawn finger has pulled back (AIM only).
+    double pull() const;
 
 protected:
     void ready() override;
@@ -138,6 +141,7 @@ private:
     void _update_view();
     void _update_text();
     void _fade_cover(float to, double seconds, std::function<void()> then = {});
+    bool _cover_clear() const;
     void _show_orbit_label();
     void _show_title();
     void _burn_burst(glm::dvec2 at, glm::dvec2 dir);
@@ -150,10 +154,10 @@ private:
     CanvasLayerNode* _frost_layer = nullptr;
     CanvasLayerNode* _text_layer = nullptr;
     CanvasLayerNode* _cover_layer = nullptr;
-    Control* _nebula = nullptr;
-    Control* _vignette = nullptr;
-    Control* _veil = nullptr;
-    Control* _cover = nullptr;
+    ColorRect* _nebula = nullptr;
+    ColorRect* _vignette = nullptr;
+    ColorRect* _veil = nullptr;
+    ColorRect* _cover = nullptr;
     DrawNode* _glow = nullptr;
     DrawNode* _overlay = nullptr;
     Sprite2D* _old_sun = nullptr;
@@ -171,7 +175,8 @@ private:
     Label* _tagline_label = nullptr;
     Label* _tap_label = nullptr;
     Button* _skip = nullptr;
-    float _old_sun_half = 0.0f;           ///< old sun's first half size, world units
+    float _old_sun_scale = 1.0f;          ///< old sun sprite's first scale
+    std::shared_ptr<Tween> _cover_tween;
     float _fit_scale = 1.0f;
     glm::vec2 _fit_offset{0.0f};
 };

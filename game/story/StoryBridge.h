@@ -25,18 +25,23 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kel {
 class Canvas;
 class CanvasLayerNode;
+class ColorRect;
 class Control;
 class Label;
+class Panel;
 class Button;
+class Node2D;
 class DrawNode;
 class Sprite2D;
 class ParticleEmitter2D;
+class Tween;
 } // namespace kel
 
 namespace kel::game {
@@ -146,6 +151,14 @@ public:
     std::string totals_text() const;
     /// Opacity of the line panel at the current clock.
     double panel_opacity() const;
+    /// Characters of the line on show (0 before the first line).
+    int line_length() const;
+    /// Characters of the line on show typed in so far.
+    int visible_characters() const;
+    /// The line on show is still typing in.
+    bool typing() const;
+    /// 0..1 while the end card fades in.
+    float end_card_opacity() const;
     const Script& current() const { return script(_chapter); }
 
 protected:
@@ -179,38 +192,45 @@ private:
     void _draw_letterbox(Canvas& c);
 
     Rng _rng;
-    bool _was_typing = false;
     double _end_t = 0.0;               ///< film time the end card appeared
+    float _end_opacity = 0.0f;         ///< the end card's fade, 0..1
+    float _fit_scale = 1.0f;
+    glm::vec2 _fit_offset{0.0f};
+    float _bars_in = 0.0f;             ///< 0..1, how far the letterbox bars have slid in
+    Color _speaker_color;
 
     CanvasLayerNode* _back_layer = nullptr;
     CanvasLayerNode* _world_layer = nullptr;
     CanvasLayerNode* _frost_layer = nullptr;
     CanvasLayerNode* _text_layer = nullptr;
     CanvasLayerNode* _cover_layer = nullptr;
-    Control* _nebula = nullptr;
-    Control* _vignette = nullptr;
-    Control* _cover = nullptr;
-    Control* _bars = nullptr;
+    ColorRect* _nebula = nullptr;
+    ColorRect* _vignette = nullptr;
+    ColorRect* _cover = nullptr;
+    ColorRect* _bar_top = nullptr;
+    ColorRect* _bar_bottom = nullptr;
     DrawNode* _glow = nullptr;
     DrawNode* _overlay = nullptr;
-    Node* _props_root = nullptr;
+    Node2D* _props_root = nullptr;
     Sprite2D* _planet = nullptr;
     ParticleEmitter2D* _burst = nullptr;
     ParticleEmitter2D* _infall = nullptr;
     Control* _title_card = nullptr;
     Label* _stage_label = nullptr;
     Label* _title_label = nullptr;
-    Control* _panel = nullptr;
-    Control* _badge = nullptr;
+    Panel* _panel = nullptr;
+    Panel* _badge = nullptr;
     Label* _badge_letter = nullptr;
     Label* _speaker_label = nullptr;
     Label* _line_label = nullptr;
-    Control* _end_dim = nullptr;
-    Control* _end_box = nullptr;
+    ColorRect* _end_dim = nullptr;
+    Panel* _end_box = nullptr;
+    Label* _end_title = nullptr;
+    Label* _end_thanks = nullptr;
     Label* _totals_label = nullptr;
+    Label* _end_tap = nullptr;
     Button* _skip = nullptr;
-    float _bars_in = 0.0f;             ///< 0..1, how far the letterbox bars have slid in
-    Color _speaker_color;
+    std::shared_ptr<Tween> _cover_tween, _panel_tween;
 };
 
 } // namespace kel::game

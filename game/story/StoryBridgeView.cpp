@@ -1,0 +1,409 @@
+// A story chapter's look: the fit of the film world between the letterbox bars,
+// the layers, the title card, the line panel, the end card and the glow and
+// overlay passes.
+#include "game/story/StoryBridge.h"
+
+#include "engine/core/Ease.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
+#include "engine/core/Tween.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+#include "engine/gfx/nodes/Node2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Rects.h"
+#include "game/art/SectorArt.h"
+#include "game/progress/Rewards.h"
+#include "game/services/Services.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstring>
+
+namespace kel::game {
+
+namespace {
+
+constexpr double TAU = 6.283185307179586;
+const Color PALE_BLUE{0.6f, 0.78f, 1.0f};
+const Color SHADOW{0.0f, 0.0f, 0.03f, 0.8f};
+const Color VEIL{0.01f, 0.0f, 0.04f, 1.0f};
+const Color PANEL_BG{0.02f, 0.03f, 0.08f, 0.84f};
+
+// The planet material as the skin writer sees it.
+class SpriteSink final : public ShaderParameterSink {
+public:
+    explicit SpriteSink(Sprite2D* s) : _s(s) {}
+    void set_shader_parameter(std::string_view name, float value) override { _s->set_shader_param(name, value); }
+    void set_shader_parameter(std::string_view name, const glm::vec3& value) override {
+        _s->set_shader_param(name, value);
+    }
+
+private:
+    Sprite2D* _s;
+};
+
+void glow(Canvas& c, glm::vec2 p, float r, Color col, float alpha) {
+    c.draw_texture_rect(SectorArt::glow_tex(), Rect2(p - glm::vec2(r), glm::vec2(2.0f * r)), col.with_alpha(alpha));
+}
+
+Color rgb(glm::vec3 v, float a) { return Color(v.x, v.y, v.z, a); }
+
+glm::vec2 turned(glm::vec2 p, float a) {
+    float c = std::cos(a), s = std::sin(a);
+    return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+Rng& shake_rng() {
+    static Rng rng(0x5b0a7u);
+    return rng;
+}
+
+Label* make_label(Node* parent, const char* name, FontRef font, Color color, const std::string& text = "") {
+    auto* l = parent->make<Label>(name, text);
+    l->set_mouse_filter(MouseFilter::IGNORE);
+    l->set_font(std::move(font));
+    l->set_color(color);
+    l->set_shadow(SHADOW, {0.0f, 2.0f});
+    return l;
+}
+
+} // namespace
+
+// ---- layers --------------------------------------------------------------------------------
+
+void StoryBridge::_build_layers() {
+    _back_layer = make<CanvasLayerNode>("Backdrop", -10);
+    _nebula = _back_layer->add(SectorArt::nebula_rect());
+    _nebula->set_name("Nebula");
+    _nebula->set_shader_param("chapter", float(std::min(_chapter, 4)));
+
+    _world_layer = make<CanvasLayerNode>("World", 0);
+    _glow = _world_layer->make<DrawNode>("GlowPass", [this](Canvas& c) { _draw_glow(c); });
+    _props_root = _world_layer->make<Node2D>("Props");
+    _planet = _world_layer->add(SectorArt::shader_sprite("shaders/planet", float(24.0 / 0.62), {{"seed", 3.0f}}));
+    _planet->set_name("Planet");
+    _burst = _world_layer->add(SectorArt::burst({Color::white(), SectorArt::AMBER, Color(1.0f, 0.35f, 0.12f, 0.0f)},
+                                                96, 1.1f, {60.0f, 340.0f}, 180.0f, 0.32f));
+    _burst->set_name("Burst");
+    _overlay = _world_layer->make<DrawNode>("OverlayPass", [this](Canvas& c) { _draw_overlay(c); });
+
+    _frost_layer = make<CanvasLayerNode>("FrostLayer", 4);
+    _vignette = _frost_layer->make<ColorRect>("FrostVignette", Color::white());
+    _vignette->set_preset(Preset::FULL_RECT);
+    _vignette->set_mouse_filter(MouseFilter::IGNORE);
+    _vignette->set_material(ShaderMaterial::create("shaders/frost_vignette"));
+
+    _text_layer = make<CanvasLayerNode>("TextLayer", 10);
+    _bar_top = _text_layer->make<ColorRect>("LetterboxTop", Color::black());
+    _bar_bottom = _text_layer->make<ColorRect>("LetterboxBottom", Color::black());
+    for (ColorRect* bar : {_bar_top, _bar_bottom}) bar->set_mouse_filter(MouseFilter::IGNORE);
+
+    // Title card.
+    _title_card = _text_layer->make<Control>("TitleCard");
+    _title_card->set_mouse_filter(MouseFilter::IGNORE);
+    _title_card->set_opacity(0.0f);
+    _stage_label = make_label(_title_card, "StageLabel", SectorArt::heading_font(0.55f, 6), SectorArt::ICE,
+                              _chapter == 5 ? "THE FINALE" : format("STAGE %d", _chapter + 1));
+    _stage_label->set_align(TextAlign::CENTER);
+    _title_label = make_label(_title_card, "ChapterTitle", SectorArt::heading_font(0.9f, 6), SectorArt::AMBER,
+                              _chapter == 5 ? "NEW HOME" : current().title);
+    _title_label->set_align(TextAlign::CENTER);
+    _title_label->set_outline(3, Color(0.14f, 0.04f, 0.0f, 0.8f));
+
+    // Line panel: a badge with the speaker's initial, the name, the typed line.
+    _panel = _text_layer->make<Panel>("LinePanel");
+    _panel->set_mouse_filter(MouseFilter::IGNORE);
+    _panel->set_pivot_centered();
+    _panel->set_opacity(0.0f);
+    _badge = _panel->make<Panel>("Badge");
+    _badge->set_mouse_filter(MouseFilter::IGNORE);
+    _badge_letter = make_label(_badge, "BadgeLetter", SectorArt::heading_font(0.9f, 0), Color(0.03f, 0.03f, 0.08f));
+    _badge_letter->set_align(TextAlign::CENTER);
+    _badge_letter->set_valign(VAlign::CENTER);
+    _badge_letter->set_shadow(Color::transparent());
+    _speaker_label = make_label(_panel, "Speaker", SectorArt::heading_font(0.9f, 3), SectorArt::AMBER);
+    _line_label = make_label(_panel, "Line", SectorArt::heading_font(0.2f, 1), Color::white());
+    _line_label->set_autowrap(true);
+
+    // End card (chapter 5).
+    _end_dim = _text_layer->make<ColorRect>("EndDim", VEIL);
+    _end_dim->set_preset(Preset::FULL_RECT);
+    _end_dim->set_mouse_filter(MouseFilter::IGNORE);
+    _end_dim->hide();
+    _end_box = _text_layer->make<Panel>("EndCard");
+    _end_box->set_style(SectorArt::box(Color(0.03f, 0.03f, 0.08f, 0.9f), SectorArt::AMBER.with_alpha(0.8f), 2,
+                                       SectorArt::AMBER.with_alpha(0.25f), 24, 22));
+    _end_box->set_mouse_filter(MouseFilter::IGNORE);
+    _end_box->hide();
+    _end_title = make_label(_end_box, "EndTitle", SectorArt::heading_font(0.9f, 5), SectorArt::AMBER,
+                            "KELVARINE IS HOME");
+    _end_thanks = make_label(_end_box, "EndThanks", SectorArt::heading_font(0.55f, 4), SectorArt::ICE,
+                             "THANK YOU FOR DRIVING");
+    _totals_label = make_label(_end_box, "EndTotals", SectorArt::heading_font(0.3f, 1), Color(0.92f, 0.94f, 1.0f),
+                               totals_text());
+    _end_tap = make_label(_end_box, "EndTap", SectorArt::heading_font(0.55f, 3), Color::white(), "TAP TO CONTINUE");
+    for (Label* l : {_end_title, _end_thanks, _totals_label, _end_tap}) l->set_align(TextAlign::CENTER);
+
+    _skip = _text_layer->make<Button>("Skip", "SKIP");
+    _skip->set_focus_mode(FocusMode::NONE);
+    _skip->set_font(SectorArt::heading_font(0.55f, 2));
+    auto normal = SectorArt::box(Color(0.03f, 0.04f, 0.09f, 0.45f), SectorArt::ICE.with_alpha(0.35f), 1, {}, 0, 16);
+    auto hover = SectorArt::box(Color(0.05f, 0.07f, 0.14f, 0.7f), SectorArt::ICE.with_alpha(0.8f), 1, {}, 0, 16);
+    _skip->set_styles(normal, hover, hover);
+    _skip->set_font_color(Color(0.85f, 0.92f, 1.0f, 0.85f));
+    _skip->pressed.connect(this, [this] { skip(); });
+
+    _cover_layer = make<CanvasLayerNode>("CoverLayer", 20);
+    _cover = _cover_layer->make<ColorRect>("Cover", Color::black());
+    _cover->set_preset(Preset::FULL_RECT);
+    _cover->set_mouse_filter(MouseFilter::IGNORE);
+    _cover->set_opacity(1.0f);
+
+    // The letterbox slides in from the window's edges.
+    auto tw = tree()->create_tween(this);
+    tw->tween_method<float>([this](float f) { _bars_in = f; }, 0.0f, 1.0f, 0.5)
+        .set_trans(Trans::CUBIC)
+        .set_ease(EaseType::OUT);
+
+    if (Services* s = Services::get()) {
+        SpriteSink sink(_planet);
+        Rewards::apply_skin(s->save(), &sink);
+    }
+}
+
+// ---- the fit -------------------------------------------------------------------------------
+
+void StoryBridge::notification(Notification what) {
+    if (what == Notification::WINDOW_RESIZED && _world_layer) _fit();
+}
+
+void StoryBridge::_fit() {
+    glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
+    float w = std::max(1.0f, vp.x), h = std::max(1.0f, vp.y);
+    float bar = float(LETTERBOX);
+    _fit_scale = std::max(0.05f, std::min((w - 20.0f) / float(W), (h - 2.0f * bar) / float(H)));
+    _fit_offset = glm::vec2((w - float(W) * _fit_scale) * 0.5f, (h - float(H) * _fit_scale) * 0.5f);
+    _nebula->set_shader_param("aspect", glm::vec2(w / std::max(1.0f, h), 1.0f));
+
+    float u = std::clamp(std::min(w / 1280.0f, h / 720.0f), 0.5f, 2.5f);
+    auto size_of = [u](int px) { return std::max(8, int(std::lround(px * u))); };
+
+    _bar_top->set_size({w, bar});
+    _bar_bottom->set_size({w, bar});
+
+    // Title card: centred a little above the middle.
+    _title_card->set_rect(Rect2(0.0f, 0.0f, w, h));
+    _stage_label->set_font_size(size_of(22));
+    _title_label->set_font_size(size_of(66));
+    _stage_label->set_rect(Rect2(0.0f, h * 0.40f - 52.0f * u, w, 30.0f * u));
+    _title_label->set_rect(Rect2(0.0f, h * 0.40f - 14.0f * u, w, 80.0f * u));
+
+    // Line panel: low in the picture, just above the bottom bar.
+    float pw = std::min(w - 32.0f, 860.0f * u);
+    float ph = 104.0f * u;
+    _panel->set_rect(Rect2((w - pw) * 0.5f, h - bar - 20.0f * u - ph, pw, ph));
+    float badge = 54.0f * u;
+    _badge->set_rect(Rect2(22.0f * u, (ph - badge) * 0.5f, badge, badge));
+    _badge_letter->set_font_size(size_of(28));
+    _badge_letter->set_rect(Rect2(0.0f, 0.0f, badge, badge));
+    float tx = 22.0f * u + badge + 18.0f * u;
+    _speaker_label->set_font_size(size_of(16));
+    _speaker_label->set_rect(Rect2(tx, 16.0f * u, pw - tx - 20.0f * u, 22.0f * u));
+    _line_label->set_font_size(size_of(25));
+    _line_label->set_rect(Rect2(tx, 42.0f * u, pw - tx - 20.0f * u, ph - 50.0f * u));
+
+    // End card.
+    float ew = std::min(w - 32.0f, 900.0f * u), eh = 300.0f * u;
+    _end_box->set_rect(Rect2((w - ew) * 0.5f, (h - eh) * 0.5f, ew, eh));
+    _end_title->set_font_size(size_of(54));
+    _end_thanks->set_font_size(size_of(22));
+    _totals_label->set_font_size(size_of(std::min(17, int(ew / u / 52.0f))));
+    _end_tap->set_font_size(size_of(18));
+    _end_title->set_rect(Rect2(0.0f, 40.0f * u, ew, 70.0f * u));
+    _end_thanks->set_rect(Rect2(0.0f, 118.0f * u, ew, 30.0f * u));
+    _totals_label->set_rect(Rect2(0.0f, 172.0f * u, ew, 26.0f * u));
+    _end_tap->set_rect(Rect2(0.0f, 238.0f * u, ew, 26.0f * u));
+
+    _skip->set_font_size(size_of(16));
+    glm::vec2 skip{112.0f * u, 40.0f * u};
+    _skip->set_size(skip);
+    _skip->set_position({w - skip.x - 20.0f * u, bar + 14.0f * u});
+}
+
+// ---- every frame ---------------------------------------------------------------------------
+
+void StoryBridge::_update_view() {
+    if (!_world_layer) return;
+    glm::vec2 light = (_chapter >= 4) ? _home_star - _planet_pos : glm::vec2(1.0f, -0.3f);
+    float ll = glm::length(light);
+    light = ll > 1e-4f ? light / ll : glm::vec2(1.0f, 0.0f);
+    _planet->set_position(_planet_pos);
+    _planet->set_shader_param("light_dir", light);
+    _planet->set_shader_param("frost", float(_frost));
+    _nebula->set_shader_param("warmth", float(_warmth));
+    _nebula->set_shader_param("parallax", glm::vec2(float(_t * 0.012), 0.0f));
+    _vignette->set_shader_param("frost", float(clampd(_frost * 0.7, 0.0, 1.0)));
+
+    if (_trail.empty() || glm::length(_trail.back() - _planet_pos) > 6.0f) {
+        _trail.push_back(_planet_pos);
+        if (int(_trail.size()) > TRAIL_MAX) _trail.erase(_trail.begin());
+    }
+
+    _shake_offset = glm::vec2(0.0f);
+    if (!_reduced_motion && _shake > 0.0) {
+        Rng& rng = shake_rng();
+        _shake_offset =
+            glm::vec2(float(rng.randf_range(-1.0, 1.0)), float(rng.randf_range(-1.0, 1.0))) * float(10.0 * _shake);
+    }
+    _world_layer->set_zoom(_fit_scale);
+    _world_layer->set_offset(_fit_offset + _shake_offset * _fit_scale);
+
+    glm::vec2 vp = tree()->viewport_size();
+    float bar = float(LETTERBOX);
+    _bar_top->set_position({0.0f, -bar * (1.0f - _bars_in)});
+    _bar_bottom->set_position({0.0f, vp.y - bar * _bars_in});
+
+    // The line panel.
+    if (_line_i >= 0) {
+        const Line& line = current().lines[size_t(_line_i)];
+        if (_line_label->text() != line.text) {
+            _line_label->set_text(line.text);
+            _speaker_label->set_text(line.speaker);
+            _badge_letter->set_text(std::string(1, line.speaker[0]));
+            _speaker_label->set_color(_speaker_color);
+            _badge->set_style(SectorArt::box(_speaker_color, Color(1.0f, 1.0f, 1.0f, 0.55f), 2, _speaker_color.with_alpha(0.35f),
+                                             8, 200));
+            _panel->set_style(SectorArt::box(PANEL_BG, _speaker_color.with_alpha(0.55f), 2,
+                                             _speaker_color.with_alpha(0.16f), 16, 18));
+        }
+        _line_label->set_visible_characters(visible_characters());
+    }
+    _panel->set_opacity(float(panel_opacity()));
+
+    if (_end_card) {
+        float f = end_card_opacity();
+        _end_dim->set_opacity(0.55f * f);
+        _end_box->set_opacity(f);
+        _end_tap->set_opacity(float(0.65 + 0.35 * std::sin((_t - _end_t) * 4.0)));
+    }
+}
+
+// ---- one-off moments -----------------------------------------------------------------------
+
+void StoryBridge::_fade_cover(float to, double seconds, std::function<void()> then) {
+    if (!_cover || !tree()) return;
+    if (_cover_tween) _cover_tween->kill();
+    ColorRect* cover = _cover;
+    _cover_tween = tree()->create_tween(this);
+    _cover_tween->tween_method<float>([cover](float a) { cover->set_opacity(a); }, cover->opacity(), to, seconds);
+    if (then) _cover_tween->tween_callback(std::move(then));
+}
+
+void StoryBridge::_play_title_card() {
+    // Waits 0.3 s, fades in over 0.5 s, holds 1.1 s, fades out over 0.5 s:
+    // gone at 2.4 s, as the first line arrives.
+    Control* card = _title_card;
+    auto tw = tree()->create_tween(this);
+    tw->tween_interval(0.3);
+    tw->tween_method<float>([card](float a) { card->set_opacity(a); }, 0.0f, 1.0f, 0.5);
+    tw->tween_interval(1.1);
+    tw->tween_method<float>([card](float a) { card->set_opacity(a); }, 1.0f, 0.0f, 0.5);
+}
+
+void StoryBridge::_pop_panel() {
+    Control* panel = _panel;
+    panel->set_opacity(1.0f);
+    panel->set_scale(0.94f);
+    if (_panel_tween) _panel_tween->kill();
+    _panel_tween = tree()->create_tween(this);
+    _panel_tween->tween_method<float>([panel](float s) { panel->set_scale(s); }, 0.94f, 1.0f, 0.2)
+        .set_trans(Trans::BACK)
+        .set_ease(EaseType::OUT);
+}
+
+void StoryBridge::show_end_card() {
+    if (_done) return;
+    _done = true;
+    _end_card = true;
+    _end_t = _t;
+    _end_opacity = 0.0f;
+    _end_dim->show();
+    _end_box->show();
+    _end_dim->set_opacity(0.0f);
+    _end_box->set_opacity(0.0f);
+    _skip->hide();
+    _fire_burst(_home_star);
+    auto tw = tree()->create_tween(this);
+    tw->tween_method<float>([this](float f) { _end_opacity = f; }, 0.0f, 1.0f, 0.8);
+}
+
+float StoryBridge::end_card_opacity() const { return _end_card ? _end_opacity : 0.0f; }
+
+void StoryBridge::_fire_burst(glm::vec2 at, glm::vec2 dir) {
+    if (_burst) SectorArt::fire(*_burst, at, dir);
+}
+
+// ---- drawing passes ------------------------------------------------------------------------
+
+void StoryBridge::_draw_glow(Canvas& c) {
+    c.push_material(SectorArt::additive());
+    float pulse = float(0.22 + 0.06 * std::sin(2.0 * _t));
+    for (const Prop& p : _props) {
+        float half = p.drawn_half();
+        if (half < 1.0f) continue;
+        float r = half * (_chapter == 4 ? 2.6f : 1.6f);
+        glow(c, p.pos, r, _chapter == 2 ? SectorArt::PINK : SectorArt::AMBER, pulse);
+    }
+
+    size_t n = _trail.size();
+    if (n >= 2) {
+        const Trail& trail = Services::get() ? Rewards::trail(Services::get()->save()) : Rewards::TRAILS[0];
+        std::vector<Color> wide(n), core(n);
+        for (size_t i = 0; i < n; ++i) {
+            double f = double(i) / double(n - 1);
+            auto cols = Rewards::trail_colors(trail, f, _t);
+            wide[i] = rgb(cols[0], float(0.24 * f));
+            core[i] = rgb(cols[1], float(0.75 * f * f));
+        }
+        c.draw_polyline(_trail, wide, {}, 9.0f);
+        c.draw_polyline(_trail, core, {}, 2.5f);
+    }
+    glow(c, _planet_pos, 94.5f, Color(0.35f, 0.65f, 1.0f), 0.42f);
+
+    if (_chapter == 1) {
+        for (const Prop& p : _props) {
+            float r = 95.0f * p.grown;
+            if (r > 2.0f) c.draw_circle(p.pos, r, SectorArt::AMBER.with_alpha(0.35f), 2.0f);
+        }
+    }
+    c.pop_material();
+}
+
+void StoryBridge::_draw_overlay(Canvas& c) {
+    const float t = float(_t);
+    for (const Shard& s : _shards) {
+        float r = s.size, a = t * s.spin;
+        glm::vec2 pts[4] = {s.pos + turned({0.0f, -r}, a), s.pos + turned({0.6f * r, 0.0f}, a),
+                            s.pos + turned({0.0f, r}, a), s.pos + turned({-0.6f * r, 0.0f}, a)};
+        c.draw_polygon(pts, Color(0.75f, 0.9f, 1.0f, 0.55f));
+    }
+    for (const Rock& r : _rocks) {
+        std::array<glm::vec2, 10> pts;
+        for (size_t j = 0; j < pts.size(); ++j) pts[j] = r.pos + turned(r.outline[j], t * r.spin);
+        c.draw_polygon(pts, Color(0.32f, 0.12f, 0.24f));
+        c.draw_polyline(pts, SectorArt::PINK.with_alpha(0.9f), 2.0f, true);
+    }
+    if (_chapter == 5 && _t > 2.0) {
+        float alpha = float(0.7 * clampd((_t - 2.0) / 0.6, 0.0, 1.0));
+        for (int k = 0; k < 48; ++k) {
+            double a0 = TAU * k / 48.0 - 0.3 * _t;
+            c.draw_arc(_home_star, 240.0f, float(a0), float(a0 + TAU / 96.0), SectorArt::GREEN.with_alpha(alpha), 2.5f,
+                       6);
+        }
+    }
+}
+
+} // namespace kel::game
