@@ -5,6 +5,8 @@
 #include "game/app/BootScreen.h"
 #include "game/sector/SectorGame.h"
 #include "game/services/Services.h"
+#include "game/story/IntroCinematic.h"
+#include "game/story/StoryBridge.h"
 
 #include <cstdio>
 
@@ -17,6 +19,8 @@ void declare_game_switches(CommandLine& cl) {
 void register_screens(ScreenRegistry& registry) {
     registry.add(BOOT_SCREEN, [] { return std::make_unique<BootScreen>(); });
     registry.add("scenes/sector/SectorGame", [] { return std::make_unique<SectorGame>(); });
+    registry.add(IntroCinematic::PATH, [] { return std::make_unique<IntroCinematic>(); });
+    registry.add(StoryBridge::PATH, [] { return std::make_unique<StoryBridge>(); });
 }
 
 void create_services(App& app) {
