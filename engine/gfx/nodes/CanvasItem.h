@@ -61,6 +61,9 @@ public:
     virtual void draw(Canvas& /*canvas*/) {}
     /// An extra drawing pass run after draw() (custom shapes without subclassing).
     std::function<void(Canvas&)> on_draw;
+    /// A second pass drawn after all children (scroll bars, frames over content).
+    virtual bool draws_overlay() const { return false; }
+    virtual void draw_overlay(Canvas& /*canvas*/) {}
     /// Children drawn inside this local rectangle only (scroll areas).
     virtual bool clips_children() const { return false; }
     virtual Rect2 clip_rect() const { return {}; }

@@ -88,12 +88,16 @@ void CanvasRenderer::build(Node* root, glm::vec2 viewport_size) {
             if (it.clipped) _canvas.push_clip(it.clip);
             _canvas.push_transform(it.transform);
             _canvas.push_modulate(it.modulate);
-            it.item->draw(_canvas);
-            if (it.item->on_draw) it.item->on_draw(_canvas);
+            if (it.overlay) {
+                it.item->draw_overlay(_canvas);
+            } else {
+                it.item->draw(_canvas);
+                if (it.item->on_draw) it.item->on_draw(_canvas);
+            }
             _canvas.pop_modulate();
             _canvas.pop_transform();
             if (it.clipped) _canvas.pop_clip();
-            _drawn.push_back(it.item);
+            if (!it.overlay) _drawn.push_back(it.item);
         }
         if (own) _canvas.pop_layer();
     }

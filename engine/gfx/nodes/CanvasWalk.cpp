@@ -77,6 +77,10 @@ void CanvasWalk::visit(Node* n, const State& s) {
         ns.clipped = true;
     }
     for (size_t i = 0; i < n->children().size(); ++i) visit(n->children()[i].get(), ns);
+    if (ci->draws_overlay()) {
+        it.overlay = true;
+        _layers[s.layer].items.push_back(it);
+    }
 }
 
 } // namespace kel

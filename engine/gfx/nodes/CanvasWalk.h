@@ -22,6 +22,7 @@ struct CanvasWalkItem {
     int z = 0;               // effective z (parents' z added when relative)
     bool clipped = false;
     Rect2 clip;              // layer space, when clipped
+    bool overlay = false;    // the item's after-children pass (draw_overlay), not draw()
 };
 
 struct CanvasWalkLayer {

@@ -1,0 +1,472 @@
+#include "engine/ui/Gui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneTree.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+#include "engine/gfx/nodes/CanvasWalk.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Containers.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiLoader.h"
+
+namespace kel {
+
+namespace {
+
+// One Gui per tree. The tree owns it (through its stage function); this only finds it.
+std::map<const SceneTree*, std::weak_ptr<Gui>>& registry() {
+    static std::map<const SceneTree*, std::weak_ptr<Gui>> r;
+    return r;
+}
+
+// The next control up for an event a control passed on: through plain Nodes, not past other
+// items or layers.
+Control* parent_control(const Control* c) {
+    for (Node* p = c->parent(); p; p = p->parent()) {
+        if (auto* pc = dynamic_cast<Control*>(p)) return pc;
+        if (dynamic_cast<CanvasItem*>(p) || dynamic_cast<CanvasLayerNode*>(p)) return nullptr;
+    }
+    return nullptr;
+}
+
+bool usable(const Control* c) { return c && c->is_visible_in_tree() && c->can_process(); }
+
+int button_bit(MouseButton b) { return 1 << int(b); }
+
+} // namespace
+
+// ---- Held -------------------------------------------------------------------------------
+
+void Gui::Held::set(Control* c) {
+    control = c;
+    life = c ? c->life_token() : std::weak_ptr<void>();
+}
+
+Control* Gui::Held::get() const {
+    if (!control || life.expired()) return nullptr;
+    return control->is_inside_tree() ? control : nullptr;
+}
+
+// ---- install ----------------------------------------------------------------------------
+
+Gui* Gui::install(SceneTree& tree) {
+    register_ui_types();
+    auto gui = std::make_shared<Gui>(tree);
+    registry()[&tree] = gui;
+    tree.set_gui_stage([gui](InputEvent& ev) { gui->handle(ev); });
+    return gui.get();
+}
+
+Gui* Gui::of(const SceneTree* tree) {
+    auto& r = registry();
+    auto it = r.find(tree);
+    if (it == r.end()) return nullptr;
+    auto g = it->second.lock();
+    if (!g) {
+        r.erase(it);
+        return nullptr;
+    }
+    return g.get();
+}
+
+Gui::Gui(SceneTree& tree) : _tree(tree) {
+    // The tooltip lives on a layer above everything and never takes the pointer.
+    auto layer = std::make_unique<CanvasLayerNode>("GuiTooltip", 1000);
+    auto panel = std::make_unique<PanelContainer>("TooltipPanel");
+    panel->set_mouse_filter(MouseFilter::IGNORE);
+    auto label = std::make_unique<Label>("TooltipText");
+    _tooltip_label = label.get();
+    _tooltip_panel = panel.get();
+    panel->add_child(std::move(label));
+    layer->add_child(std::move(panel));
+    layer->hide();
+    _tooltip_layer = static_cast<CanvasLayerNode*>(tree.add_service(std::move(layer)));
+}
+
+Gui::~Gui() = default;
+
+// ---- hit-testing ------------------------------------------------------------------------
+
+Control* Gui::control_at(glm::vec2 screen_point) {
+    CanvasWalk walk;
+    walk.collect(_tree.root());
+    const auto& layers = walk.layers();
+    for (size_t li = layers.size(); li-- > 0;) {
+        const CanvasWalkLayer& L = layers[li];
+        const glm::vec2 lp = L.camera.affine_inverse().xform(screen_point);
+        for (size_t i = L.items.size(); i-- > 0;) {
+            const CanvasWalkItem& it = L.items[i];
+            if (it.overlay) continue;
+            auto* c = dynamic_cast<Control*>(it.item);
+            if (!c || c->mouse_filter() == MouseFilter::IGNORE || !c->can_process()) continue;
+            if (it.clipped && !it.clip.has_point(lp)) continue;
+            if (c->has_point(it.transform.affine_inverse().xform(lp))) return c;
+        }
+    }
+    return nullptr;
+}
+
+glm::vec2 Gui::_local(const Control* c, glm::vec2 p) const { return c->screen_transform().affine_inverse().xform(p); }
+
+// ---- delivery ---------------------------------------------------------------------------
+
+bool Gui::_intercept(Control* target, InputEvent& ev, Held* captor) {
+    // Outermost first: a scroll inside a scroll lets the outer one decide first.
+    std::vector<Control*> chain;
+    for (Control* a = parent_control(target); a; a = parent_control(a))
+        if (a->intercepts_pointer() && a->can_process()) chain.push_back(a);
+    for (size_t i = chain.size(); i-- > 0;) {
+        Control* a = chain[i];
+        if (!a->intercept_pointer(ev, _local(a, ev.position))) continue;
+        ev.handled = true;
+        if (captor) {
+            if (Control* old = captor->get(); old && old != a) old->pointer_cancelled();
+            captor->set(a);
+        }
+        return true;
+    }
+    return false;
+}
+
+Control* Gui::_deliver(Control* target, InputEvent& ev) {
+    if (ev.is_pointer() && _intercept(target, ev, nullptr)) return nullptr;
+    for (Control* c = target; c;) {
+        Control* up = parent_control(c);
+        auto life = c->life_token();
+        const MouseFilter f = c->mouse_filter();
+        if (f != MouseFilter::IGNORE) c->_offer_input(ev, _local(c, ev.position));
+        if (life.expired()) return nullptr;
+        if (ev.handled) return c;
+        if (f == MouseFilter::STOP) {
+            ev.handled = true;
+            return c;
+        }
+        c = up;
+    }
+    return nullptr;
+}
+
+void Gui::_deliver_captured(Held& captor, InputEvent& ev) {
+    Control* c = captor.get();
+    if (c && !_intercept(c, ev, &captor)) c->_offer_input(ev, _local(c, ev.position));
+    ev.handled = true;  // a captured pointer belongs to the interface until released
+}
+
+void Gui::_pointer_press(Pointer& p, InputEvent& ev) {
+    _tooltip_hide();
+    Control* target = control_at(ev.position);
+    Control* taker = target ? _deliver(target, ev) : nullptr;
+    if (ev.handled) {
+        // The interface has this pointer until it is released, even if the control that took
+        // the press is already gone.
+        p.captor.set(taker);
+        p.to_game = false;
+        if (taker) _focus_on_press(taker);
+    } else {
+        p.captor.clear();
+        p.to_game = true;
+    }
+}
+
+void Gui::_focus_on_press(Control* c) {
+    // The first control up from the pressed one that takes focus; pressing elsewhere keeps it.
+    for (Control* f = c; f; f = parent_control(f)) {
+        if (f->focus_mode() != FocusMode::NONE && f->can_take_focus()) {
+            set_focus(f);
+            _focus_visible = false;
+            return;
+        }
+    }
+}
+
+void Gui::handle(InputEvent& ev) {
+    if (ev.handled) return;
+    switch (ev.type) {
+    case InputType::MOUSE_BUTTON: {
+        if (Input::get().is_mouse_captured()) return;  // the game owns a captured mouse
+        _last_mouse = ev.position;
+        if (ev.button == MouseButton::WHEEL_UP || ev.button == MouseButton::WHEEL_DOWN) {
+            if (!ev.pressed) return;
+            if (Control* t = control_at(ev.position)) _deliver(t, ev);
+            return;
+        }
+        const int bit = button_bit(ev.button);
+        if (ev.pressed) {
+            const bool first = _mouse_buttons == 0;
+            _mouse_buttons |= bit;
+            if (first) {
+                _pointer_press(_mouse, ev);
+            } else if (_mouse.captor.get()) {
+                _deliver_captured(_mouse.captor, ev);
+            }
+            if (ev.button == MouseButton::LEFT) {
+                _left_seen = true;
+                _left_taken = !_mouse.to_game;
+            }
+        } else {
+            if (!(_mouse_buttons & bit)) return;  // its press went elsewhere before us
+            _mouse_buttons &= ~bit;
+            if (!_mouse.to_game) _deliver_captured(_mouse.captor, ev);
+            if (_mouse_buttons == 0) {
+                _mouse.captor.clear();
+                _mouse.to_game = false;
+            }
+        }
+        return;
+    }
+    case InputType::MOUSE_MOTION: {
+        if (Input::get().is_mouse_captured()) return;
+        _last_mouse = ev.position;
+        Control* over = control_at(ev.position);
+        _set_hover(over);
+        if (_mouse_buttons != 0) {
+            if (!_mouse.to_game) _deliver_captured(_mouse.captor, ev);
+            return;
+        }
+        if (over) _deliver(over, ev);
+        return;
+    }
+    case InputType::TOUCH: {
+        if (ev.from_mouse) {
+            // The platform's copy of the left button: taken exactly when its mouse event was.
+            if (ev.phase == TouchPhase::PRESS) {
+                _emulated_taken = _left_seen && _left_taken;
+                _left_seen = false;
+            }
+            if (_emulated_taken) ev.handled = true;
+            return;
+        }
+        if (ev.phase == TouchPhase::PRESS) {
+            Pointer& p = _fingers[ev.index];
+            _pointer_press(p, ev);
+            return;
+        }
+        auto it = _fingers.find(ev.index);
+        if (it == _fingers.end()) return;
+        if (!it->second.to_game) _deliver_captured(it->second.captor, ev);
+        if (ev.phase == TouchPhase::RELEASE) _fingers.erase(ev.index);
+        return;
+    }
+    case InputType::KEY:
+    case InputType::ACTION: {
+        Control* f = focused();
+        if (f && usable(f)) {
+            f->_offer_input(ev, {0.0f, 0.0f});
+            if (ev.handled) return;
+        }
+        const bool pressed = ev.pressed && !ev.echo;
+        if (!pressed) return;
+        bool back = ev.is_action(ACTION_FOCUS_PREV);
+        bool next = ev.is_action(ACTION_FOCUS_NEXT) && !back;
+        if (next && (Input::get().is_key_pressed("Left Shift") || Input::get().is_key_pressed("Right Shift"))) {
+            next = false;
+            back = true;
+        }
+        if (next || back) {
+            if (next ? focus_next() : focus_previous()) ev.handled = true;
+            return;
+        }
+        if (ev.type == InputType::KEY && focused()) {
+            glm::vec2 d(0.0f);
+            if (ev.key == "Up") d = {0, -1};
+            else if (ev.key == "Down") d = {0, 1};
+            else if (ev.key == "Left") d = {-1, 0};
+            else if (ev.key == "Right") d = {1, 0};
+            if (d != glm::vec2(0.0f) && focus_toward(d)) ev.handled = true;
+        }
+        return;
+    }
+    case InputType::BACK:
+        return;
+    }
+}
+
+// ---- hover and tooltips -----------------------------------------------------------------
+
+Control* Gui::hovered() const { return _hover.get(); }
+
+void Gui::_set_hover(Control* c) {
+    Control* old = _hover.get();
+    if (old == c) return;
+    _hover.set(c);
+    _tooltip_hide();
+    ++_hover_serial;
+    if (old) old->_set_hovered(false);
+    if (c && _hover.get() == c) {
+        c->_set_hovered(true);
+        if (!c->tooltip().empty()) _tooltip_schedule();
+    }
+}
+
+void Gui::_tooltip_schedule() {
+    Control* c = _hover.get();
+    if (!c) return;
+    std::weak_ptr<Gui> self = weak_from_this();
+    const std::uint64_t serial = _hover_serial;
+    auto t = _tree.create_timer(c->theme().tooltip_delay, true);
+    t->timeout.connect([self, serial] {
+        auto g = self.lock();
+        if (g && g->_hover_serial == serial) g->_tooltip_show();
+    });
+}
+
+void Gui::_tooltip_show() {
+    Control* c = _hover.get();
+    if (!c || !usable(c) || c->tooltip().empty() || _mouse_buttons != 0) return;
+    _tooltip_text = c->tooltip();
+    _tooltip_label->set_font_size(c->theme().tooltip_font_size);
+    _tooltip_label->set_text(_tooltip_text);
+    _tooltip_panel->set_style(c->theme().tooltip_panel);
+    _tooltip_panel->set_size({0.0f, 0.0f});
+    _tooltip_panel->sort_now();
+    glm::vec2 vp = _tree.viewport_size();
+    glm::vec2 sz = _tooltip_panel->size();
+    glm::vec2 p = _last_mouse + glm::vec2(14.0f, 22.0f);
+    p = glm::clamp(p, glm::vec2(4.0f), glm::max(vp - sz - glm::vec2(4.0f), glm::vec2(4.0f)));
+    _tooltip_panel->set_position(glm::floor(p));
+    _tooltip_layer->show();
+}
+
+void Gui::_tooltip_hide() {
+    _tooltip_text.clear();
+    if (_tooltip_layer) _tooltip_layer->hide();
+}
+
+// ---- captures ---------------------------------------------------------------------------
+
+Control* Gui::mouse_captor() const { return _mouse.captor.get(); }
+
+Control* Gui::touch_captor(int index) const {
+    auto it = _fingers.find(index);
+    return it == _fingers.end() ? nullptr : it->second.captor.get();
+}
+
+void Gui::forget(Control* c) {
+    if (!c) return;
+    if (_hover.control == c) {
+        _hover.clear();
+        _tooltip_hide();
+        c->_set_hovered(false);
+    }
+    if (_focus.control == c) {
+        _focus.clear();
+        c->_focus_changed(false);
+    }
+    // The pointer stays the interface's until released, so the game does not see a stray
+    // release; it just has nobody to go to.
+    if (_mouse.captor.control == c) {
+        _mouse.captor.clear();
+        c->pointer_cancelled();
+    }
+    for (auto& [i, p] : _fingers)
+        if (p.captor.control == c) {
+            p.captor.clear();
+            c->pointer_cancelled();
+        }
+}
+
+// ---- focus ------------------------------------------------------------------------------
+
+Control* Gui::focused() const { return _focus.get(); }
+
+void Gui::set_focus(Control* c) {
+    if (c && !c->can_take_focus()) return;
+    Control* old = _focus.get();
+    if (old == c) {
+        if (c) _focus_visible = true;
+        return;
+    }
+    _focus.set(c);
+    _focus_visible = c != nullptr;
+    if (old) old->_focus_changed(false);
+    if (c && _focus.get() == c) c->_focus_changed(true);
+}
+
+std::vector<Control*> Gui::_focus_candidates(const CanvasLayerNode*& layer_out) const {
+    // Keyboard focus stays within the layer of the focused control, so an overlay's buttons
+    // do not hand focus to the screen underneath. With nothing focused, the topmost layer
+    // that has something focusable.
+    std::vector<std::pair<Control*, const CanvasLayerNode*>> all;
+    std::vector<Node*> stack{_tree.root()};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (auto* ci = dynamic_cast<CanvasItem*>(n); ci && !ci->is_visible()) continue;
+        if (auto* l = dynamic_cast<CanvasLayerNode*>(n); l && !l->is_visible()) continue;
+        if (auto* c = dynamic_cast<Control*>(n); c && c->focus_mode() == FocusMode::ALL && c->can_take_focus())
+            all.push_back({c, c->canvas_layer()});
+        for (size_t i = n->children().size(); i-- > 0;) stack.push_back(n->children()[i].get());
+    }
+    const CanvasLayerNode* layer = nullptr;
+    bool have_layer = false;
+    if (Control* f = focused()) {
+        layer = f->canvas_layer();
+        have_layer = true;
+    } else {
+        int best = 0;
+        for (auto& [c, l] : all) {
+            int d = l ? l->layer() : 0;
+            if (!have_layer || d > best) {
+                best = d;
+                layer = l;
+                have_layer = true;
+            }
+        }
+    }
+    std::vector<Control*> out;
+    for (auto& [c, l] : all)
+        if (l == layer) out.push_back(c);
+    layer_out = layer;
+    return out;
+}
+
+bool Gui::_focus_step(int dir) {
+    const CanvasLayerNode* layer = nullptr;
+    auto cands = _focus_candidates(layer);
+    if (cands.empty()) return false;
+    Control* f = focused();
+    auto it = std::find(cands.begin(), cands.end(), f);
+    Control* next;
+    if (it == cands.end()) next = dir > 0 ? cands.front() : cands.back();
+    else {
+        long i = long(it - cands.begin()) + dir;
+        long n = long(cands.size());
+        next = cands[size_t(((i % n) + n) % n)];
+    }
+    set_focus(next);
+    return true;
+}
+
+bool Gui::focus_next() { return _focus_step(1); }
+bool Gui::focus_previous() { return _focus_step(-1); }
+
+bool Gui::focus_toward(glm::vec2 dir) {
+    Control* f = focused();
+    if (!f) return false;
+    const CanvasLayerNode* layer = nullptr;
+    auto cands = _focus_candidates(layer);
+    auto centre = [](const Control* c) { return c->screen_transform().xform(c->size() * 0.5f); };
+    const glm::vec2 from = centre(f);
+    Control* best = nullptr;
+    float best_score = 0.0f;
+    for (Control* c : cands) {
+        if (c == f) continue;
+        glm::vec2 d = centre(c) - from;
+        float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1.0f) continue;
+        float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        float score = along + 2.0f * across;  // straight ahead beats nearer but off to the side
+        if (!best || score < best_score) {
+            best = c;
+            best_score = score;
+        }
+    }
+    if (!best) return false;
+    set_focus(best);
+    return true;
+}
+
+} // namespace kel

@@ -1,0 +1,120 @@
+// The user-interface stage of input: installed on a SceneTree, it runs between the early
+// `input` pass and `unhandled_input`, and gives
+//   - pointer events to the topmost control under the pointer (higher canvas layers first,
+//     then what is drawn last), offered up through its parent controls as mouse filters
+//     allow (Control.h); a press that a control takes captures that pointer (the mouse, or
+//     one finger) until it is released, so drags and the release go to the same control;
+//   - hover (mouse_entered / mouse_exited) and tooltips;
+//   - keys and actions to the focused control, then focus movement: ACTION_FOCUS_NEXT (Tab;
+//     with Shift held, backwards), ACTION_FOCUS_PREV, and the arrow keys while something has
+//     focus. Focus moves among the controls of the focused control's canvas layer.
+// Mouse events and real touches reach the controls; the touch the platform makes from the
+// mouse (from_mouse) is taken or let through exactly as its mouse event was, and is not
+// offered to controls, so a click presses a button once. Pointer events the controls leave
+// (and every press that starts outside them, with its drags and release) go on to the game.
+//
+//   Gui::install(app.tree());       // once at start-up; registers the controls' scene types
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/input/InputEvent.h"
+
+namespace kel {
+
+class CanvasLayerNode;
+class Control;
+class Label;
+class PanelContainer;
+class SceneTree;
+
+class Gui : public std::enable_shared_from_this<Gui> {
+public:
+    /// Installs the stage on the tree (replacing an earlier one) and registers the UI scene
+    /// types with SceneLoader. The Gui lives as long as the tree.
+    static Gui* install(SceneTree& tree);
+    /// The Gui installed on this tree, or nullptr.
+    static Gui* of(const SceneTree* tree);
+
+    explicit Gui(SceneTree& tree);
+    ~Gui();
+    Gui(const Gui&) = delete;
+    Gui& operator=(const Gui&) = delete;
+
+    /// The stage itself (the tree calls it).
+    void handle(InputEvent& event);
+
+    // ---- focus -------------------------------------------------------------------------
+    Control* focused() const;
+    /// Focuses c (nullptr clears focus). Ignored when c cannot take focus now.
+    void set_focus(Control* c);
+    void clear_focus() { set_focus(nullptr); }
+    /// Moves focus to the next / previous focusable control in tree order, wrapping.
+    bool focus_next();
+    bool focus_previous();
+    /// Moves focus to the nearest focusable control in a screen direction.
+    bool focus_toward(glm::vec2 direction);
+    /// Whether focus should be drawn: it was moved by the keyboard or by code, not by a press.
+    bool focus_visible() const { return _focus_visible; }
+
+    // ---- pointer -----------------------------------------------------------------------
+    Control* hovered() const;
+    /// The control a pointer event at this viewport point would go to first, or nullptr.
+    Control* control_at(glm::vec2 screen_point);
+    /// The control holding the mouse, or finger `index`, since its press.
+    Control* mouse_captor() const;
+    Control* touch_captor(int index) const;
+    /// Ends every capture, hover and focus held by c (it is leaving or hiding).
+    void forget(Control* c);
+
+    /// The tooltip on show, or empty.
+    const std::string& tooltip_shown() const { return _tooltip_text; }
+
+private:
+    struct Held {
+        std::weak_ptr<void> life;
+        Control* control = nullptr;
+        void set(Control* c);
+        Control* get() const;
+        void clear() { life.reset(); control = nullptr; }
+    };
+    struct Pointer {
+        Held captor;        // the control that took the press
+        bool to_game = false; // the press went past the controls: so do its drags and release
+    };
+
+    Control* _deliver(Control* target, InputEvent& event);
+    void _deliver_captured(Held& captor, InputEvent& event);
+    bool _intercept(Control* target, InputEvent& event, Held* captor);
+    glm::vec2 _local(const Control* c, glm::vec2 screen_point) const;
+    void _pointer_press(Pointer& p, InputEvent& event);
+    void _set_hover(Control* c);
+    void _focus_on_press(Control* c);
+    std::vector<Control*> _focus_candidates(const CanvasLayerNode*& layer_out) const;
+    bool _focus_step(int dir);
+    void _tooltip_schedule();
+    void _tooltip_show();
+    void _tooltip_hide();
+
+    SceneTree& _tree;
+    Held _focus, _hover;
+    Pointer _mouse;
+    int _mouse_buttons = 0;                 // bit per held button
+    std::map<int, Pointer> _fingers;        // real touches by finger index
+    bool _left_seen = false, _left_taken = false; // the last left press, for its emulated touch
+    bool _emulated_taken = false;
+    bool _focus_visible = false;
+    glm::vec2 _last_mouse{0.0f};
+    std::uint64_t _hover_serial = 0;
+    CanvasLayerNode* _tooltip_layer = nullptr;
+    PanelContainer* _tooltip_panel = nullptr;
+    Label* _tooltip_label = nullptr;
+    std::string _tooltip_text;
+};
+
+} // namespace kel

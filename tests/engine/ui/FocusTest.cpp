@@ -1,0 +1,142 @@
+// Keyboard focus: order, accept, arrows, layers, and what takes focus at all.
+#include "UiFixture.h"
+
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Containers.h"
+#include "engine/ui/Range.h"
+
+namespace kel::test {
+namespace {
+
+class FocusTest : public UiFixture {
+protected:
+    // A row of five buttons: A, B (no focus), C (disabled), D, E.
+    void SetUp() override {
+        UiFixture::SetUp();
+        row = screen->make<HBox>("Row", 10);
+        row->set_position({100, 100});
+        for (const char* n : {"A", "B", "C", "D", "E"}) {
+            auto* b = row->make<Button>(n, n);
+            b->set_custom_minimum_size({80, 40});
+            b->pressed.connect([this, n] { pressed_log += n; });
+            buttons.push_back(b);
+        }
+        buttons[1]->set_focus_mode(FocusMode::NONE);
+        buttons[2]->set_disabled(true);
+        h.step();
+    }
+    std::string focused_name() const {
+        Control* f = gui->focused();
+        return f ? f->name() : "-";
+    }
+    HBox* row = nullptr;
+    std::vector<Button*> buttons;
+    std::string pressed_log;
+};
+
+TEST_F(FocusTest, TabCyclesThroughFocusableControlsAndShiftTabGoesBack) {
+    std::string order;
+    for (int i = 0; i < 4; ++i) {
+        h.tap_key("Tab");
+        h.step();
+        order += focused_name();
+    }
+    EXPECT_EQ(order, "ADEA");
+    h.key("Left Shift", true);
+    h.tap_key("Tab");
+    h.step();
+    EXPECT_EQ(focused_name(), "E");
+    h.tap_key("Tab");
+    h.key("Left Shift", false);
+    h.step();
+    EXPECT_EQ(focused_name(), "D");
+    // Tab presses move focus and stop there; the game sees only the Shift press.
+    EXPECT_EQ(world->key_presses(), 1);
+}
+
+TEST_F(FocusTest, AcceptPressesTheFocusedButtonOnce) {
+    buttons[3]->grab_focus();
+    EXPECT_TRUE(buttons[3]->has_focus());
+    EXPECT_TRUE(gui->focus_visible());
+    h.tap_key("Return");
+    h.step();
+    EXPECT_EQ(pressed_log, "D");
+    EXPECT_EQ(world->key_presses(), 0);
+    // Without focus, accept goes to the game.
+    gui->clear_focus();
+    h.tap_key("Return");
+    h.step();
+    EXPECT_EQ(pressed_log, "D");
+    EXPECT_EQ(world->key_presses(), 1);
+}
+
+TEST_F(FocusTest, ArrowsMoveToTheNeighbourInThatDirection) {
+    auto* below = screen->make<Button>("Below", "BELOW");
+    below->set_rect({380, 200, 80, 40});  // under D
+    h.step();
+    buttons[0]->grab_focus();
+    h.tap_key("Right");
+    h.step();
+    EXPECT_EQ(focused_name(), "D");  // B takes no focus, C is disabled
+    h.tap_key("Down");
+    h.step();
+    EXPECT_EQ(focused_name(), "Below");
+    h.tap_key("Down");
+    h.step();
+    EXPECT_EQ(focused_name(), "Below");  // nothing further down
+    h.tap_key("Up");
+    h.step();
+    EXPECT_EQ(focused_name(), "D");
+}
+
+TEST_F(FocusTest, ClickFocusesWithoutShowingTheRingAndHidingDropsFocus) {
+    glm::vec2 c = buttons[4]->global_rect().center();
+    click(c);
+    EXPECT_EQ(focused_name(), "E");
+    EXPECT_FALSE(gui->focus_visible());
+    EXPECT_EQ(pressed_log, "E");
+    row->hide();
+    EXPECT_EQ(gui->focused(), nullptr);
+}
+
+TEST_F(FocusTest, FocusStaysInTheOverlayLayer) {
+    auto* layer = screen->make<CanvasLayerNode>("Overlay", 40);
+    auto* box = layer->make<VBox>("Card");
+    box->set_position({500, 300});
+    auto* x = box->make<Button>("X", "X");
+    auto* y = box->make<Button>("Y", "Y");
+    h.step();
+    h.tap_key("Tab");
+    h.step();
+    EXPECT_EQ(gui->focused(), x);  // nothing focused: the topmost layer first
+    h.tap_key("Tab");
+    h.step();
+    EXPECT_EQ(gui->focused(), y);
+    h.tap_key("Tab");
+    h.step();
+    EXPECT_EQ(gui->focused(), x);
+}
+
+TEST_F(FocusTest, FocusedSliderStepsWithLeftAndRight) {
+    auto* s = screen->make<Slider>("Volume");
+    s->set_range(0.0, 1.0, 0.05);
+    s->set_value_no_signal(0.6);
+    s->set_rect({100, 300, 300, 30});
+    int changes = 0;
+    s->value_changed.connect([&](double) { ++changes; });
+    h.step();
+    s->grab_focus();
+    h.tap_key("Right");
+    h.step();
+    EXPECT_NEAR(s->value(), 0.65, 1e-9);
+    h.tap_key("Left");
+    h.tap_key("Left");
+    h.step();
+    EXPECT_NEAR(s->value(), 0.55, 1e-9);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(gui->focused(), s);
+}
+
+} // namespace
+} // namespace kel::test
