@@ -75,7 +75,8 @@ void main() {
 
     // The front: long needles reach further than the mass of the ice.
     float mass = noise2(px / (m * 0.11)) * 0.6 + noise2(px / (m * 0.04) + 7.3) * 0.4;
-    float reach = fr * m * 0.27 * (0.5 + 0.7 * mass + 0.35 * needles);
+    // Grows slowly at first: a little cold barely rims the window.
+    float reach = pow(fr, 1.35) * m * 0.27 * (0.5 + 0.7 * mass + 0.35 * needles);
     float depth = reach - e;
     float ice = smoothstep(-3.0, 3.0, depth) * present;
     float thick = smoothstep(0.0, m * 0.2, depth);
@@ -92,7 +93,7 @@ void main() {
     float glint = step(0.93, gh) * ice * (0.5 + 0.5 * sin(TIME * 3.0 + gh * 60.0));
     glint *= exp(-gd.x * gd.y * 0.6) * exp(-(gd.x + gd.y) * 0.3);
 
-    float ice_a = ice * (0.12 + 0.26 * thick + 0.12 * grain);
+    float ice_a = ice * (0.12 + 0.26 * thick + 0.12 * grain) * (0.6 + 0.4 * fr);
     vec3 ice_rgb = mix(vec3(0.55, 0.78, 1.0), vec3(0.84, 0.93, 1.0), thick) * ice_a;
     float lines = needles * ice * (0.35 + 0.45 * (1.0 - thick));
     ice_rgb += vec3(0.88, 0.96, 1.0) * (lines * 0.55 + rim * 0.45) + vec3(1.0) * glint;

@@ -65,7 +65,9 @@ void main() {
     // Cold thins the light to blue; warmth lights the folds from within in amber and rose.
     edge = mix(edge, vec3(0.45, 0.62, 1.0), (1.0 - w) * 0.35);
     vec3 ember = mix(vec3(1.0, 0.36, 0.3), vec3(1.0, 0.6, 0.26), w);
-    edge = mix(edge, ember, w * w * 0.5);
+    float ws = smoothstep(0.3, 1.0, w);
+    edge = mix(edge, ember, ws * ws * 0.85);
+    body = mix(body, vec3(0.3, 0.06, 0.13), ws * ws * 0.55);
 
     vec2 drift = vec2(TIME * 0.004, TIME * -0.0015);
     vec2 far = uv * 0.55 + parallax * 0.25 + drift;
@@ -88,7 +90,7 @@ void main() {
     col += cloud * dens * 0.6 * lift;
     col += edge * bright * 0.3 * lift;
     col += edge * fil * 0.24 * lift;
-    col += ember * (bright * 0.3 + dens * 0.05 + fil * 0.1) * w * w;
+    col += ember * (bright * 0.36 + dens * 0.07 + fil * 0.12) * ws * ws;
     col *= 1.0 - dust * 0.55;
     // A soft glow toward the middle keeps the play area the brightest part.
     float vig = length((UV - 0.5) * vec2(1.0, 1.2));
