@@ -72,7 +72,7 @@ bool read_vec2(const json& j, glm::dvec2& out) {
 std::string as_text(const json& j) {
     if (j.is_string()) return j.get<std::string>();
     if (j.is_null()) return "";
-    return j.dump();
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);   // never throws
 }
 
 const json* find_key(const json& obj, const char* key) {
@@ -86,23 +86,29 @@ const json* find_optional(const json& obj, const char* key) {
     return v && !v->is_null() ? v : nullptr;
 }
 
+// Records the faulty key ("" = the value itself) for the caller's error line.
+bool fail(std::string& bad, std::string key) {
+    bad = std::move(key);
+    return false;
+}
+
 // Converts one raw body; on a fault names the key and returns false.
 bool parse_body(const json& raw, Body& body, std::string& bad) {
-    if (!raw.is_object()) return bad = "", false;
+    if (!raw.is_object()) return fail(bad, "");
     const json* kind = find_key(raw, "kind");
-    if (!kind || !kind->is_string()) return bad = "kind", false;
+    if (!kind || !kind->is_string()) return fail(bad, "kind");
     body.kind = body_kind_from_text(kind->get_ref<const std::string&>());
     const json* v = find_key(raw, "pos");
-    if (!v || !read_vec2(*v, body.pos)) return bad = "pos", false;
+    if (!v || !read_vec2(*v, body.pos)) return fail(bad, "pos");
     v = find_key(raw, "mass");
-    if (!v || !read_number(*v, body.mass)) return bad = "mass", false;
+    if (!v || !read_number(*v, body.mass)) return fail(bad, "mass");
     v = find_key(raw, "radius");
-    if (!v || !read_number(*v, body.radius)) return bad = "radius", false;
+    if (!v || !read_number(*v, body.radius)) return fail(bad, "radius");
     // The run tests a star's zone and an ember's ring on every step.
     v = find_key(raw, "zone");
-    if ((v || body.kind == BodyKind::STAR) && (!v || !read_number(*v, body.zone))) return bad = "zone", false;
+    if ((v || body.kind == BodyKind::STAR) && (!v || !read_number(*v, body.zone))) return fail(bad, "zone");
     v = find_key(raw, "ring");
-    if ((v || body.kind == BodyKind::EMBER) && (!v || !read_number(*v, body.ring))) return bad = "ring", false;
+    if ((v || body.kind == BodyKind::EMBER) && (!v || !read_number(*v, body.ring))) return fail(bad, "ring");
     body.extra = json::object();
     for (auto it = raw.begin(); it != raw.end(); ++it) {
         const std::string& k = it.key();
@@ -116,18 +122,18 @@ bool parse_body(const json& raw, Body& body, std::string& bad) {
 // Converts one raw level. On a fault, `bad` names the key ("" when the level
 // itself is not an object) and the result is false.
 bool parse_level(const json& raw, bool code_required, LevelDef& level, std::string& bad) {
-    if (!raw.is_object()) return bad = "", false;
+    if (!raw.is_object()) return fail(bad, "");
     level = LevelDef{};
     level.is_empty = false;
     level.size = SectorDefs::SIZE;
 
     const json* v = find_key(raw, "start_pos");
-    if (!v || !read_vec2(*v, level.start_pos)) return bad = "start_pos", false;
+    if (!v || !read_vec2(*v, level.start_pos)) return fail(bad, "start_pos");
     v = find_key(raw, "start_vel");
-    if (!v || !read_vec2(*v, level.start_vel)) return bad = "start_vel", false;
+    if (!v || !read_vec2(*v, level.start_vel)) return fail(bad, "start_vel");
 
     v = find_key(raw, "bodies");
-    if (!v || !v->is_array()) return bad = "bodies", false;
+    if (!v || !v->is_array()) return fail(bad, "bodies");
     level.bodies.reserve(v->size());
     for (size_t i = 0; i < v->size(); ++i) {
         Body b;
@@ -140,61 +146,61 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, std::stri
     }
 
     v = find_key(raw, "asteroids");
-    if (!v || !v->is_array()) return bad = "asteroids", false;
+    if (!v || !v->is_array()) return fail(bad, "asteroids");
     for (size_t i = 0; i < v->size(); ++i) {
         const json& a = (*v)[i];
         Asteroid rock;
         const std::string at = "asteroids[" + std::to_string(i) + "]";
-        if (!a.is_object()) return bad = at, false;
+        if (!a.is_object()) return fail(bad, at);
         const json* p = find_key(a, "pos");
-        if (!p || !read_vec2(*p, rock.pos)) return bad = at + ".pos", false;
+        if (!p || !read_vec2(*p, rock.pos)) return fail(bad, at + ".pos");
         const json* r = find_key(a, "r");
-        if (!r || !read_number(*r, rock.r)) return bad = at + ".r", false;
+        if (!r || !read_number(*r, rock.r)) return fail(bad, at + ".r");
         level.asteroids.push_back(rock);
     }
 
     v = find_key(raw, "pods");
-    if (!v || !v->is_array()) return bad = "pods", false;
+    if (!v || !v->is_array()) return fail(bad, "pods");
     for (size_t i = 0; i < v->size(); ++i) {
         glm::dvec2 p;
-        if (!read_vec2((*v)[i], p)) return bad = "pods[" + std::to_string(i) + "]", false;
+        if (!read_vec2((*v)[i], p)) return fail(bad, "pods[" + std::to_string(i) + "]");
         level.pods.push_back(p);
     }
 
     v = find_key(raw, "heat");
-    if (!v || !read_number(*v, level.heat)) return bad = "heat", false;
+    if (!v || !read_number(*v, level.heat)) return fail(bad, "heat");
     v = find_key(raw, "fuel");
-    if (!v || !read_int(*v, level.fuel)) return bad = "fuel", false;
+    if (!v || !read_int(*v, level.fuel)) return fail(bad, "fuel");
     v = find_key(raw, "stage");
-    if (!v || !read_int(*v, level.stage)) return bad = "stage", false;
+    if (!v || !read_int(*v, level.stage)) return fail(bad, "stage");
 
     if ((v = find_optional(raw, "tutorial"))) {
-        if (!v->is_boolean()) return bad = "tutorial", false;
+        if (!v->is_boolean()) return fail(bad, "tutorial");
         level.tutorial = v->get<bool>();
     }
     v = code_required ? find_key(raw, "code") : find_optional(raw, "code");
     if (v || code_required) {
-        if (!v || !v->is_string()) return bad = "code", false;
+        if (!v || !v->is_string()) return fail(bad, "code");
         level.code = v->get<std::string>();
     }
     if ((v = find_optional(raw, "name"))) {
-        if (!v->is_string()) return bad = "name", false;
+        if (!v->is_string()) return fail(bad, "name");
         level.name = v->get<std::string>();
     }
-    if ((v = find_optional(raw, "star3")) && !read_number(*v, level.star3)) return bad = "star3", false;
-    if ((v = find_optional(raw, "star2")) && !read_number(*v, level.star2)) return bad = "star2", false;
+    if ((v = find_optional(raw, "star3")) && !read_number(*v, level.star3)) return fail(bad, "star3");
+    if ((v = find_optional(raw, "star2")) && !read_number(*v, level.star2)) return fail(bad, "star2");
 
     v = find_optional(raw, "route");
     if (v || level.tutorial) {
         // Training levels draw their guide from the route, so they need one.
-        if (!v || !v->is_object()) return bad = "route", false;
+        if (!v || !v->is_object()) return fail(bad, "route");
         Route r;
         const json* f = find_key(*v, "angle");
-        if (!f || !read_number(*f, r.angle)) return bad = "route.angle", false;
+        if (!f || !read_number(*f, r.angle)) return fail(bad, "route.angle");
         f = find_key(*v, "mag");
-        if (!f || !read_number(*f, r.mag)) return bad = "route.mag", false;
+        if (!f || !read_number(*f, r.mag)) return fail(bad, "route.mag");
         f = find_key(*v, "burn_t");
-        if (!f || !read_number(*f, r.burn_t)) return bad = "route.burn_t", false;
+        if (!f || !read_number(*f, r.burn_t)) return fail(bad, "route.burn_t");
         level.route = r;
     }
 
@@ -211,18 +217,18 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, std::stri
 
 // One route of the jewel file into `level`; false (and no change) when malformed.
 bool apply_route(const json& route, LevelDef& level, std::string& bad) {
-    if (!route.is_object()) return bad = "", false;
+    if (!route.is_object()) return fail(bad, "");
     int pull = 0;
-    if (const json* v = find_optional(route, "pull"); v && !read_int(*v, pull)) return bad = "pull", false;
+    if (const json* v = find_optional(route, "pull"); v && !read_int(*v, pull)) return fail(bad, "pull");
     std::vector<Lens> stones;
     if (const json* v = find_optional(route, "stones")) {
-        if (!v->is_array()) return bad = "stones", false;
+        if (!v->is_array()) return fail(bad, "stones");
         for (size_t i = 0; i < v->size(); ++i) {
             const json& s = (*v)[i];
             Lens lens;
             if (!s.is_array() || s.size() != 3 || !read_number(s[0], lens.pos.x) ||
                 !read_number(s[1], lens.pos.y) || !read_int(s[2], lens.turn))
-                return bad = "stones[" + std::to_string(i) + "]", false;
+                return fail(bad, "stones[" + std::to_string(i) + "]");
             stones.push_back(lens);
         }
     }

@@ -46,9 +46,10 @@ constexpr double GEM_TOUCH2 = (SectorRun::PLANET_R + SectorRun::GEM_R) * (Sector
 constexpr double BONUS_TOUCH2 = (SectorRun::PLANET_R + SectorRun::BONUS_R) * (SectorRun::PLANET_R + SectorRun::BONUS_R);
 constexpr double DEG = std::numbers::pi / 180.0;
 
-// Rounding allowance of a clearance: far above the error of a distance in a
-// 2000-unit field, far below anything a player could see.
-inline double slack(double d, double r) { return 1e-6 + 1e-9 * (std::abs(d) + std::abs(r)); }
+// Rounding allowance of a clearance measured between magnitudes a and b: far
+// above the error of a distance in a 2000-unit field, far below anything a
+// player could see.
+inline double slack(double a, double b) { return 1e-6 + 1e-9 * (std::abs(a) + std::abs(b)); }
 
 } // namespace
 
@@ -63,10 +64,6 @@ struct SectorRun::_Clearance {
     double room = -1.0;      // <= 0: test in full
     int embers_inside = 0;   // rings around `anchor`
 };
-
-namespace {
-
-} // namespace
 
 std::string_view bonus_type_text(BonusOrb::Type type) {
     switch (type) {
@@ -130,49 +127,6 @@ std::string_view SectorRun::try_burn(glm::dvec2 dv) {
 }
 
 // ---- the step ------------------------------------------------------------------
-
-namespace {
-
-void measure(double& room, double d2, double r) {
-    if (!(r > 0.0)) return;   // never touches
-    const double d = std::sqrt(d2);
-    room = std::min(room, std::abs(d - r) - slack(d, r));
-}
-
-} // namespace
-
-void SectorRun::_measure_clearance(_Clearance& c, const LevelDef& level, glm::dvec2 p,
-                                   const std::vector<bool>& pods_taken, int gems) {
-    constexpr double M = BOUNDS_MARGIN;
-    double room = std::min(std::min(p.x + M, level.size.x + M - p.x), std::min(p.y + M, level.size.y + M - p.y)) -
-                  slack(p.x, p.y);
-    int embers = 0;
-    for (const Body& b : level.bodies) {
-        const double d2 = dist2(p, b.pos);
-        switch (b.kind) {
-        case BodyKind::STAR: measure(room, d2, b.zone); break;
-        case BodyKind::BLACK_HOLE: measure(room, d2, b.radius); break;
-        case BodyKind::GIANT: measure(room, d2, b.radius + PLANET_R); break;
-        case BodyKind::EMBER:
-            measure(room, d2, b.radius + PLANET_R);
-            measure(room, d2, b.ring);
-            if (reaches(d2, b.ring)) ++embers;
-            break;
-        case BodyKind::OTHER: break;
-        }
-    }
-    for (const Asteroid& rock : level.asteroids) measure(room, dist2(p, rock.pos), rock.r + PLANET_R);
-    const size_t pod_n = std::min(level.pods.size(), pods_taken.size());
-    for (size_t i = 0; i < pod_n; ++i)
-        if (!pods_taken[i]) measure(room, dist2(p, level.pods[i]), PLANET_R + POD_R);
-    const size_t lens_n = std::min(level.lenses.size(), size_t(MAX_LENSES));
-    for (size_t i = 0; i < lens_n; ++i)
-        if (!(gems & (1 << i))) measure(room, dist2(p, level.lenses[i].pos), PLANET_R + GEM_R);
-    c.anchor = p;
-    c.room = room;   // NaN (a lost position) compares false and keeps testing
-    c.embers_inside = embers;
-}
-
 
 void SectorRun::step() {
     if (status != Status::RUNNING) return;
@@ -281,6 +235,48 @@ PositionCheck SectorRun::check_position(const LevelDef& level, glm::dvec2 p) {
     return {Outcome::OPEN, {}};
 }
 
+namespace {
+
+void measure(double& room, double d2, double r) {
+    if (!(r > 0.0)) return;   // never touches
+    const double d = std::sqrt(d2);
+    room = std::min(room, std::abs(d - r) - slack(d, r));
+}
+
+} // namespace
+
+void SectorRun::_measure_clearance(_Clearance& c, const LevelDef& level, glm::dvec2 p,
+                                   const std::vector<bool>& pods_taken, int gems) {
+    constexpr double M = BOUNDS_MARGIN;
+    double room = std::min(std::min(p.x + M, level.size.x + M - p.x), std::min(p.y + M, level.size.y + M - p.y)) -
+                  slack(p.x, p.y);
+    int embers = 0;
+    for (const Body& b : level.bodies) {
+        const double d2 = dist2(p, b.pos);
+        switch (b.kind) {
+        case BodyKind::STAR: measure(room, d2, b.zone); break;
+        case BodyKind::BLACK_HOLE: measure(room, d2, b.radius); break;
+        case BodyKind::GIANT: measure(room, d2, b.radius + PLANET_R); break;
+        case BodyKind::EMBER:
+            measure(room, d2, b.radius + PLANET_R);
+            measure(room, d2, b.ring);
+            if (reaches(d2, b.ring)) ++embers;
+            break;
+        case BodyKind::OTHER: break;
+        }
+    }
+    for (const Asteroid& rock : level.asteroids) measure(room, dist2(p, rock.pos), rock.r + PLANET_R);
+    const size_t pod_n = std::min(level.pods.size(), pods_taken.size());
+    for (size_t i = 0; i < pod_n; ++i)
+        if (!pods_taken[i]) measure(room, dist2(p, level.pods[i]), PLANET_R + POD_R);
+    const size_t lens_n = std::min(level.lenses.size(), size_t(MAX_LENSES));
+    for (size_t i = 0; i < lens_n; ++i)
+        if (!(gems & (1 << i))) measure(room, dist2(p, level.lenses[i].pos), PLANET_R + GEM_R);
+    c.anchor = p;
+    c.room = room;   // NaN (a lost position) compares false and keeps testing
+    c.embers_inside = embers;
+}
+
 // ---- pick-ups, grade -------------------------------------------------------------
 
 bool SectorRun::collect_bonus(BonusOrb& orb) { return _collect(orb, &def); }
@@ -381,6 +377,7 @@ SectorRun::RouteFlight SectorRun::fly_route(const LevelDef& level, double max_t,
     run.setup(level);
     run.start();
     RouteFlight out;
+    if (keep_every > 0) out.kept.reserve(size_t(std::min(OrbitalSim::whole_steps(max_t, SIM_DT), 1 << 20) / keep_every) + 1);
     _Clearance clear;
     const glm::dvec2 dv = level.route ? route_dv(*level.route) : glm::dvec2(0.0);
     while (run.status == Status::RUNNING && run.t < max_t) {
