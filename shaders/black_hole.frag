@@ -68,20 +68,22 @@ void main() {
     float band = smoothstep(1.45, 1.7, rho) * (1.0 - smoothstep(1.9, 2.75, rho));
     float t = clamp(1.0 - (rho - 1.5) / 1.25, 0.0, 1.0);
     float beam = 1.0 + 0.75 * (-pd.x / max(length(e), 0.0001)); // approaching side brighter
-    float disc_i = band * (0.45 + 0.75 * gas(rho, turns)) * beam;
+    float g = gas(rho, turns);
+    float disc_i = band * (0.3 + 1.0 * g * g) * beam;
     vec3 disc_col = heat_colour(t * (0.6 + 0.4 * beam * 0.5)) * disc_i;
     float disc_a = clamp(disc_i, 0.0, 1.0);
     float near = step(0.0, pd.y);
 
     // Lensed far side: light from behind the hole bent over its top and under its bottom.
     float lr = r / R;
-    float arch = exp(-pow((lr - 1.22) / 0.13, 2.0)) * (0.12 + 0.88 * pow(abs(pd.y) / max(r, 0.0001), 2.0));
+    float vert = pd.y / max(r, 0.0001);
+    float arch = exp(-pow((lr - 1.2) / 0.11, 2.0)) * (0.1 + 0.9 * vert * vert) * (vert < 0.0 ? 1.0 : 0.55);
     float lturns = atan(pd.y, pd.x) / TAU + 0.5;
-    float lens_i = arch * (0.55 + 0.6 * gas(1.6 + (lr - 1.22), lturns)) * (1.0 + 0.5 * (-pd.x / max(r, 0.0001)));
+    float lens_i = arch * (0.55 + 0.6 * gas(1.6 + (lr - 1.2), lturns)) * (1.0 + 0.5 * (-pd.x / max(r, 0.0001)));
     vec3 lens_col = heat_colour(0.75) * lens_i;
 
     // Photon ring hugging the horizon.
-    float photon = exp(-pow((lr - 1.06) / 0.035, 2.0)) * 0.9 + exp(-pow((lr - 1.06) / 0.12, 2.0)) * 0.25;
+    float photon = exp(-pow((lr - 1.04) / 0.022, 2.0)) * 0.85 + exp(-pow((lr - 1.05) / 0.1, 2.0)) * 0.2;
     vec3 photon_col = vec3(1.0, 0.82, 0.95) * photon;
 
     // Faint halo so the hole reads against dark space.

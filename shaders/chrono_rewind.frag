@@ -50,12 +50,13 @@ void main() {
     rgb += vec3(0.75, 0.9, 1.0) * band * (0.18 + 0.12 * jitter);
     a += band * 0.14;
 
-    // Time smear: on some rows a bright head races left, trailing a fading tail.
+    // Time smear: on some rows a bright head races left, trailing a fading tail to the right.
     float lane = floor(px.y / 5.0);
     float lh = hash11(lane * 1.618 + 0.3);
     float on = step(0.72, lh);
     float head = fract(UV.x * (0.6 + lh) + t * (1.2 + 2.5 * lh) + lh * 7.0);
-    float smear = on * pow(head, 10.0) * (0.5 + 0.5 * sin(lane));
+    float thin = exp(-pow((fract(px.y / 5.0) - 0.5) / 0.22, 2.0));
+    float smear = on * pow(1.0 - head, 8.0) * thin * (0.55 + 0.45 * sin(lane));
     vec3 smear_col = mix(vec3(0.3, 0.95, 1.0), vec3(1.0, 0.4, 0.85), step(0.86, lh));
     rgb += smear_col * smear * 0.9;
     a += smear * 0.55;

@@ -42,8 +42,19 @@ float wrap_noise(vec2 x, float period) {
     return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 
-float ridge(float n, float sharp) {
-    return pow(1.0 - abs(n * 2.0 - 1.0), sharp);
+// One family of needles: lines of constant `across` (one per cell, at a random offset),
+// cut into segments along `along`; thin and anti-aliased.
+float needle_family(float across, float along, float salt) {
+    float cell = mod(floor(across), AROUND);
+    float h = hash12(vec2(cell, salt));
+    float f = fract(across) - (0.2 + 0.6 * h);
+    float w = max(fwidth(across), 0.0001);
+    float line = 1.0 - smoothstep(0.3 * w, 1.3 * w, abs(f));
+    float seg_pos = along * 0.35 + h * 5.0;
+    float seg = floor(seg_pos);
+    float on = step(0.45, hash12(vec2(cell + salt, seg)));
+    float fade = fract(seg_pos);
+    return line * on * smoothstep(0.0, 0.15, fade) * (1.0 - smoothstep(0.6, 1.0, fade)) * (0.5 + 0.5 * h);
 }
 
 // Signed distance to a rounded box (negative inside).
@@ -63,20 +74,20 @@ void main() {
 
     // Border coordinates: e = pixels in from the (rounded) window edge, u = place around it.
     vec2 c = px - sz * 0.5;
-    float e = max(-round_box(c, sz * 0.5, m * 0.3), 0.0);
+    float e = max(-round_box(c, sz * 0.5, m * 0.16), 0.0);
+    float edge = min(min(px.x, sz.x - px.x), min(px.y, sz.y - px.y)); // to the nearest side
     float u = (atan(c.y, c.x) / TAU + 0.5) * AROUND;
     float v = e / 26.0;
 
-    // Needles grow inward, leaning both ways, so they cross like frost feathers.
-    float n1 = wrap_noise(vec2(u + v * 0.8, v * 0.42), AROUND);
-    float n2 = wrap_noise(vec2(u - v * 0.8 + 37.0, v * 0.42 + 11.0), AROUND);
-    float n3 = wrap_noise(vec2(u * 2.0 + v * 0.3, v * 0.9 + 5.0), AROUND * 2.0);
-    float needles = ridge(n1, 18.0) + ridge(n2, 18.0) + 0.3 * ridge(n3, 24.0);
+    // Needles: straight strokes growing inward in three families (leaning either way and
+    // straight in), each stroke a run of segments that start and stop along its length.
+    float needles = needle_family(u + v * 0.75, v, 0.0) + needle_family(u - v * 0.75, v, 17.0)
+                  + 0.6 * needle_family(u * 1.7, v * 1.3, 41.0);
 
     // The front: long needles reach further than the mass of the ice.
     float mass = noise2(px / (m * 0.11)) * 0.6 + noise2(px / (m * 0.04) + 7.3) * 0.4;
     // Grows slowly at first: a little cold barely rims the window.
-    float reach = pow(fr, 1.35) * m * 0.27 * (0.5 + 0.7 * mass + 0.35 * needles);
+    float reach = pow(fr, 1.35) * m * 0.22 * (0.55 + 0.7 * mass + 0.3 * needles);
     float depth = reach - e;
     float ice = smoothstep(-3.0, 3.0, depth) * present;
     float thick = smoothstep(0.0, m * 0.2, depth);
@@ -93,9 +104,9 @@ void main() {
     float glint = step(0.93, gh) * ice * (0.5 + 0.5 * sin(TIME * 3.0 + gh * 60.0));
     glint *= exp(-gd.x * gd.y * 0.6) * exp(-(gd.x + gd.y) * 0.3);
 
-    float ice_a = ice * (0.12 + 0.26 * thick + 0.12 * grain) * (0.6 + 0.4 * fr);
-    vec3 ice_rgb = mix(vec3(0.55, 0.78, 1.0), vec3(0.84, 0.93, 1.0), thick) * ice_a;
-    float lines = needles * ice * (0.35 + 0.45 * (1.0 - thick));
+    float ice_a = ice * (0.16 + 0.3 * thick + 0.14 * grain) * (0.6 + 0.4 * fr);
+    vec3 ice_rgb = mix(vec3(0.62, 0.82, 1.0), vec3(0.86, 0.94, 1.0), thick) * ice_a;
+    float lines = min(needles, 1.0) * ice * (0.45 + 0.4 * (1.0 - thick));
     ice_rgb += vec3(0.88, 0.96, 1.0) * (lines * 0.55 + rim * 0.45) + vec3(1.0) * glint;
     ice_a = clamp(ice_a + lines * 0.45 + rim * 0.4 + glint, 0.0, 0.92);
 
@@ -111,8 +122,8 @@ void main() {
     col = vec4(ice_rgb, ice_a) + col * (1.0 - ice_a);
 
     // Heat warning: the frost front and the border flash, pink at the very edge.
-    float flash = pu * present * (exp(-e / (m * 0.06)) * 0.5 + rim * 0.6 + ice * 0.1);
-    vec3 flash_col = mix(vec3(1.0, 0.3, 0.6), vec3(0.85, 0.96, 1.0), smoothstep(0.0, m * 0.06, e));
+    float flash = pu * present * (exp(-edge / (m * 0.035)) * 0.4 + rim * 0.6 + ice * 0.1);
+    vec3 flash_col = mix(vec3(1.0, 0.3, 0.6), vec3(0.85, 0.96, 1.0), smoothstep(0.0, m * 0.04, edge));
     col.rgb += flash_col * flash;
     col.a = clamp(col.a + flash * 0.8, 0.0, 1.0);
 

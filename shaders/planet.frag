@@ -118,7 +118,7 @@ void main() {
         float ice = smoothstep(line - 0.035, line + 0.035, lat + edge_noise);
         float ridge = 1.0 - abs(noise3(s * 9.0 - so) * 2.0 - 1.0);
         vec3 ice_col = mix(vec3(0.6, 0.75, 0.93), vec3(0.93, 0.97, 1.0), smoothstep(0.3, 0.7, h) * 0.6 + 0.4 * detail);
-        ice_col -= vec3(0.12, 0.07, 0.01) * pow(ridge, 16.0);
+        ice_col -= vec3(0.09, 0.05, 0.0) * pow(ridge, 20.0);
         surf = mix(surf, ice_col, ice);
 
         // Clouds drift a little faster than the ground; a frozen world has fewer of them.
@@ -128,11 +128,11 @@ void main() {
         float cloud = smoothstep(0.5, 0.72, cl) * 0.9 * (1.0 - 0.55 * fr);
 
         float ndl = dot(n, L);
-        float lit = smoothstep(-0.14, 0.45, ndl);
+        float lit = smoothstep(-0.22, 0.5, ndl);
         float shade = lit * (0.5 + 0.55 * max(ndl, 0.0));
         float water = (1.0 - land) * (1.0 - ice) * (1.0 - cloud);
         vec3 H = normalize(L + vec3(0.0, 0.0, 1.0));
-        float spec = pow(max(dot(n, H), 0.0), 90.0) * water * 0.55;
+        float spec = pow(max(dot(n, H), 0.0), 160.0) * water * 0.45;
 
         vec3 lighted = mix(surf, vec3(0.97, 0.98, 1.0), cloud);
         col = lighted * (0.03 + 1.1 * shade) + vec3(spec) * lit;

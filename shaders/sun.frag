@@ -103,14 +103,14 @@ void main() {
         float cells = 1.0 - smoothstep(0.15, 0.85, g);
         float boil = noise3(s * 3.0 + so + vec3(0.0, 0.0, TIME * 0.12));
         float spot_n = noise3(s * 6.5 - so) * smoothstep(0.35, 0.65, noise3(s * 1.3 + so));
-        float spots = smoothstep(0.8, 0.84, spot_n);
-        float penumbra = smoothstep(0.72, 0.8, spot_n);
+        float spots = smoothstep(0.82, 0.9, spot_n);
+        float penumbra = smoothstep(0.72, 0.86, spot_n);
 
         // Colour by depth seen: deep orange at the limb, white-hot at the centre.
         vec3 surf = mix(limb, mid, smoothstep(0.0, 0.55, mu));
         surf = mix(surf, core, smoothstep(0.45, 1.0, mu));
         surf *= 0.9 + 0.14 * cells + 0.12 * (boil - 0.5);
-        surf *= 1.0 - 0.22 * penumbra - 0.32 * spots;
+        surf *= 1.0 - 0.12 * penumbra - 0.24 * spots;
         // Limb darkening: the edge is seen through cooler, higher layers.
         surf *= 0.72 + 0.28 * mu;
         col = surf * bright * 1.2;
