@@ -1,6 +1,9 @@
 #include "game/app/Game.h"
 
 #include "engine/core/Log.h"
+#include "engine/gfx/nodes/CanvasRenderer.h"
+#include "engine/ui/Gui.h"
+#include "game/art/Gallery.h"
 #include "engine/input/Input.h"
 #include "game/app/BootScreen.h"
 #include "game/sector/SectorGame.h"
@@ -18,6 +21,7 @@ void declare_game_switches(CommandLine& cl) {
 
 void register_screens(ScreenRegistry& registry) {
     registry.add(BOOT_SCREEN, [] { return std::make_unique<BootScreen>(); });
+    registry.add(Gallery::PATH, [] { return std::make_unique<Gallery>(); });
     registry.add("scenes/sector/SectorGame", [] { return std::make_unique<SectorGame>(); });
     registry.add(IntroCinematic::PATH, [] { return std::make_unique<IntroCinematic>(); });
     registry.add(StoryBridge::PATH, [] { return std::make_unique<StoryBridge>(); });
@@ -25,11 +29,16 @@ void register_screens(ScreenRegistry& registry) {
 
 void create_services(App& app) {
     Input::get().install_default_actions();
+    // Drawing and the controls' input stage come first: screens built later
+    // (and the prepared layouts they load) rely on both.
+    CanvasRenderer::install(app);
+    Gui::install(app.tree());
     Services::create(app);
 }
 
-std::string first_screen(const CommandLine& /*cl*/, const AppConfig& config) {
+std::string first_screen(const CommandLine& cl, const AppConfig& config) {
     if (!config.start_screen.empty()) return config.start_screen;
+    if (cl.has("gallery")) return Gallery::PATH;
     return BOOT_SCREEN;
 }
 
