@@ -9,7 +9,7 @@ uniform float pulse; //= 0.0
 uniform float focus; //= 0.0
 
 const float TAU = 6.2831853;
-const float AROUND = 150.0; // needle cells around the window
+const float NEEDLE_GAP = 24.0; // pixels between needle cells along the border
 
 float hash12(vec2 p) {
     vec3 p3 = fract(vec3(p.xyx) * 0.1031);
@@ -28,24 +28,10 @@ float noise2(vec2 x) {
     return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 
-// Value noise that wraps every `period` cells in x: x runs once around the window.
-float wrap_noise(vec2 x, float period) {
-    vec2 i = floor(x);
-    vec2 f = fract(x);
-    f = f * f * (3.0 - 2.0 * f);
-    float i0 = mod(i.x, period);
-    float i1 = mod(i.x + 1.0, period);
-    float a = hash12(vec2(i0, i.y));
-    float b = hash12(vec2(i1, i.y));
-    float c = hash12(vec2(i0, i.y + 1.0));
-    float d = hash12(vec2(i1, i.y + 1.0));
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-
 // One family of needles: lines of constant `across` (one per cell, at a random offset),
 // cut into segments along `along`; thin and anti-aliased.
-float needle_family(float across, float along, float salt) {
-    float cell = mod(floor(across), AROUND);
+float needle_family(float across, float along, float salt, float around) {
+    float cell = mod(floor(across), around);
     float h = hash12(vec2(cell, salt));
     float f = fract(across) - (0.2 + 0.6 * h);
     float w = max(fwidth(across), 0.0001);
@@ -76,13 +62,14 @@ void main() {
     vec2 c = px - sz * 0.5;
     float e = max(-round_box(c, sz * 0.5, m * 0.16), 0.0);
     float edge = min(min(px.x, sz.x - px.x), min(px.y, sz.y - px.y)); // to the nearest side
-    float u = (atan(c.y, c.x) / TAU + 0.5) * AROUND;
+    float around = max(floor((sz.x + sz.y) * 2.0 / NEEDLE_GAP), 8.0);
+    float u = (atan(c.y, c.x) / TAU + 0.5) * around;
     float v = e / 26.0;
 
     // Needles: straight strokes growing inward in three families (leaning either way and
     // straight in), each stroke a run of segments that start and stop along its length.
-    float needles = needle_family(u + v * 0.75, v, 0.0) + needle_family(u - v * 0.75, v, 17.0)
-                  + 0.6 * needle_family(u * 1.7, v * 1.3, 41.0);
+    float needles = needle_family(u + v * 0.75, v, 0.0, around) + needle_family(u - v * 0.75, v, 17.0, around)
+                  + 0.6 * needle_family(u * 2.0, v * 1.3, 41.0, around * 2.0);
 
     // The front: long needles reach further than the mass of the ice.
     float mass = noise2(px / (m * 0.11)) * 0.6 + noise2(px / (m * 0.04) + 7.3) * 0.4;
