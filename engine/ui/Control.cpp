@@ -135,7 +135,7 @@ void Control::set_grow(GrowDirection h, GrowDirection v) {
     _update_rect();
 }
 
-void Control::set_preset(Preset preset, float margin) {
+void Control::set_preset(Preset preset, float margin, PresetMode mode) {
     // Anchors per preset: left, top, right, bottom.
     static constexpr float A[16][4] = {
         {0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 1, 1, 1},                       // corners
@@ -144,7 +144,9 @@ void Control::set_preset(Preset preset, float margin) {
         {0, 0, 1, 1},
     };
     const float* a = A[int(preset)];
-    const glm::vec2 sz = glm::max(_size, minimum_size());
+    // MINSIZE: a zero-size rect at the preset's point, which the minimum size then grows
+    // the way the grow directions say, every time it changes.
+    const glm::vec2 sz = mode == PresetMode::MINSIZE ? glm::vec2(0.0f) : glm::max(_size, minimum_size());
     auto axis = [margin](float a0, float a1, float w, float& o0, float& o1, GrowDirection& g) {
         if (a0 == 0.0f && a1 == 0.0f) { o0 = margin; o1 = margin + w; g = GrowDirection::END; }
         else if (a0 == 1.0f && a1 == 1.0f) { o0 = -margin - w; o1 = -margin; g = GrowDirection::BEGIN; }

@@ -34,6 +34,9 @@ enum class MouseFilter { STOP, PASS, IGNORE };
 /// NONE: never focused; CLICK: focused by a press; ALL: also by the keyboard (Tab, arrows).
 enum class FocusMode { NONE, CLICK, ALL };
 enum class GrowDirection { BEGIN, END, BOTH };
+/// What set_preset does with the size: keep the current one, or follow the minimum size
+/// from then on (shrinking too), so a panel sized by its text stays in its place.
+enum class PresetMode { KEEP_SIZE, MINSIZE };
 
 enum class Preset {
     TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT,
@@ -78,9 +81,10 @@ public:
     void set_offsets(float left, float top, float right, float bottom);
     void set_offset(Side side, float value);
     float offset(Side side) const { return _offset[int(side)]; }
-    /// Anchors and offsets for a preset, keeping the current size; `margin` pixels from the
-    /// edges it clings to. Also sets the grow directions that keep it in place.
-    void set_preset(Preset preset, float margin = 0.0f);
+    /// Anchors and offsets for a preset, keeping the current size (or, with MINSIZE, taking
+    /// the minimum size whenever it changes); `margin` pixels from the edges it clings to.
+    /// Also sets the grow directions that keep it in place. Wide axes fill the parent.
+    void set_preset(Preset preset, float margin = 0.0f, PresetMode mode = PresetMode::KEEP_SIZE);
     void set_grow(GrowDirection horizontal, GrowDirection vertical);
     GrowDirection grow_horizontal() const { return _grow_h; }
     GrowDirection grow_vertical() const { return _grow_v; }

@@ -136,7 +136,8 @@ Control* Gui::_deliver(Control* target, InputEvent& ev) {
     for (Control* c = target; c;) {
         Control* up = parent_control(c);
         auto life = c->life_token();
-        const MouseFilter f = c->mouse_filter();
+        // A paused control on the way up neither takes nor blocks the event.
+        const MouseFilter f = c->can_process() ? c->mouse_filter() : MouseFilter::IGNORE;
         if (f != MouseFilter::IGNORE) c->_offer_input(ev, _local(c, ev.position));
         if (life.expired()) return nullptr;
         if (ev.handled) return c;
@@ -171,6 +172,24 @@ void Gui::_pointer_press(Pointer& p, InputEvent& ev) {
     }
 }
 
+void Gui::_resync_mouse(const InputEvent& ev) {
+    // A release that some node took before this stage never reached us; trust the held
+    // state instead, or the mouse would stay with its old captor for good.
+    const Input& in = Input::get();
+    for (MouseButton b : {MouseButton::LEFT, MouseButton::RIGHT, MouseButton::MIDDLE}) {
+        if (!(_mouse_buttons & button_bit(b))) continue;
+        // This event's own button: stale only if it is pressed again without a release.
+        const bool stale = b == ev.button ? (ev.type == InputType::MOUSE_BUTTON && ev.pressed)
+                                          : !in.is_mouse_button_pressed(b);
+        if (stale) _mouse_buttons &= ~button_bit(b);
+    }
+    if (_mouse_buttons == 0 && (_mouse.captor.control || _mouse.to_game)) {
+        if (Control* c = _mouse.captor.get()) c->pointer_cancelled();
+        _mouse.captor.clear();
+        _mouse.to_game = false;
+    }
+}
+
 void Gui::_focus_on_press(Control* c) {
     // The first control up from the pressed one that takes focus; pressing elsewhere keeps it.
     for (Control* f = c; f; f = parent_control(f)) {
@@ -188,6 +207,7 @@ void Gui::handle(InputEvent& ev) {
     case InputType::MOUSE_BUTTON: {
         if (Input::get().is_mouse_captured()) return;  // the game owns a captured mouse
         _last_mouse = ev.position;
+        _resync_mouse(ev);
         if (ev.button == MouseButton::WHEEL_UP || ev.button == MouseButton::WHEEL_DOWN) {
             if (!ev.pressed) return;
             if (Control* t = control_at(ev.position)) _deliver(t, ev);
@@ -220,6 +240,7 @@ void Gui::handle(InputEvent& ev) {
     case InputType::MOUSE_MOTION: {
         if (Input::get().is_mouse_captured()) return;
         _last_mouse = ev.position;
+        _resync_mouse(ev);
         Control* over = control_at(ev.position);
         _set_hover(over);
         if (_mouse_buttons != 0) {

@@ -93,6 +93,7 @@ private:
     bool _intercept(Control* target, InputEvent& event, Held* captor);
     glm::vec2 _local(const Control* c, glm::vec2 screen_point) const;
     void _pointer_press(Pointer& p, InputEvent& event);
+    void _resync_mouse(const InputEvent& event);
     void _set_hover(Control* c);
     void _focus_on_press(Control* c);
     std::vector<Control*> _focus_candidates(const CanvasLayerNode*& layer_out) const;

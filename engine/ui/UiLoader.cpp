@@ -349,7 +349,9 @@ void apply_control_keys(Control& c, const json& d) {
         Preset p;
         float margin = 0.0f;
         num(d, "preset_margin", margin);
-        if (preset_of(s, p)) c.set_preset(p, margin);
+        std::string mode;
+        PresetMode pm = text(d, "preset_mode", mode) && mode == "minsize" ? PresetMode::MINSIZE : PresetMode::KEEP_SIZE;
+        if (preset_of(s, p)) c.set_preset(p, margin, pm);
         else log_warning(format("SceneLoader: unknown preset %s", s.c_str()));
     }
     if (const json* x = key(d, "position"); x && json_vec2(*x, v)) c.set_position(v);

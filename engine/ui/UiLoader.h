@@ -9,7 +9,8 @@
 //               "preset" ("full_rect", "center", "top_left", "top_right", "bottom_left",
 //               "bottom_right", "center_left", "center_top", "center_right", "center_bottom",
 //               "left_wide", "top_wide", "right_wide", "bottom_wide", "vcenter_wide",
-//               "hcenter_wide"), "preset_margin", "position" [x,y], "grow" [h,v]
+//               "hcenter_wide"), "preset_margin", "preset_mode" ("keep_size"/"minsize"),
+//               "position" [x,y], "grow" [h,v]
 //               ("begin"/"end"/"both"), "size_flags" [h,v] ("fill", "expand", "expand_fill",
 //               "shrink_begin", "shrink_center", "shrink_end"), "stretch_ratio", "pivot" [x,y]
 //               or "center", "scale" (number or [x,y]), "rotation_degrees", "opacity",

@@ -70,6 +70,23 @@ TEST_F(LayoutTest, ChildAnchorsFollowTheParentAndGrowKeepsACentredLabelCentred) 
     EXPECT_NEAR(label->global_position().x, 100.0f + label->position().x, 1e-3);
 }
 
+TEST_F(LayoutTest, MinsizePresetFollowsItsContentBothWays) {
+    auto* chip = add<Label>("Bark", "HI");
+    chip->set_preset(Preset::CENTER_BOTTOM, 26, PresetMode::MINSIZE);
+    auto check = [&] {
+        EXPECT_EQ(chip->size(), glm::ceil(chip->text_size()));
+        EXPECT_NEAR(chip->position().x + chip->size().x * 0.5f, 500.0f, 1.0f);
+        EXPECT_FLOAT_EQ(chip->position().y + chip->size().y, 500.0f - 26.0f);
+    };
+    check();
+    chip->set_text("A LONGER LINE\nON TWO ROWS");
+    check();
+    const float tall = chip->size().y;
+    chip->set_text("OK");
+    check();
+    EXPECT_LT(chip->size().y, tall);  // shrinks back with its text
+}
+
 TEST_F(LayoutTest, ControlsUnderAFittedLayerUseTheWorldAsTheirArea) {
     auto* layer = add<CanvasLayerNode>("World", 1);
     layer->fit_world({1600, 700});

@@ -164,6 +164,34 @@ TEST_F(PointerTest, PressCapturesUntilRelease) {
     EXPECT_EQ(world->count(InputType::MOUSE_BUTTON), 0);
 }
 
+// Takes left-button releases in the early input pass, before the interface sees them.
+class ReleaseEater : public Node {
+public:
+    ReleaseEater() : Node("Eater") {}
+    bool on = true;
+
+protected:
+    void input(InputEvent& e) override {
+        if (on && e.type == InputType::MOUSE_BUTTON && !e.pressed) e.handled = true;
+    }
+};
+
+TEST_F(PointerTest, AReleaseTakenEarlierDoesNotLeaveTheMouseCaptured) {
+    int a = 0, b = 0;
+    auto* first = make_button(screen, "A", {100, 100, 100, 50}, &a);
+    make_button(screen, "B", {300, 100, 100, 50}, &b);
+    auto* eater = screen->make<ReleaseEater>();
+    h.step();
+    click({120, 120});
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(gui->mouse_captor(), first);  // it never heard of the release
+    eater->on = false;
+    click({320, 120});
+    EXPECT_EQ(b, 1);
+    EXPECT_FALSE(first->is_held());
+    EXPECT_EQ(gui->mouse_captor(), nullptr);
+}
+
 TEST_F(PointerTest, HoverEntersAndLeaves) {
     int dummy = 0, entered = 0, left = 0;
     auto* b = make_button(screen, "A", {100, 100, 100, 50}, &dummy);
