@@ -3,6 +3,7 @@
 // link, and every exhibit must show a picture: neither blank nor one flat colour.
 //
 // Set KEL_GALLERY_OUT=/some/dir to keep the pages as gallery-1.png .. gallery-3.png.
+// Also: the shaders compile as GLSL ES 3.00, and the full-window effects at rest change nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <SDL.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -22,46 +21,13 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/Gui.h"
 #include "game/art/Gallery.h"
+#include "game/art/SectorArt.h"
+#include "GlWindow.h"
 
 namespace kel::game {
 namespace {
 
 constexpr int W = 1280, H = 720;
-
-// A hidden window with a current GL 3.3 core context, or the reason there is none.
-class GlWindow {
-public:
-    GlWindow() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why = std::string("SDL video: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        win = SDL_CreateWindow("gallery test", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!win) {
-            why = std::string("SDL window: ") + SDL_GetError();
-            return;
-        }
-        ctx = SDL_GL_CreateContext(win);
-        if (!ctx) {
-            why = std::string("SDL GL context: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_MakeCurrent(win, ctx);
-    }
-    ~GlWindow() {
-        if (ctx) SDL_GL_DeleteContext(ctx);
-        if (win) SDL_DestroyWindow(win);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    SDL_Window* win = nullptr;
-    SDL_GLContext ctx = nullptr;
-    std::string why;
-};
 
 struct PixelStats {
     double mean_luma = 0.0;
@@ -91,8 +57,8 @@ PixelStats stats_of(const Image& img, int x0, int y0, int x1, int y1) {
 }
 
 TEST(GalleryRender, EveryShaderCompilesAndEveryTileShowsAPicture) {
-    GlWindow gl;
-    if (!gl.ctx) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
+    test::GlWindow gl(W, H);
+    if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
 
     Resources::set_root(KEL_SOURCE_DIR);
     Shaders::clear_cache();
@@ -158,6 +124,80 @@ TEST(GalleryRender, EveryShaderCompilesAndEveryTileShowsAPicture) {
     for (const std::string& name : Gallery::shader_names())
         EXPECT_EQ(Shaders::load(name)->status(), ShaderProgram::Status::READY) << name;
     EXPECT_FALSE(log.contains("Shader")) << log.all();
+}
+
+TEST(GalleryRender, EveryShaderCompilesAsGlslEs300) {
+    test::GlWindow gl(64, 64, test::GlWindow::Api::GLES30);
+    if (!gl.ok()) GTEST_SKIP() << "no OpenGL ES 3.0 context could be created: " << gl.why;
+    Resources::set_root(KEL_SOURCE_DIR);
+    Shaders::clear_cache();
+    auto device = RenderDevice::create_gl({64, 64});
+    ASSERT_TRUE(device);
+    for (const std::string& name : Gallery::shader_names()) {
+        ShaderProgramRef p = Shaders::load(name);
+        EXPECT_TRUE(device->prepare(*p)) << name << ": " << p->error();
+    }
+    Shaders::clear_cache(); // the programs belong to this context
+}
+
+// The play screen keeps the frost and rewind layers over the world; with their parameters
+// at 0 they must not touch a single pixel.
+TEST(GalleryRender, FullWindowEffectsAtRestLeaveThePictureUnchanged) {
+    constexpr int S = 256;
+    test::GlWindow gl(S, S);
+    if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
+    Resources::set_root(KEL_SOURCE_DIR);
+    Shaders::clear_cache();
+    auto device = RenderDevice::create_gl({S, S});
+    ASSERT_TRUE(device);
+    device->set_shader_time(1.0);
+
+    auto scene = [&](Canvas& c) {
+        c.begin({float(S), float(S)});
+        auto neb = SectorArt::nebula_rect();
+        neb->material()->set_param("warmth", 0.7f);
+        c.draw_shader_rect(neb->material(), {0.0f, 0.0f, float(S), float(S)});
+        c.draw_disc({128.0f, 128.0f}, 60.0f, SectorArt::AMBER);
+    };
+    auto draw = [&](Canvas& c) {
+        device->begin_frame(Color::black());
+        device->draw(c);
+        device->end_frame();
+        return device->read_pixels();
+    };
+    Canvas bare;
+    scene(bare);
+    Image before = draw(bare);
+
+    struct Case { const char* shader; ShaderParams params; };
+    const Case cases[] = {
+        {"shaders/frost_vignette", {}},
+        {"shaders/frost_vignette", {{"frost", 0.0f}, {"pulse", 1.0f}, {"focus", 0.0f}}},
+        {"shaders/chrono_rewind", {}},
+        {"shaders/chrono_rewind", {{"rewind_progress", 0.0f}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shader);
+        Canvas c;
+        scene(c);
+        MaterialRef m = ShaderMaterial::create(k.shader);
+        for (const auto& [n, v] : k.params) m->set_param(n, v);
+        c.draw_shader_rect(m, {0.0f, 0.0f, float(S), float(S)});
+        Image after = draw(c);
+        EXPECT_EQ(device->stats().skipped, 0u);
+        EXPECT_TRUE(after.pixels == before.pixels) << "the effect changed the picture at rest";
+    }
+    // And they do show once driven.
+    for (auto [shader, param] : {std::pair{"shaders/frost_vignette", "frost"}, std::pair{"shaders/frost_vignette", "focus"},
+                                 std::pair{"shaders/chrono_rewind", "rewind_progress"}}) {
+        Canvas c;
+        scene(c);
+        MaterialRef m = ShaderMaterial::create(shader);
+        m->set_param(param, 0.8f);
+        c.draw_shader_rect(m, {0.0f, 0.0f, float(S), float(S)});
+        EXPECT_FALSE(draw(c).pixels == before.pixels) << shader << " with " << param << " 0.8 drew nothing";
+    }
+    Shaders::clear_cache();
 }
 
 } // namespace
