@@ -23,7 +23,7 @@ void main() {
     float k = clamp(rewind_progress, 0.0, 1.0);
     vec2 sz = max(SIZE, vec2(1.0));
     vec2 px = LOCAL;
-    float t = TIME;
+    float t = mod(TIME, 600.0); // keeps the scan-line phase precise in long sessions
 
     // Cool wash, heavier at the sides.
     float side = abs(UV.x - 0.5) * 2.0;

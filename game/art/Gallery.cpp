@@ -501,7 +501,9 @@ void Gallery::process(double dt) {
     }
 }
 
-void Gallery::unhandled_input(InputEvent& event) {
+// Page keys are read before the controls see them: the arrow keys would otherwise move
+// the focus exhibit's focus instead of turning the page.
+void Gallery::input(InputEvent& event) {
     if (event.is_action_pressed(ACTION_CANCEL) || event.type == InputType::BACK) {
         if (tree()) tree()->quit(0);
         event.handled = true;

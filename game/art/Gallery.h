@@ -50,7 +50,7 @@ public:
 protected:
     void ready() override;
     void process(double dt) override;
-    void unhandled_input(InputEvent& event) override;
+    void input(InputEvent& event) override;
 
 private:
     struct Fired {
