@@ -16,6 +16,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/RenderDevice.h"
+#include "engine/input/InputEvent.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
 #include "engine/ui/Control.h"
@@ -198,6 +199,38 @@ TEST(GalleryRender, FullWindowEffectsAtRestLeaveThePictureUnchanged) {
         EXPECT_FALSE(draw(c).pixels == before.pixels) << shader << " with " << param << " 0.8 drew nothing";
     }
     Shaders::clear_cache();
+}
+
+// Headless: the pages turn with the keys, also on the kit page where a button holds the
+// keyboard focus (the arrows would otherwise move that focus).
+TEST(Gallery, PagesTurnWithArrowAndNumberKeys) {
+    Resources::set_root(KEL_SOURCE_DIR);
+    SceneTree tree;
+    tree.set_viewport_size({1280.0f, 720.0f});
+    Gui* gui = Gui::install(tree);
+    tree.change_screen_to(std::make_unique<Gallery>(), Gallery::PATH);
+    tree._flush_screen_change();
+    auto* g = dynamic_cast<Gallery*>(tree.current_screen());
+    ASSERT_TRUE(g);
+    auto key = [&](const char* name) {
+        InputEvent e;
+        e.type = InputType::KEY;
+        e.key = name;
+        e.pressed = true;
+        tree.dispatch_input(e);
+        e.pressed = false;
+        tree.dispatch_input(e);
+    };
+    EXPECT_EQ(g->page(), 0);
+    key("Right");
+    EXPECT_EQ(g->page(), 1);
+    key("3");
+    EXPECT_EQ(g->page(), 2);
+    ASSERT_TRUE(gui->focused()) << "the focus exhibit should hold the focus on the kit page";
+    key("Right");
+    EXPECT_EQ(g->page(), 0);
+    key("Left");
+    EXPECT_EQ(g->page(), 2);
 }
 
 } // namespace
