@@ -36,14 +36,25 @@ float wrap_noise(vec2 x, float period) {
     return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 
-// Swirling gas at radius rho (in horizon radii) and angle turns (0..1 around).
-float gas(float rho, float turns) {
-    float spin = TIME * 0.35 / (rho * sqrt(rho)); // inner gas orbits faster
-    float u = fract(turns + spin);
+float gas_pattern(float rho, float u) {
     float w = log(rho) * 6.0;
-    float n = wrap_noise(vec2(u * 24.0, w + seed * 3.0), 24.0) * 0.6
-            + wrap_noise(vec2(u * 48.0, w * 2.3 - seed), 48.0) * 0.4;
-    return n;
+    return wrap_noise(vec2(u * 24.0, w + seed * 3.0), 24.0) * 0.6
+         + wrap_noise(vec2(u * 48.0, w * 2.3 - seed), 48.0) * 0.4;
+}
+
+// Swirling gas at radius rho (in horizon radii) and angle turns (0..1 around). Inner gas
+// orbits faster; left to run, that shear would wind the pattern ever tighter, so two copies
+// each sheared for at most FLOW_CYCLE seconds are cross-faded, each restarting while unseen.
+const float FLOW_CYCLE = 4.0;
+float gas(float rho, float turns) {
+    float omega = 0.35 / (rho * sqrt(rho)); // turns per second
+    float phase = TIME / FLOW_CYCLE;
+    float p0 = fract(phase);
+    float p1 = fract(phase + 0.5);
+    float w0 = 1.0 - abs(2.0 * p0 - 1.0);
+    float g0 = gas_pattern(rho, fract(turns + omega * FLOW_CYCLE * p0));
+    float g1 = gas_pattern(rho, fract(turns + omega * FLOW_CYCLE * p1 + 0.37));
+    return mix(g1, g0, w0);
 }
 
 vec3 heat_colour(float t) {

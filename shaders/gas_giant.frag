@@ -13,6 +13,7 @@ const float TILT = -0.32;      // radians; the ring plane and the belts share it
 const float RING_FLAT = 0.33;  // ring ellipse height over width
 const float RING_IN = 1.22;    // ring extent in body radii
 const float RING_OUT = 1.56;
+const float FLOW_CYCLE = 10.0; // seconds, see the belts below
 
 float hash13(vec3 p) {
     p = fract(p * 0.1031);
@@ -57,6 +58,12 @@ float fbm3(vec3 p) {
         amp *= 0.5;
     }
     return sum / 0.875;
+}
+
+vec3 spin_y(vec3 v, float a) {
+    float c = cos(a);
+    float s = sin(a);
+    return vec3(c * v.x + s * v.z, v.y, -s * v.x + c * v.z);
 }
 
 vec2 rot(vec2 v, float a) {
@@ -119,17 +126,24 @@ void main() {
         vec2 bq = rot(q, -TILT);
         vec3 b = vec3(bq, z);
         float lat = b.y;
-        // Belts at different latitudes turn at different speeds.
-        float spin = TIME * (0.06 + 0.025 * sin(lat * 9.0 + seed));
-        float c = cos(spin);
-        float s = sin(spin);
-        vec3 sp = vec3(c * b.x + s * b.z, b.y, -s * b.x + c * b.z);
+        // Belts at different latitudes turn at different speeds. The shear between them is
+        // applied for at most FLOW_CYCLE seconds in each of two cross-faded copies, so the
+        // belts never wind up into hairlines however long the level runs.
+        float base = TIME * 0.06;
+        float drift = 0.025 * sin(lat * 9.0 + seed);
+        float phase = TIME / FLOW_CYCLE;
+        float p0 = fract(phase);
+        float p1 = fract(phase + 0.5);
+        float w0 = 1.0 - abs(2.0 * p0 - 1.0);
+        vec3 s0 = spin_y(b, base + drift * FLOW_CYCLE * p0);
+        vec3 s1 = spin_y(b, base + drift * FLOW_CYCLE * p1);
         vec3 so = vec3(seed * 2.3, seed * 0.7, seed * -1.9);
-
-        float turb = fbm3(sp * vec3(2.6, 7.0, 2.6) + so);
+        const vec3 TURB = vec3(2.6, 7.0, 2.6);
+        const vec3 STREAK = vec3(3.0, 46.0, 3.0);
+        float turb = mix(fbm3(s1 * TURB + so), fbm3(s0 * TURB + so), w0);
+        float streaks = mix(noise3(s1 * STREAK + so), noise3(s0 * STREAK + so), w0);
         float v = lat * 5.0 + (turb - 0.5) * 0.6;
         float bands = sin(v * 3.0 + seed) * 0.5 + sin(v * 7.1 + seed * 1.7) * 0.32 + sin(v * 12.7 + 2.0) * 0.18;
-        float streaks = noise3(sp * vec3(3.0, 46.0, 3.0) + so);
         vec3 surf = mix(band_a, band_b, smoothstep(-0.65, 0.65, bands));
         surf *= 0.88 + 0.24 * streaks;
         surf = mix(surf, band_b * 1.15, smoothstep(0.55, 0.95, turb) * 0.35);
@@ -139,6 +153,8 @@ void main() {
         float storm_lat = mix(-0.45, 0.45, hash11(seed * 1.3 + 5.0));
         vec3 sc = vec3(sin(storm_lon) * sqrt(1.0 - storm_lat * storm_lat), storm_lat,
                        cos(storm_lon) * sqrt(1.0 - storm_lat * storm_lat));
+        // The storm turns at its own belt's speed, as one rigid oval.
+        vec3 sp = spin_y(b, base + 0.025 * sin(storm_lat * 9.0 + seed) * TIME);
         vec3 dv = sp - sc;
         float sd = length(vec2(length(dv.xz) * 0.55, dv.y)) / 0.12;
         float swirl = noise3(vec3(atan(dv.y, length(dv.xz) + 0.0001) * 1.5 + sd * 3.0, sd, seed));
