@@ -204,7 +204,7 @@ void Gallery::_build_bodies(Control* page) {
         Rewards::apply_skin(&sink, skin);
     }
     {
-        Control* c = _tile(page, 0, "FAST SPIN, FROST 55%", {col(7), y + SECTION_H}, {w, h});
+        Control* c = _tile(page, 0, "FAST SPIN, ICY", {col(7), y + SECTION_H}, {w, h});
         body(c, "shaders/planet", half, mid, {{"spin_speed", 0.9f}, {"frost", 0.55f}, {"light_dir", glm::vec2(0.6f, 0.8f)}});
     }
 
