@@ -54,6 +54,7 @@ Control* Gui::Held::get() const {
 
 Gui* Gui::install(SceneTree& tree) {
     register_ui_types();
+    if (Gui* g = of(&tree)) return g;
     auto gui = std::make_shared<Gui>(tree);
     registry()[&tree] = gui;
     tree.set_gui_stage([gui](InputEvent& ev) { gui->handle(ev); });

@@ -35,8 +35,8 @@ class SceneTree;
 
 class Gui : public std::enable_shared_from_this<Gui> {
 public:
-    /// Installs the stage on the tree (replacing an earlier one) and registers the UI scene
-    /// types with SceneLoader. The Gui lives as long as the tree.
+    /// Installs the stage on the tree and registers the UI scene types with SceneLoader.
+    /// The Gui lives as long as the tree; a second call returns the first Gui.
     static Gui* install(SceneTree& tree);
     /// The Gui installed on this tree, or nullptr.
     static Gui* of(const SceneTree* tree);

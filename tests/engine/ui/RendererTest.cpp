@@ -176,6 +176,7 @@ using RendererAppTest = UiFixture;
 TEST_F(RendererAppTest, HeadlessAppBuildsTheCanvasEveryFrame) {
     ASSERT_EQ(CanvasRenderer::of(h.tree()), renderer);
     EXPECT_EQ(CanvasRenderer::install(h.app()), renderer);  // a second install is the same one
+    EXPECT_EQ(Gui::install(h.tree()), gui);
     EXPECT_TRUE(renderer->device().is_null());
     auto* l = screen->make<Label>("Hello", "HELLO");
     l->set_position({10, 10});
