@@ -55,6 +55,11 @@ glm::dvec2 IntroCinematic::_home_orbit(double t) {
     return OLD_SUN + glm::dvec2(std::cos(a), std::sin(a)) * HOME_R;
 }
 
+void IntroCinematic::_sfx(std::string_view name, float volume_db, float pitch) {
+    if (auto* s = Services::get()) s->sfx().play(name, volume_db, pitch);
+    sfx_played.emit(name, volume_db, pitch);
+}
+
 // ---- entering ----------------------------------------------------------------------------
 
 void IntroCinematic::ready() {
@@ -128,7 +133,7 @@ void IntroCinematic::_phase_kick(double delta) {
             _planet_vel = glm::normalize(glm::dvec2(1.0, -0.25)) * 330.0 +
                           glm::dvec2(-std::sin(KICK_ANGLE), std::cos(KICK_ANGLE)) * 40.0;
             _shake = 0.6;
-            if (auto* s = Services::get()) s->sfx().play("quake");
+            _sfx("quake");
             _say("ARIS", ARIS_LINE);
         }
         _planet_pos += _planet_vel * delta;
@@ -180,7 +185,7 @@ void IntroCinematic::_phase_aim() {
         _demo.start();
         _demo.try_burn(_demo_dv);
         _flare = 0.4;
-        if (auto* s = Services::get()) s->sfx().play("burn");
+        _sfx("burn");
         glm::dvec2 u = unit_or(_demo_dv, {1.0, 0.0});
         _burn_burst(_planet_pos - u * PLANET_R, -u);
         _shake = 0.15;
@@ -224,7 +229,7 @@ void IntroCinematic::_phase_orbit() {
     if (_pt > 0.5 && !_orbit_shown) {
         _orbit_shown = true;
         _show_orbit_label();
-        if (auto* s = Services::get()) s->sfx().play("success");
+        _sfx("success");
     }
     if (_pt > 3.0) {
         _speaker.clear();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kel {
 class Canvas;
@@ -109,12 +110,16 @@ public:
     /// What the text layer shows: a caption (no speaker) or a speaker's line.
     std::string _speaker, _line;
 
+    /// Every effect the screen plays: name, level in dB, pitch (tests listen here).
+    Signal<std::string_view, float, float> sfx_played;
+
     /// Runs the finish step (once; later calls do nothing).
     void finish();
     /// 0..1: how far the drawn finger has pulled back (AIM only).
     double pull() const;
 
 protected:
+    void _sfx(std::string_view name, float volume_db = 0.0f, float pitch = 1.0f);
     void ready() override;
     void process(double dt) override;
     void unhandled_input(InputEvent& event) override;

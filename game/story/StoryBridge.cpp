@@ -63,6 +63,11 @@ const StoryBridge::Script& StoryBridge::script(int chapter) {
 StoryBridge::StoryBridge() : Node("StoryBridge") {}
 StoryBridge::~StoryBridge() = default;
 
+void StoryBridge::_sfx(std::string_view name, float volume_db, float pitch) {
+    if (auto* s = Services::get()) s->sfx().play(name, volume_db, pitch);
+    sfx_played.emit(name, volume_db, pitch);
+}
+
 // ---- entering ------------------------------------------------------------------------------
 
 void StoryBridge::ready() {
@@ -96,8 +101,7 @@ void StoryBridge::_take_totals() {
     _totals.stars = save.total_stars();
     const nlohmann::json& rw = Rewards::state(save);
     if (auto it = rw.find("dust_total"); it != rw.end() && it->is_number()) _totals.dust = it->get<int>();
-    if (auto it = rw.find("medals"); it != rw.end() && (it->is_array() || it->is_object()))
-        _totals.medals = int(it->size());
+    _totals.medals = Rewards::medal_count(save);
     if (auto it = save.data.find("total_rewinds"); it != save.data.end() && it->is_number())
         _totals.rewinds = it->get<int>();
 }
@@ -139,7 +143,7 @@ void StoryBridge::_show_line(int i) {
     bool aris = std::strcmp(line.speaker, "ARIS") == 0;
     _speaker_color = aris ? Color(1.0f, 0.62f, 0.27f) : Color(0.6f, 0.78f, 1.0f);
     _pop_panel();
-    if (auto* s = Services::get()) s->sfx().play("hook_attach", -12.0f, aris ? 1.3f : 0.9f);
+    _sfx("hook_attach", -12.0f, aris ? 1.3f : 0.9f);
 }
 
 int StoryBridge::line_length() const {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kel {
@@ -138,6 +139,9 @@ public:
 
     static constexpr int TRAIL_MAX = 90;
 
+    /// Every effect the screen plays: name, level in dB, pitch (tests listen here).
+    Signal<std::string_view, float, float> sfx_played;
+
     /// A tap on the film (what a touch or click does once the first 0.6 s are over).
     void advance();
     /// The "SKIP" button.
@@ -162,6 +166,7 @@ public:
     const Script& current() const { return script(_chapter); }
 
 protected:
+    void _sfx(std::string_view name, float volume_db = 0.0f, float pitch = 1.0f);
     void ready() override;
     void process(double dt) override;
     void unhandled_input(InputEvent& event) override;

@@ -9,8 +9,6 @@
 #include "engine/gfx/nodes/ParticleNodes.h"
 #include "engine/gfx/nodes/Sprite2D.h"
 #include "game/art/SectorArt.h"
-#include "game/services/Services.h"
-#include "game/services/Sfx.h"
 
 #include <glm/geometric.hpp>
 
@@ -149,7 +147,6 @@ void StoryBridge::_cue(double from, double to, const std::function<void()>& fn) 
 void StoryBridge::_animate_scene(double delta) {
     const double k = clampd(_t / current().len, 0.0, 1.0);
     const float fdt = float(delta);
-    Sfx* sfx = Services::get() ? &Services::get()->sfx() : nullptr;
 
     switch (_chapter) {
     case 1: {
@@ -172,7 +169,7 @@ void StoryBridge::_animate_scene(double delta) {
         _cue(7.4, 7.5, [&] {
             _shake = 0.4;
             _fire_burst(_planet_pos, glm::normalize(glm::vec2(1.0f, 0.3f)));
-            if (sfx) sfx->play("burn", -4.0f);
+            _sfx("burn", -4.0f);
         });
         break;
     }
@@ -196,9 +193,7 @@ void StoryBridge::_animate_scene(double delta) {
         double on = clampd((_t - 8.8) / 1.6, 0.0, 1.0);
         _props[0].grown = float(ease(on, -1.6));
         if (_t >= 8.8) _warmth = lerp(0.04, 0.3, on);
-        _cue(8.8, 8.9, [&] {
-            if (sfx) sfx->play("success", -8.0f, 0.8f);
-        });
+        _cue(8.8, 8.9, [&] { _sfx("success", -8.0f, 0.8f); });
         break;
     }
     default: {
@@ -209,7 +204,7 @@ void StoryBridge::_animate_scene(double delta) {
         _planet_pos = glm::vec2(-60.0f, 560.0f) + (orbit - glm::vec2(-60.0f, 560.0f)) * e;
         _cue(2.0, 2.1, [&] {
             _fire_burst(_home_star);
-            if (sfx) sfx->play("success");
+            _sfx("success");
         });
         double melt = clampd((_t - 3.0) / 8.0, 0.0, 1.0);
         _frost = lerp(0.8, 0.0, ease(melt, 0.7));
