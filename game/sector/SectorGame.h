@@ -101,6 +101,9 @@ public:
     SectorGame();
     ~SectorGame() override;
 
+    /// Every effect the screen asks Sfx to play: name, level in dB, pitch.
+    Signal<std::string_view, float, float> sfx_played;
+
     // ---- texts the screen shows (shared with tests) ----
     /// The heat clock: "TRAINING", whole seconds rounded up from 10 on, one decimal below.
     static std::string clock_text(double heat, bool training);
@@ -188,6 +191,7 @@ public:
     double _shake_t = 0.0;                       ///< shake left, s
     double _zoom_kick = 0.0;                     ///< extra zoom factor
     double _focus = 0.0;                         ///< aim focus 0 ... 1
+    const Trail* _trail = nullptr;               ///< the equipped trail, kept on entry
     glm::vec2 _cam_pos{0.0f};                    ///< world layer position this frame, px
     float _cam_scale = 1.0f;                     ///< world layer scale this frame
     glm::dvec2 _planet_pos{0.0};                 ///< planet sprite position this frame
@@ -258,7 +262,7 @@ private:
     void _end_rewind();
     void _on_focus_lost();
     void _e2e(const std::string& line) const;
-    void _sfx(std::string_view name, float volume_db = 0.0f, float pitch = 1.0f) const;
+    void _sfx(std::string_view name, float volume_db = 0.0f, float pitch = 1.0f);
     ChronoSaveManager& _save() const;
 
     // ---- aim ----

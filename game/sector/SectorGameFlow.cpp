@@ -61,8 +61,9 @@ SectorGame::~SectorGame() = default;
 
 ChronoSaveManager& SectorGame::_save() const { return Services::get()->save(); }
 
-void SectorGame::_sfx(std::string_view name, float volume_db, float pitch) const {
+void SectorGame::_sfx(std::string_view name, float volume_db, float pitch) {
     if (Services* s = Services::get()) s->sfx().play(name, volume_db, pitch);
+    sfx_played.emit(name, volume_db, pitch);
 }
 
 void SectorGame::_e2e(const std::string& line) const {

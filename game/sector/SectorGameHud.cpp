@@ -170,7 +170,7 @@ void SectorGame::_build_hud() {
     halo->set_mouse_filter(MouseFilter::IGNORE);
     w.clock_halo = halo;
     w.clock = _label(hud, "Clock", "", 78, SectorArt::AMBER);
-    place_line(w.clock, 0.0f, -4.0f);
+    place_line(w.clock, 0.0f, 2.0f);
 
     w.heat_bar = hud->make<Control>("HeatBar");
     w.heat_bar->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
@@ -442,7 +442,18 @@ void SectorGame::_say(const Bark& bark) {
     w.bark_badge_letter->set_text(bark.speaker.empty() ? std::string("?") : bark.speaker.substr(0, 1));
     w.bark_speaker->set_text(bark.speaker);
     w.bark_speaker->set_color(col);
+    // Long remarks wrap so the panel stays clear of the fuel pips.
+    constexpr float BARK_LINE_MAX = 620.0f;
+    w.bark_line->set_autowrap(false);
+    w.bark_line->set_custom_minimum_size({0.0f, 0.0f});
     w.bark_line->set_text(bark.line);
+    if (w.bark_line->text_size().x > BARK_LINE_MAX) {
+        w.bark_line->set_autowrap(true);
+        w.bark_line->set_custom_minimum_size({BARK_LINE_MAX, 0.0f});
+        w.bark_line->set_align(TextAlign::LEFT);
+    } else {
+        w.bark_line->set_align(TextAlign::CENTER);
+    }
     w.bark_panel->set_visible(!_aiming);
     w.bark_panel->set_opacity(1.0f);
     if (w.bark_tw) w.bark_tw->kill();

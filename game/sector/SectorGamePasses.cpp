@@ -160,7 +160,7 @@ void SectorGame::_draw_glow(Canvas& c) {
         pts.resize(n);
         wide.resize(n);
         core.resize(n);
-        const Trail& trail = Rewards::trail(_save());
+        const Trail& trail = _trail ? *_trail : Rewards::TRAILS[0];
         for (size_t i = 0; i < n; ++i) {
             const float f = float(i) / float(n - 1);
             pts[i] = v2((*src)[begin + i]);
@@ -446,13 +446,12 @@ void SectorGame::_draw_lens(Canvas& c, const Lens& lens, bool targeted) {
 
     const glm::vec2 box_pos = p + glm::vec2(-32.0f, R * 1.12f + 10.0f);
     c.draw_rounded_rect(Rect2(box_pos, {64.0f, 26.0f}), CornerRadii(6.0f), Color(0.02f, 0.01f, 0.06f, 0.72f));
-    const std::string& text = _w->lens_text(lens.turn);
-    TextStyle style;
-    style.size = 20;
-    style.color = tint;
     const Font& font = *SectorArt::heading_font(0.55f, 1);
-    const glm::vec2 sz = font.measure(text, style.size);
-    c.draw_text(font, box_pos + glm::vec2((64.0f - sz.x) * 0.5f, (26.0f - sz.y) * 0.5f), text, style);
+    const TextLayout& layout = _w->lens_layout(font, lens.turn);
+    TextStyle style;
+    style.size = layout.font_size;
+    style.color = tint;
+    c.draw_text_layout(font, box_pos + (glm::vec2(64.0f, 26.0f) - layout.size) * 0.5f, layout, style);
 }
 
 void SectorGame::_draw_aim_marks(Canvas& c) {

@@ -51,10 +51,12 @@ ColorRect* full_window_rect(CanvasLayerNode* layer, const std::string& name, Col
 
 } // namespace
 
-const std::string& SectorGame::Widgets::lens_text(int turn) {
-    auto it = lens_texts.find(turn);
-    if (it == lens_texts.end())
-        it = lens_texts.emplace(turn, format("%s%d\xC2\xB0", turn < 0 ? "L" : "R", std::abs(turn))).first;
+const TextLayout& SectorGame::Widgets::lens_layout(const Font& font, int turn) {
+    auto it = lens_layouts.find(turn);
+    if (it == lens_layouts.end()) {
+        const std::string text = format("%s%d\xC2\xB0", turn < 0 ? "L" : "R", std::abs(turn));
+        it = lens_layouts.emplace(turn, font.layout(text, TextLayoutOptions{20})).first;
+    }
     return it->second;
 }
 
@@ -143,6 +145,7 @@ void SectorGame::_build_view() {
 }
 
 void SectorGame::_apply_skin() {
+    _trail = &Rewards::trail(_save());
     if (!_w->planet_mat) return;
     MaterialSink sink(*_w->planet_mat);
     Rewards::apply_skin(_save(), &sink);

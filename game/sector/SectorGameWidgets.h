@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Tween.h"
+#include "engine/gfx/Font.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/gfx/nodes/Node2D.h"
@@ -100,10 +101,11 @@ struct SectorGame::Widgets {
     // ---- scratch for the drawing passes (kept to avoid per-frame allocation) ----
     std::vector<glm::vec2> scratch_a, scratch_b;
     std::vector<Color> scratch_colors_a, scratch_colors_b;
-    std::map<int, std::string> lens_texts;
+    std::map<int, TextLayout> lens_layouts;          ///< jewel labels by turn
     std::string clock_text, jewel_text;
 
-    const std::string& lens_text(int turn);
+    /// The laid-out "L30°" / "R30°" label of a jewel.
+    const TextLayout& lens_layout(const Font& font, int turn);
 };
 
 } // namespace kel::game

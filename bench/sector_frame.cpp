@@ -1,0 +1,170 @@
+// One frame of the play screen while the player aims on the heaviest level:
+// the aim forecast rebuilt every frame (the finger moves a pixel each frame),
+// the full HUD, every drawing pass built into the canvas. Headless (CPU only,
+// the canvas still built), and with real GL through SDL's offscreen driver at
+// 1280 x 720 where a context can be had. Counters: bytes and allocations per
+// frame, to see that a steady frame does not churn the heap.
+#include "engine/core/SceneTree.h"
+#include "engine/gfx/nodes/CanvasRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/ui/Gui.h"
+#include "game/app/Game.h"
+#include "game/flight/SectorDefs.h"
+#include "game/sector/SectorGame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+namespace {
+
+std::atomic<long> g_allocs{0};
+std::atomic<long> g_bytes{0};
+
+} // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(long(n), std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using kel::game::SectorDefs;
+using kel::game::SectorGame;
+
+// The level with the most to draw and to fly through among those that still
+// show forecasts (they fade out over the first stage).
+int heaviest_level() {
+    int best = 0;
+    size_t best_w = 0;
+    for (int i = 0; i < std::min(9, SectorDefs::count()); ++i) {
+        const auto l = SectorDefs::get_sector(i);
+        const size_t w = l.bodies.size() * 4 + l.asteroids.size() + l.lenses.size() * 3 + l.pods.size() * 2;
+        if (w > best_w) best_w = w, best = i;
+    }
+    return best;
+}
+
+struct Game {
+    std::filesystem::path home;
+    std::unique_ptr<kel::App> app;
+    kel::CanvasRenderer* renderer = nullptr;
+    SectorGame* g = nullptr;
+    bool ok = false;
+
+    explicit Game(bool headless) {
+        home = std::filesystem::temp_directory_path() / ("kelvarine-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        kel::CommandLine& cl = kel::CommandLine::program();
+        cl = kel::CommandLine();
+        kel::AppConfig::declare_switches(cl);
+        kel::game::declare_game_switches(cl);
+        cl.parse({std::string("--resources=") + KEL_SOURCE_DIR});
+        kel::AppConfig cfg = kel::AppConfig::from_command_line(cl);
+        cfg.headless = headless;
+        cfg.width = 1280;
+        cfg.height = 720;
+        kel::Input::get().reset();
+        app = std::make_unique<kel::App>(cfg);
+        std::string error;
+        if (!app->init(&error)) return;
+        if (!headless && !app->window()) return;
+        kel::game::register_screens(app->tree().screens());
+        kel::game::create_services(*app);
+        renderer = kel::CanvasRenderer::install(*app);
+        if (!kel::Gui::of(&app->tree())) kel::Gui::install(app->tree());
+        if (!headless && (!renderer || renderer->device().is_null())) return;
+        SectorGame::requested_level = heaviest_level();
+        app->start(SectorGame::PATH);
+        g = dynamic_cast<SectorGame*>(app->tree().current_screen());
+        if (!g) return;
+        // Start flying with a coast, wait out the level card, then hold a pull.
+        touch(kel::TouchPhase::PRESS, {640, 360});
+        touch(kel::TouchPhase::RELEASE, {640, 360});
+        for (int i = 0; i < 90; ++i) app->step_frame(1.0 / 60.0);
+        touch(kel::TouchPhase::PRESS, {640, 360});
+        touch(kel::TouchPhase::DRAG, {520, 420});
+        for (int i = 0; i < 5; ++i) app->step_frame(1.0 / 60.0);
+        ok = g->_aiming;
+    }
+    ~Game() {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+    void touch(kel::TouchPhase phase, glm::vec2 p) {
+        kel::InputEvent e;
+        e.type = kel::InputType::TOUCH;
+        e.phase = phase;
+        e.pressed = phase != kel::TouchPhase::RELEASE;
+        e.position = p;
+        app->inject(e);
+    }
+};
+
+void run_frames(benchmark::State& state, Game& game) {
+    long frames = 0;
+    long allocs = 0, bytes = 0;
+    long long rebuilt = 0;
+    for (auto _ : state) {
+        // The finger moves a pixel each frame, so the aim forecast is made anew.
+        game.touch(kel::TouchPhase::DRAG, {520.0f + float(frames % 2), 420.0f});
+        const double tick_before = game.g->_forecast_tick;
+        const glm::dvec2 dv_before = game.g->_forecast_dv;
+        const long a0 = g_allocs.load(), b0 = g_bytes.load();
+        game.app->step_frame(1.0 / 60.0);
+        allocs += g_allocs.load() - a0;
+        bytes += g_bytes.load() - b0;
+        rebuilt += (game.g->_forecast_dv != dv_before || game.g->_forecast_tick != tick_before) ? 1 : 0;
+        ++frames;
+        if (!game.g->_aiming || game.g->run.status != kel::game::SectorRun::Status::RUNNING) {
+            state.SkipWithError("the flight ended while aiming; pick a longer level");
+            break;
+        }
+    }
+    state.counters["level"] = double(game.g->sector_index);
+    state.counters["allocs/frame"] = double(allocs) / double(std::max(1L, frames));
+    state.counters["bytes/frame"] = double(bytes) / double(std::max(1L, frames));
+    state.counters["forecast_rebuilt"] = double(rebuilt) / double(std::max(1L, frames));
+    if (game.renderer) state.counters["canvas_vertices"] = double(game.renderer->canvas().stats().vertices);
+}
+
+void BM_SectorAimFrameHeadless(benchmark::State& state) {
+    Game game(true);
+    if (!game.ok) {
+        state.SkipWithError("could not start the play screen");
+        return;
+    }
+    run_frames(state, game);
+}
+BENCHMARK(BM_SectorAimFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_SectorAimFrameGL1280x720(benchmark::State& state) {
+    Game game(false);
+    if (!game.ok) {
+        state.SkipWithError("no GL context (SDL offscreen driver unavailable)");
+        return;
+    }
+    run_frames(state, game);
+}
+BENCHMARK(BM_SectorAimFrameGL1280x720)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,155 @@
+// Renders the play screen with real GL (SDL's offscreen driver) at the
+// moments a player sees most: waiting, aiming into a warm zone, a crash and
+// its rewind, the capture and the results panel. Checks that each picture
+// holds a scene, not a blank window. Set KEL_SECTOR_SHOTS=DIR to keep the
+// PNGs for a look. Skips where no GL context can be had.
+#include "engine/core/SceneTree.h"
+#include "engine/gfx/nodes/CanvasRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/ui/Gui.h"
+#include "game/app/Game.h"
+#include "game/sector/SectorGame.h"
+#include "support/AppHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+using kel::game::SectorGame;
+using kel::game::SectorRun;
+
+namespace {
+
+struct Windowed {
+    kel::test::TempDir home;
+    std::unique_ptr<kel::App> app;
+    kel::CanvasRenderer* renderer = nullptr;
+    SectorGame* g = nullptr;
+    std::filesystem::path shots;
+    bool ok = false;
+
+    Windowed(int w, int h) {
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        kel::CommandLine& cl = kel::CommandLine::program();
+        cl = kel::CommandLine();
+        kel::AppConfig::declare_switches(cl);
+        kel::game::declare_game_switches(cl);
+        cl.parse({"--fixed-dt=0.016666666666666666", std::string("--resources=") + KEL_SOURCE_DIR});
+        kel::AppConfig cfg = kel::AppConfig::from_command_line(cl);
+        cfg.width = w;
+        cfg.height = h;
+        cfg.headless = false;
+        kel::Input::get().reset();
+        app = std::make_unique<kel::App>(cfg);
+        std::string error;
+        if (!app->init(&error) || !app->window()) return;
+        kel::game::register_screens(app->tree().screens());
+        kel::game::create_services(*app);
+        renderer = kel::CanvasRenderer::install(*app);
+        if (kel::Gui::of(&app->tree()) == nullptr) kel::Gui::install(app->tree());
+        if (!renderer || renderer->device().is_null()) return;
+        // Frames between the pictures run without drawing: software GL would
+        // make every frame cost as much as a picture.
+        app->set_render_hook({});
+        const char* dir = std::getenv("KEL_SECTOR_SHOTS");
+        shots = dir ? std::filesystem::path(dir) : home.path() / "shots";
+        std::filesystem::create_directories(shots);
+        ok = true;
+    }
+    ~Windowed() {
+        app.reset();
+        kel::Input::get().reset();
+    }
+    void open(int level) {
+        SectorGame::requested_level = level;
+        app->start(SectorGame::PATH);
+        g = dynamic_cast<SectorGame*>(app->tree().current_screen());
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) app->step_frame(1.0 / 60.0);
+    }
+    void touch(kel::TouchPhase phase, glm::vec2 p) {
+        kel::InputEvent e;
+        e.type = kel::InputType::TOUCH;
+        e.phase = phase;
+        e.pressed = phase != kel::TouchPhase::RELEASE;
+        e.position = p;
+        app->inject(e);
+    }
+    /// Writes the current frame; returns how varied it is (0 = one flat colour).
+    double shot(const std::string& name) {
+        kel::Window* w = app->window();
+        const auto file = shots / (name + ".png");
+        EXPECT_TRUE(renderer->save_screenshot(file, app->tree().root(), app->tree().viewport_size(),
+                                              w->drawable_size(), kel::Color(0.012f, 0.007f, 0.035f, 1.0f)));
+        auto img = kel::Image::load_file(file);
+        if (!img) return 0.0;
+        double sum = 0.0, sum2 = 0.0;
+        const size_t n = size_t(img->width) * size_t(img->height);
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = &img->pixels[i * 4];
+            const double l = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+            sum += l;
+            sum2 += l * l;
+        }
+        const double mean = sum / double(n);
+        return std::sqrt(std::max(0.0, sum2 / double(n) - mean * mean));
+    }
+};
+
+} // namespace
+
+TEST(SectorRender, KeyMomentsDrawAScene) {
+    Windowed win(1280, 720);
+    if (!win.ok) GTEST_SKIP() << "no GL context here (SDL offscreen driver unavailable)";
+    const glm::vec2 c(640.0f, 400.0f);
+
+    for (int level : {1, 12, 33}) {
+        win.open(level);
+        ASSERT_NE(win.g, nullptr);
+        win.step(40);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_waiting"), 4.0);
+
+        // Aim along the route (into the warm zone when the route is good).
+        const auto& route = win.g->run.def.route;
+        glm::dvec2 dv = route ? SectorRun::route_dv(*route) : glm::dvec2(60.0, 0.0);
+        const glm::vec2 pull = glm::vec2(float(dv.x), float(dv.y)) / float(SectorRun::DV_MAX) * 240.0f;
+        win.touch(kel::TouchPhase::PRESS, c);
+        win.step(2);
+        win.touch(kel::TouchPhase::DRAG, c - pull);
+        win.step(6);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_aiming"), 4.0);
+        win.touch(kel::TouchPhase::RELEASE, c - pull);
+        win.step(20);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_flying"), 4.0);
+
+        // A crash: straight into the void, seen mid-rewind.
+        win.g->run.vel = glm::dvec2(-2000.0, 0.0);
+        for (int i = 0; i < 120 && !win.g->_rewinding; ++i) win.step();
+        win.step(4);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_crash"), 4.0);
+        win.step(36);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_rewind"), 4.0);
+        for (int i = 0; i < 120 && win.g->_rewinding; ++i) win.step();
+
+        // A capture: the planet set just inside the warm zone.
+        win.touch(kel::TouchPhase::PRESS, c);
+        win.touch(kel::TouchPhase::RELEASE, c);
+        win.step();
+        if (const auto* star = win.g->run.def.goal_star()) {
+            win.g->run.pos = star->pos + glm::dvec2(-star->zone + 2.0, 10.0);
+            win.g->run.vel = glm::dvec2(60.0, -40.0);
+        }
+        win.step(50);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_capture"), 4.0);
+        win.step(150);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_results"), 4.0);
+        win.step(180);
+        EXPECT_GT(win.shot("level" + std::to_string(level) + "_tally"), 4.0);
+    }
+}
