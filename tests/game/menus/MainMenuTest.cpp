@@ -1,0 +1,209 @@
+#include "game/menus/HighScores.h"
+#include "game/menus/MainMenu.h"
+#include "game/story/IntroCinematic.h"
+#include "MenuTestKit.h"
+
+using kel::game::HighScores;
+using kel::game::IntroCinematic;
+using kel::game::MainMenu;
+using kel::game::Rewards;
+using kel::game::SectorDefs;
+
+namespace {
+
+struct Menu : menu_test::Game {
+    MainMenu* menu = nullptr;
+    Menu() {
+        for (const char* p : {MainMenu::LEVELS_PATH, MainMenu::INTRO_PATH, MainMenu::CAMPAIGN_PATH}) stub(p);
+    }
+    void enter() {
+        menu = open<MainMenu>(MainMenu::PATH);
+        ASSERT_NE(menu, nullptr);
+    }
+};
+
+} // namespace
+
+TEST(MainMenu, StartTextAndDailyLineFollowTheStars) {
+    struct Case {
+        const char* name;
+        int starred;        // levels 0 .. starred-1 get a star; -1 = every level
+        const char* start;
+        bool daily;
+    };
+    const int last = SectorDefs::count() - 1;
+    ASSERT_GT(last, 10) << "the campaign's levels must be loaded";
+    for (Case c : {Case{"fresh", 0, "PLAY", false}, Case{"one star", 1, "CONTINUE  1-2", true},
+                   Case{"stage one done", 10, "CONTINUE  2-1", true}, Case{"all", -1, "CONTINUE  5-10", true}}) {
+        SCOPED_TRACE(c.name);
+        Menu m;
+        if (c.starred < 0) m.star_all();
+        else if (c.starred > 0) m.star(0, c.starred - 1);
+        m.enter();
+        EXPECT_EQ(m.text("StartButton"), c.start);
+        EXPECT_EQ(m.exists("DailyLine"), c.daily);
+        if (c.daily) {
+            EXPECT_EQ(m.text("DailyLine"), "DAILY WARMTH: +50 ON YOUR FIRST WIN TODAY");
+        }
+        EXPECT_EQ(m.text("StardustLabel"), "0 STARDUST");
+        EXPECT_EQ(m.text("VersionLabel"), MainMenu::version_text());
+    }
+}
+
+TEST(MainMenu, DailyLineIsGoneOnceTodaysWarmthWasPaid) {
+    Menu m;
+    m.star(0, 0);
+    Rewards::state(m.save())["daily_last"] = Rewards::today(m.save());
+    m.save().save_now();
+    m.enter();
+    EXPECT_FALSE(m.exists("DailyLine"));
+}
+
+TEST(MainMenu, ResetKeepsStardustAndTheBoard) {
+    Menu m;
+    m.star(0, 4, 3);
+    m.set_dust(320);
+    m.save().data["high_scores"] = nlohmann::json::array({{{"tag", "ZED"}, {"points", 4200}, {"level", 3}, {"avatar", 2}}});
+    m.save().save_now();
+    m.enter();
+    m.h.step_seconds(2.0);  // past the fade-ins
+    EXPECT_EQ(m.text("StartButton"), "CONTINUE  1-6");
+
+    m.click("ResetButton");
+    ASSERT_TRUE(m.menu->reset_open());
+    m.click("ResetYesButton");
+    EXPECT_FALSE(m.menu->reset_open());
+    EXPECT_EQ(m.text("StartButton"), "PLAY");
+    EXPECT_EQ(m.save().total_stars(), 0);
+    EXPECT_EQ(Rewards::dust(m.save()), 320);
+    ASSERT_EQ(m.save().data["high_scores"].size(), 1u);
+    EXPECT_EQ(m.save().data["high_scores"][0]["tag"], "ZED");
+    // The badge is not rebuilt.
+    EXPECT_EQ(m.text("StardustLabel"), "320 STARDUST");
+}
+
+TEST(MainMenu, OverlaysOpenOnce) {
+    Menu m;
+    m.enter();
+    m.h.step_seconds(2.0);
+    m.menu->open_high_scores();
+    m.menu->open_high_scores();
+    m.h.step(1);
+    int boards = 0;
+    for (const auto& c : m.menu->children()) boards += c->name() == HighScores::NAME;
+    EXPECT_EQ(boards, 1);
+    m.escape();  // closes the board
+    EXPECT_FALSE(m.exists(HighScores::NAME));
+
+    m.click("CreditsButton");
+    ASSERT_TRUE(m.menu->credits_open());
+    m.menu->open_credits();
+    m.h.step(1);
+    int overlays = 0;
+    for (const auto& c : m.h.find("MenuContent")->children()) overlays += c->name() == "CreditsOverlay";
+    EXPECT_EQ(overlays, 1);
+    EXPECT_NE(m.text("CreditsText").find("Kelvarine engine"), std::string::npos);
+
+    // Any press on the overlay closes it.
+    m.click("CreditsOverlay");
+    EXPECT_FALSE(m.menu->credits_open());
+    m.h.step(1);
+    EXPECT_FALSE(m.exists("CreditsOverlay"));
+}
+
+TEST(MainMenu, BackAndCancelGoBackOneStep) {
+    {
+        SCOPED_TRACE("back with the confirmation open closes it; the next back quits");
+        Menu m;
+        m.enter();
+        m.menu->open_reset();
+        m.h.back();
+        EXPECT_TRUE(m.h.step(1));
+        EXPECT_FALSE(m.menu->reset_open());
+        m.h.back();
+        EXPECT_FALSE(m.h.step(1));
+        EXPECT_EQ(m.h.tree().exit_code(), 0);
+    }
+    {
+        SCOPED_TRACE("cancel leaves the confirmation open, closes the credits");
+        Menu m;
+        m.enter();
+        m.menu->open_reset();
+        m.escape();
+        EXPECT_TRUE(m.menu->reset_open());
+        m.menu->close_reset();
+        m.menu->open_credits();
+        m.escape();
+        EXPECT_FALSE(m.menu->credits_open());
+        m.escape();  // nothing open: nothing happens
+        EXPECT_TRUE(m.h.step(1));
+    }
+    {
+        SCOPED_TRACE("back with the credits open removes them");
+        Menu m;
+        m.enter();
+        m.menu->open_credits();
+        m.h.back();
+        EXPECT_TRUE(m.h.step(1));
+        EXPECT_FALSE(m.menu->credits_open());
+    }
+    {
+        SCOPED_TRACE("back with the high scores open closes only the board");
+        Menu m;
+        m.enter();
+        m.menu->open_reset();
+        m.menu->open_high_scores();
+        m.h.step(1);
+        m.h.back();
+        EXPECT_TRUE(m.h.step(1));
+        EXPECT_FALSE(m.exists(HighScores::NAME));
+        EXPECT_TRUE(m.menu->reset_open());
+    }
+}
+
+TEST(MainMenu, ButtonsLeadToTheirScreens) {
+    {
+        Menu m;
+        m.enter();
+        m.h.step_seconds(2.0);
+        m.click("LevelsButton");
+        EXPECT_EQ(m.screen(), MainMenu::LEVELS_PATH);
+    }
+    {
+        Menu m;
+        m.enter();
+        m.h.step_seconds(2.0);
+        IntroCinematic::return_to_menu = false;
+        m.click("HowToPlayButton");
+        EXPECT_EQ(m.screen(), MainMenu::INTRO_PATH);
+        EXPECT_TRUE(IntroCinematic::return_to_menu);
+        IntroCinematic::return_to_menu = false;
+    }
+    {
+        // The start button fades the screen out for 0.8 s, then starts the campaign.
+        Menu m;
+        m.enter();
+        m.h.step_seconds(2.0);
+        m.click("StartButton");
+        m.h.step_seconds(0.5);
+        EXPECT_EQ(m.screen(), MainMenu::PATH);
+        EXPECT_LT(m.menu->opacity(), 1.0f);
+        m.h.step_seconds(0.5);
+        EXPECT_EQ(m.screen(), MainMenu::CAMPAIGN_PATH);
+    }
+}
+
+TEST(MainMenu, TitleDriftsAndTheStartButtonPulses) {
+    Menu m;
+    m.enter();
+    auto* title = m.h.find<kel::Label>("TitleLabel");
+    auto* start = m.button("StartButton");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(start, nullptr);
+    m.h.step_seconds(1.0);
+    const double t = m.menu->clock();
+    EXPECT_NEAR(title->position().y, 120.0 + 3.0 * std::sin(0.8 * t), 0.01);
+    const double p = 0.85 + 0.15 * std::sin(1.5 * t);
+    EXPECT_NEAR(start->modulate().r, p, 1e-4);
+    EXPECT_NEAR(start->modulate().b, 0.65 * p, 1e-4);
+}
