@@ -6,6 +6,10 @@
 #include "game/art/Gallery.h"
 #include "engine/input/Input.h"
 #include "game/app/BootScreen.h"
+#include "game/menus/Hangar.h"
+#include "game/menus/HighScores.h"
+#include "game/menus/LevelSelect.h"
+#include "game/menus/MainMenu.h"
 #include "game/sector/SectorGame.h"
 #include "game/services/Services.h"
 #include "game/story/IntroCinematic.h"
@@ -25,6 +29,11 @@ void register_screens(ScreenRegistry& registry) {
     registry.add("scenes/sector/SectorGame", [] { return std::make_unique<SectorGame>(); });
     registry.add(IntroCinematic::PATH, [] { return std::make_unique<IntroCinematic>(); });
     registry.add(StoryBridge::PATH, [] { return std::make_unique<StoryBridge>(); });
+    registry.add(MainMenu::PATH, [] { return std::make_unique<MainMenu>(); });
+    registry.add(LevelSelect::PATH, [] { return std::make_unique<LevelSelect>(); });
+    registry.add(Hangar::PATH, [] { return std::make_unique<Hangar>(); });
+    // An overlay, not a screen: the play screen builds it from here for its results panel.
+    registry.add(HighScores::PATH, [] { return std::make_unique<HighScores>(); });
 }
 
 void create_services(App& app) {
@@ -39,7 +48,7 @@ void create_services(App& app) {
 std::string first_screen(const CommandLine& cl, const AppConfig& config) {
     if (!config.start_screen.empty()) return config.start_screen;
     if (cl.has("gallery")) return Gallery::PATH;
-    return BOOT_SCREEN;
+    return MainMenu::PATH;
 }
 
 int run_game(int argc, char** argv) {
