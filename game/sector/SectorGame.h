@@ -228,6 +228,7 @@ public:
     void _on_next();
     void _on_retry();
     void _on_high_scores();
+    void _cancel_aim();
     void _go_menu();
     void _go_levels();
     void _go_story(int chapter, int next_level);
@@ -241,6 +242,9 @@ public:
     bool _tap_to_coast() const;
     /// 1 - heat fraction, melted away during a win.
     double _frost_amount() const;
+    /// Where the edge marker of a planet outside the window sits (window px)
+    /// and the way it points; false while the planet is in view.
+    bool _offscreen_marker(glm::vec2* at, glm::vec2* toward) const;
     /// The "reduced_motion" setting.
     bool _reduced_motion() const;
 
@@ -268,7 +272,6 @@ private:
     // ---- aim ----
     void _touch(InputEvent& event);
     void _release();
-    void _cancel_aim();
     void _update_forecasts(double delta);
     void _update_forecast(glm::dvec2 dv);
     void _update_tutorial(double delta);

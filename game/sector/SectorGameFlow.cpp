@@ -52,7 +52,11 @@ long long sector_number(const std::string& text) {
 } // namespace
 
 SectorGame::SectorGame() : Node("SectorGame"), _w(std::make_unique<Widgets>()) {
-    _rng.set_seed(Os::ticks_msec() ^ 0x5ec7025eedULL);
+    // Headless runs and replays must repeat exactly, orbs and shakes included;
+    // a player gets fresh orbs every session.
+    const App* app = App::instance();
+    const bool repeatable = app && (app->headless() || !app->config().replay_path.empty());
+    _rng.set_seed(repeatable ? 0x5ec7025eedULL : (Os::ticks_msec() ^ std::uint64_t(Os::unix_time()) << 20));
 }
 
 SectorGame::~SectorGame() = default;

@@ -476,15 +476,21 @@ void SectorGame::_draw_aim_marks(Canvas& c) {
 
 // ---- drawn in window pixels on the HUD layer ------------------------------------------------
 
-void SectorGame::_draw_offscreen_marker(Canvas& c) {
-    if (!_planet_shown || _won) return;
-    const glm::vec2 vp = _fit_viewport;
-    const Rect2 visible(glm::vec2(40.0f), vp - glm::vec2(80.0f));
-    if (!visible.has_area()) return;
+bool SectorGame::_offscreen_marker(glm::vec2* at, glm::vec2* toward) const {
+    if (!_planet_shown || _won) return false;
+    const Rect2 visible(glm::vec2(40.0f), _fit_viewport - glm::vec2(80.0f));
+    if (!visible.has_area()) return false;
     const glm::vec2 pw = _fit_offset + v2(_planet_pos) * _fit_scale;
-    if (visible.has_point(pw)) return;
+    if (visible.has_point(pw)) return false;
     const glm::vec2 q = glm::clamp(pw, visible.position, visible.end());
-    const glm::vec2 d = unit_or(pw - q, {1, 0});
+    if (at) *at = q;
+    if (toward) *toward = unit_or(pw - q, {1, 0});
+    return true;
+}
+
+void SectorGame::_draw_offscreen_marker(Canvas& c) {
+    glm::vec2 q, d;
+    if (!_offscreen_marker(&q, &d)) return;
     const float a = 0.6f + 0.4f * std::sin(10.0f * float(_time));
     arrow_head(c, q + d * 11.0f, d, 22.0f, 20.0f, SectorArt::ICE.with_alpha(std::clamp(a, 0.0f, 1.0f)));
 }

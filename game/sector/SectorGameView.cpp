@@ -139,6 +139,7 @@ void SectorGame::_build_view() {
     w.fade_layer = make<CanvasLayerNode>("FadeLayer", 20);
     w.fade = full_window_rect(w.fade_layer, "FadeCurtain", Color::black());
     w.fade->set_opacity(0.0f);
+    w.fade->hide();
 
     // Shakes are looks only; the bonus orb draws from the screen's own generator.
     _fit();
@@ -403,11 +404,14 @@ void SectorGame::_fade_in() {
     if (!w.fade) return;
     if (w.fade_tw) w.fade_tw->kill();
     w.fade->set_opacity(1.0f);
+    w.fade->show();
     w.fade_tw = tree()->create_tween(this);
     ColorRect* fade = w.fade;
     w.fade_tw->tween_method<float>([fade](float a) { fade->set_opacity(a); }, 1.0f, 0.0f, 0.45)
         .set_trans(Trans::QUAD)
         .set_ease(EaseType::OUT);
+    // A clear curtain would still cost a full-window blend every frame.
+    w.fade_tw->tween_callback([fade] { fade->hide(); });
 }
 
 } // namespace kel::game

@@ -53,8 +53,7 @@ TEST(SectorChoice, ScreenOpensOnFirstUnbeatenOrSavedLastLevelAndOnTheSwitch) {
         s.open();
         EXPECT_EQ(s.g->sector_index, 23);
         EXPECT_EQ(s.save().data["last_level"], 23);
-        SectorGame::requested_level = 4;
-        s.open();
+        s.open(4);
         EXPECT_EQ(s.g->sector_index, 4);
         EXPECT_EQ(SectorGame::requested_level, -1) << "read once and reset";
         EXPECT_EQ(s.save().data["last_level"], 4) << "every load saves the level";
@@ -140,8 +139,7 @@ TEST(SectorAimFlow, TapCoastsSlowPressDoesNothingTrainingNeedsAPull) {
     EXPECT_FALSE(s.logged("[E2E] burn"));
     EXPECT_TRUE(s.logged("touch start at (640.0, 360.0) (status 0)"));
 
-    SectorGame::requested_level = 0;
-    s.open();
+    s.open(0);
     ASSERT_TRUE(s.g->_tutorial);
     s.tap();
     EXPECT_EQ(s.g->run.status, SectorRun::Status::READY) << "training flights start only with a pull";
@@ -368,8 +366,7 @@ TEST(SectorMovingOn, StageEndLeadsToTheStoryAndTheLastLevelToTheFinale) {
     };
     const Case cases[] = {{9, 1, 10, "STAGE 1 CLEAR!", "CONTINUE STORY"}, {49, 5, -1, "ALL 5 STAGES CLEAR!", "THE FINALE"}};
     for (const Case& c : cases) {
-        SectorGame::requested_level = c.level;
-        s.open();
+        s.open(c.level);
         ASSERT_EQ(s.g->sector_index, c.level);
         const int runs_before = s.save().data.value("total_runs_completed", 0);
         s.win_now();

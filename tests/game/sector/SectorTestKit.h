@@ -40,11 +40,12 @@ struct Screen {
         // Placeholder screens to leave to, so a switch to them can be seen.
         for (const char* path : {SectorGame::MENU_PATH, SectorGame::LEVELS_PATH, SectorGame::STORY_PATH})
             h.tree().screens().add(path, [path] { return std::make_unique<kel::Node>(std::string("Stub:") + path); });
-        SectorGame::requested_level = requested;
-        open();
+        open(requested);
     }
-    /// (Re-)enters the play screen, as a switch from another screen does.
-    void open() {
+    /// (Re-)enters the play screen, as a switch from another screen does,
+    /// asking for `level` (-1: the screen chooses).
+    void open(int level = -1) {
+        SectorGame::requested_level = level;
         EXPECT_TRUE(h.start(SectorGame::PATH));
         g = dynamic_cast<SectorGame*>(h.tree().current_screen());
         EXPECT_NE(g, nullptr);
