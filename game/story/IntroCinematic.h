@@ -145,6 +145,7 @@ private:
     void _fit();
     void _update_view();
     void _update_text();
+    void _place_caption();
     void _fade_cover(float to, double seconds, std::function<void()> then = {});
     bool _cover_clear() const;
     void _show_orbit_label();
@@ -183,6 +184,8 @@ private:
     float _old_sun_scale = 1.0f;          ///< old sun sprite's first scale
     std::shared_ptr<Tween> _cover_tween;
     float _fit_scale = 1.0f;
+    float _text_u = 1.0f;                 ///< text scale of the window
+    float _caption_bottom = 0.0f;         ///< window y of the caption's lower edge
     glm::vec2 _fit_offset{0.0f};
 };
 

@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Rects.h"
 #include "game/art/SectorArt.h"
+#include "game/story/StoryLayout.h"
 
 #include <glm/geometric.hpp>
 
@@ -182,32 +183,56 @@ void IntroCinematic::_fit() {
     _fit_offset = glm::vec2((w - float(WORLD.x) * _fit_scale) * 0.5f, (h - float(WORLD.y) * _fit_scale) * 0.5f);
     _nebula->set_shader_param("aspect", glm::vec2(w / std::max(1.0f, h), 1.0f));
 
-    // Text follows the window, not the world: sizes from the smaller side so
-    // words stay readable on a phone held either way.
-    float u = std::clamp(std::min(w / 1280.0f, h / 720.0f), 0.5f, 2.5f);
-    auto place = [&](Label* l, int size, float cy, float width) {
-        l->set_font_size(std::max(8, int(std::lround(size * u))));
-        glm::vec2 sz = l->text_size();
-        float lw = std::min(width, w - 24.0f);
-        float lh = std::max(sz.y, float(size) * u * 1.25f);
+    // Text follows the window, not the world, so it stays crisp and readable
+    // however small the world is drawn.
+    const float u = story_layout::text_scale(w, h);
+    _text_u = u;
+    auto line = [&](Label* l, int size, float cy, float width) {
+        float lw = std::min(width, w - 32.0f);
+        int px = story_layout::fitted_size(l, int(std::lround(size * u)), lw);
+        float lh = std::max(l->text_size().y, float(px) * 1.3f);
         l->set_size({lw, lh});
         l->set_position({(w - lw) * 0.5f, cy - lh * 0.5f});
     };
-    float bottom = std::min(h - 36.0f * u, _fit_offset.y + float(WORLD.y) * _fit_scale - 8.0f * u);
-    place(_caption_label, 27, bottom - 26.0f * u, 980.0f * u);
-    place(_speaker_label, 20, bottom - 70.0f * u, 600.0f * u);
-    place(_clock_label, 64, std::max(56.0f * u, _fit_offset.y + 70.0f * _fit_scale), 400.0f * u);
-    place(_title_label, 112, h * 0.42f, w);
-    place(_tagline_label, 26, h * 0.42f + 92.0f * u, w);
-    place(_tap_label, 20, h * 0.42f + 170.0f * u, w);
+    line(_clock_label, 64, std::max(60.0f * u, _fit_offset.y + 70.0f * _fit_scale), 400.0f * u);
+    line(_title_label, 112, h * 0.42f, w - 48.0f);
+    line(_tagline_label, 26, h * 0.42f + 92.0f * u, w - 48.0f);
+    line(_tap_label, 20, h * 0.42f + 170.0f * u, w - 48.0f);
     glm::vec2 orbit_at = _fit_offset + v2(_goal) * _fit_scale;
-    place(_orbit_label, 34, orbit_at.y - 175.0f * _fit_scale, 600.0f * u);
-    _orbit_label->set_position({orbit_at.x - _orbit_label->size().x * 0.5f, _orbit_label->position().y});
+    line(_orbit_label, 34, orbit_at.y - 175.0f * _fit_scale, 600.0f * u);
+    // Over the star, but never cut by the window's edge.
+    float half_text = _orbit_label->text_size().x * 0.5f + 16.0f * u;
+    float cx = std::clamp(orbit_at.x, std::min(half_text, w * 0.5f), std::max(w - half_text, w * 0.5f));
+    _orbit_label->set_position({cx - _orbit_label->size().x * 0.5f, _orbit_label->position().y});
+
+    _caption_label->set_font_size(std::max(8, int(std::lround(27 * u))));
+    _speaker_label->set_font_size(std::max(8, int(std::lround(20 * u))));
+    // On the world's lower edge; below it when the window leaves room there
+    // (a phone held upright).
+    float world_bottom = _fit_offset.y + float(WORLD.y) * _fit_scale;
+    _caption_bottom = (h - world_bottom > 150.0f * u) ? world_bottom + 110.0f * u
+                                                      : std::min(h - 30.0f * u, world_bottom - 8.0f * u);
+    _place_caption();
 
     _skip->set_font_size(std::max(10, int(std::lround(16 * u))));
     glm::vec2 skip_size{112.0f * u, 40.0f * u};
     _skip->set_size(skip_size);
     _skip->set_position({w - skip_size.x - 20.0f * u, 18.0f * u});
+}
+
+// The caption sits on the world's lower edge, wrapped when the window is
+// narrow, with the speaker's name just above its first line.
+void IntroCinematic::_place_caption() {
+    glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
+    float u = _text_u;
+    float lw = std::min(980.0f * u, vp.x - 32.0f);
+    _caption_label->set_size({lw, 10.0f});
+    float lh = std::max(_caption_label->text_size().y, 30.0f * u);
+    _caption_label->set_size({lw, lh});
+    _caption_label->set_position({(vp.x - lw) * 0.5f, _caption_bottom - lh});
+    float sh = 28.0f * u;
+    _speaker_label->set_size({lw, sh});
+    _speaker_label->set_position({(vp.x - lw) * 0.5f, _caption_bottom - lh - sh - 6.0f * u});
 }
 
 // ---- every frame -------------------------------------------------------------------------
@@ -259,7 +284,10 @@ void IntroCinematic::_update_text() {
         _speaker_label->set_color(_speaker == "ARIS" ? SectorArt::AMBER : PALE_BLUE);
     }
     _caption_label->set_visible(!_line.empty());
-    if (_caption_label->text() != _line) _caption_label->set_text(_line);
+    if (_caption_label->text() != _line) {
+        _caption_label->set_text(_line);
+        _place_caption();
+    }
     _caption_label->set_color(speaking ? Color::white() : CAPTION_WHITE);
 
     bool clock = _phase == Phase::FREEZE;
@@ -386,9 +414,8 @@ void IntroCinematic::_draw_overlay(Canvas& c) {
         c.draw_circle(anchor, 34.0f, Color(1, 1, 1, 0.7f * fade), 2.5f);
         c.draw_disc(anchor, 5.0f, Color(1, 1, 1, 0.6f * fade));
         if (e > 0.0) c.draw_line(anchor, finger, Color(1, 1, 1, 0.45f * fade), 3.0f);
-        c.draw_disc(finger, 30.0f, Color(1, 1, 1, 0.22f * fade));
-        c.draw_circle(finger, 30.0f, Color(1, 1, 1, 0.85f * fade), 3.0f);
-        c.draw_disc(finger, 9.0f, Color(1, 1, 1, 0.8f * fade));
+        c.draw_disc(finger, 30.0f, Color(1, 1, 1, 0.4f * fade));
+        c.draw_circle(finger, 30.0f, Color(1, 1, 1, 0.95f * fade), 3.0f);
 
         if (p > 0.0) {
             glm::vec2 dir = v2(u);

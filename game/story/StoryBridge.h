@@ -187,6 +187,7 @@ private:
     // ---- view (StoryBridgeView.cpp) ----
     void _build_layers();
     void _fit();
+    void _layout_panel();
     void _update_view();
     void _fade_cover(float to, double seconds, std::function<void()> then = {});
     void _play_title_card();
@@ -200,6 +201,7 @@ private:
     double _end_t = 0.0;               ///< film time the end card appeared
     float _end_opacity = 0.0f;         ///< the end card's fade, 0..1
     float _fit_scale = 1.0f;
+    float _text_u = 1.0f;              ///< text scale of the window
     glm::vec2 _fit_offset{0.0f};
     float _bars_in = 0.0f;             ///< 0..1, how far the letterbox bars have slid in
     Color _speaker_color;

@@ -14,6 +14,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Rects.h"
 #include "game/art/SectorArt.h"
+#include "game/story/StoryLayout.h"
 #include "game/progress/Rewards.h"
 #include "game/services/Services.h"
 
@@ -188,7 +189,8 @@ void StoryBridge::_fit() {
     _fit_offset = glm::vec2((w - float(W) * _fit_scale) * 0.5f, (h - float(H) * _fit_scale) * 0.5f);
     _nebula->set_shader_param("aspect", glm::vec2(w / std::max(1.0f, h), 1.0f));
 
-    float u = std::clamp(std::min(w / 1280.0f, h / 720.0f), 0.5f, 2.5f);
+    const float u = story_layout::text_scale(w, h);
+    _text_u = u;
     auto size_of = [u](int px) { return std::max(8, int(std::lround(px * u))); };
 
     _bar_top->set_size({w, bar});
@@ -196,41 +198,60 @@ void StoryBridge::_fit() {
 
     // Title card: centred a little above the middle.
     _title_card->set_rect(Rect2(0.0f, 0.0f, w, h));
-    _stage_label->set_font_size(size_of(22));
-    _title_label->set_font_size(size_of(66));
+    story_layout::fitted_size(_stage_label, size_of(22), w - 48.0f);
+    int title_px = story_layout::fitted_size(_title_label, size_of(66), w - 48.0f);
     _stage_label->set_rect(Rect2(0.0f, h * 0.40f - 52.0f * u, w, 30.0f * u));
-    _title_label->set_rect(Rect2(0.0f, h * 0.40f - 14.0f * u, w, 80.0f * u));
+    _title_label->set_rect(Rect2(0.0f, h * 0.40f - 14.0f * u, w, float(title_px) * 1.3f));
 
-    // Line panel: low in the picture, just above the bottom bar.
-    float pw = std::min(w - 32.0f, 860.0f * u);
-    float ph = 104.0f * u;
-    _panel->set_rect(Rect2((w - pw) * 0.5f, h - bar - 20.0f * u - ph, pw, ph));
-    float badge = 54.0f * u;
-    _badge->set_rect(Rect2(22.0f * u, (ph - badge) * 0.5f, badge, badge));
-    _badge_letter->set_font_size(size_of(28));
-    _badge_letter->set_rect(Rect2(0.0f, 0.0f, badge, badge));
-    float tx = 22.0f * u + badge + 18.0f * u;
-    _speaker_label->set_font_size(size_of(16));
-    _speaker_label->set_rect(Rect2(tx, 16.0f * u, pw - tx - 20.0f * u, 22.0f * u));
-    _line_label->set_font_size(size_of(25));
-    _line_label->set_rect(Rect2(tx, 42.0f * u, pw - tx - 20.0f * u, ph - 50.0f * u));
+    _layout_panel();
 
-    // End card.
-    float ew = std::min(w - 32.0f, 900.0f * u), eh = 300.0f * u;
+    // End card: its lines shrink to fit a narrow window.
+    float ew = std::min(w - 24.0f, 900.0f * u), inner = ew - 40.0f * u;
+    int t1 = story_layout::fitted_size(_end_title, size_of(54), inner);
+    int t2 = story_layout::fitted_size(_end_thanks, size_of(22), inner);
+    int t3 = story_layout::fitted_size(_totals_label, size_of(17), inner);
+    int t4 = story_layout::fitted_size(_end_tap, size_of(18), inner);
+    float y = 36.0f * u;
+    auto row = [&](Label* l, int px, float gap) {
+        l->set_rect(Rect2(0.0f, y, ew, float(px) * 1.3f));
+        y += float(px) * 1.3f + gap;
+    };
+    row(_end_title, t1, 10.0f * u);
+    row(_end_thanks, t2, 24.0f * u);
+    row(_totals_label, t3, 30.0f * u);
+    row(_end_tap, t4, 0.0f);
+    float eh = y + 32.0f * u;
     _end_box->set_rect(Rect2((w - ew) * 0.5f, (h - eh) * 0.5f, ew, eh));
-    _end_title->set_font_size(size_of(54));
-    _end_thanks->set_font_size(size_of(22));
-    _totals_label->set_font_size(size_of(std::min(17, int(ew / u / 52.0f))));
-    _end_tap->set_font_size(size_of(18));
-    _end_title->set_rect(Rect2(0.0f, 40.0f * u, ew, 70.0f * u));
-    _end_thanks->set_rect(Rect2(0.0f, 118.0f * u, ew, 30.0f * u));
-    _totals_label->set_rect(Rect2(0.0f, 172.0f * u, ew, 26.0f * u));
-    _end_tap->set_rect(Rect2(0.0f, 238.0f * u, ew, 26.0f * u));
 
     _skip->set_font_size(size_of(16));
     glm::vec2 skip{112.0f * u, 40.0f * u};
     _skip->set_size(skip);
     _skip->set_position({w - skip.x - 20.0f * u, bar + 14.0f * u});
+}
+
+// The line panel sits low in the picture, just above the bottom bar, and is as
+// tall as the line on show needs (a narrow window wraps it).
+void StoryBridge::_layout_panel() {
+    glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
+    const float u = _text_u;
+    float pw = std::min(vp.x - 24.0f, 860.0f * u);
+    float badge = 54.0f * u;
+    float pad = 20.0f * u;
+    float tx = pad + badge + 18.0f * u;
+    float tw = pw - tx - pad;
+    _badge_letter->set_font_size(std::max(8, int(std::lround(28 * u))));
+    _speaker_label->set_font_size(std::max(8, int(std::lround(16 * u))));
+    _line_label->set_font_size(std::max(8, int(std::lround(25 * u))));
+    _line_label->set_size({tw, 10.0f});
+    float name_h = 24.0f * u;
+    float text_h = std::max(_line_label->text_size().y, 30.0f * u);
+    float ph = std::max(badge + 2.0f * 16.0f * u, 16.0f * u + name_h + text_h + 16.0f * u);
+    _panel->set_rect(Rect2((vp.x - pw) * 0.5f, vp.y - float(LETTERBOX) - 18.0f * u - ph, pw, ph));
+    _badge->set_rect(Rect2(pad, (ph - badge) * 0.5f, badge, badge));
+    _badge_letter->set_rect(Rect2(0.0f, 0.0f, badge, badge));
+    float top = (ph - name_h - text_h) * 0.5f;
+    _speaker_label->set_rect(Rect2(tx, top, tw, name_h));
+    _line_label->set_rect(Rect2(tx, top + name_h, tw, text_h));
 }
 
 // ---- every frame ---------------------------------------------------------------------------
@@ -272,6 +293,7 @@ void StoryBridge::_update_view() {
         if (_line_label->text() != line.text) {
             _line_label->set_text(line.text);
             _speaker_label->set_text(line.speaker);
+            _layout_panel();
             _badge_letter->set_text(std::string(1, line.speaker[0]));
             _speaker_label->set_color(_speaker_color);
             _badge->set_style(SectorArt::box(_speaker_color, Color(1.0f, 1.0f, 1.0f, 0.55f), 2, _speaker_color.with_alpha(0.35f),

@@ -1,0 +1,34 @@
+// Text sizing shared by the two story screens: one scale for the window's
+// text, and one-line labels shrunk to fit their room.
+#pragma once
+
+#include "engine/ui/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel::game::story_layout {
+
+/// Text scale for a window: 1 on a 1280 x 720 desktop, growing with larger
+/// windows; a phone held upright reads its width against 720 so the words stay
+/// readable there too.
+inline float text_scale(float w, float h) {
+    float landscape = std::min(w / 1280.0f, h / 720.0f);
+    float portrait = 0.9f * std::min(w / 720.0f, h / 1280.0f);
+    return std::clamp(std::max(landscape, portrait), 0.5f, 2.5f);
+}
+
+/// Font size `px`, or smaller when the label's one line of text would be
+/// wider than `max_w` pixels.
+inline int fitted_size(Label* l, int px, float max_w) {
+    px = std::max(8, px);
+    l->set_font_size(px);
+    float tw = l->text_size().x;
+    if (tw > max_w && tw > 0.0f) {
+        px = std::max(8, int(std::floor(float(px) * max_w / tw)));
+        l->set_font_size(px);
+    }
+    return px;
+}
+
+} // namespace kel::game::story_layout
