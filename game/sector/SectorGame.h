@@ -186,6 +186,7 @@ public:
     float _fit_scale = 1.0f;                     ///< world to window scale
     glm::vec2 _fit_offset{0.0f};                 ///< world origin in the window, px
     glm::vec2 _fit_viewport{0.0f};               ///< viewport the fit was made for
+    float _hud_scale = 1.0f;                     ///< HUD size on small windows, 0.6 ... 1
     double _flare_t = 0.0;                       ///< burn flare left, s
     glm::dvec2 _flare_dir{1.0, 0.0};
     double _shake_t = 0.0;                       ///< shake left, s

@@ -145,7 +145,7 @@ void SectorGame::_show_card(Control* overlay, Control* card) {
 // smaller windows, so every button stays on screen.
 void SectorGame::_fit_cards() {
     Widgets& w = *_w;
-    const glm::vec2 vp = _fit_viewport;
+    const glm::vec2 vp = w.hud->canvas_size();
     for (Control* card : {w.pause_card, w.win_card}) {
         if (!card) continue;
         const glm::vec2 sz = glm::max(card->size(), card->minimum_size());
@@ -249,13 +249,14 @@ void SectorGame::_build_hud() {
     w.bark_badge->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     w.bark_badge_letter = _label(w.bark_badge, "BarkBadgeLetter", "A", 22, Color(0.05f, 0.03f, 0.08f, 1.0f));
     w.bark_badge_letter->set_outline(0);
+    w.bark_badge_letter->set_shadow(Color::transparent());
     w.bark_speaker = _label(row, "BarkSpeaker", "", 22, SectorArt::AMBER);
     w.bark_speaker->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     w.bark_line = _label(row, "BarkLine", "", 22, NEAR_WHITE);
     w.bark_line->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     w.bark_panel->hide();
 
-    w.marks = hud->make<DrawNode>("HudMarks", [this](Canvas& c) {
+    w.marks = w.marks_layer->make<DrawNode>("HudMarks", [this](Canvas& c) {
         _draw_ghost(c);
         _draw_offscreen_marker(c);
     });
@@ -576,7 +577,7 @@ void SectorGame::_close_pause_card() { _w->pause_overlay->hide(); }
 
 bool SectorGame::_on_pause_button(glm::vec2 window_pos) const {
     const Button* b = _w->pause_btn;
-    return b && b->is_visible_in_tree() && b->global_rect().has_point(window_pos);
+    return b && b->is_visible_in_tree() && b->global_rect().has_point(_w->hud->to_layer(window_pos));
 }
 
 // ---- gauges ---------------------------------------------------------------------------------

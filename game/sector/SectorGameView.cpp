@@ -135,6 +135,8 @@ void SectorGame::_build_view() {
     w.rewind_layer->hide();
 
     w.hud = make<CanvasLayerNode>("HudLayer", 10);
+    // The ghost drag and the edge marker are drawn in window pixels, whatever the HUD's scale.
+    w.marks_layer = make<CanvasLayerNode>("MarksLayer", 10);
 
     w.fade_layer = make<CanvasLayerNode>("FadeLayer", 20);
     w.fade = full_window_rect(w.fade_layer, "FadeCurtain", Color::black());
@@ -167,6 +169,18 @@ void SectorGame::_fit() {
     _fit_offset = {(vp.x - size.x * _fit_scale) * 0.5f,
                    float(TOP_BAND) + (vp.y - float(TOP_BAND) - size.y * _fit_scale) * 0.5f};
     if (_w->nebula_mat) _w->nebula_mat->set_param("aspect", glm::vec2(vp.x / std::max(1.0f, vp.y), 1.0f));
+
+    // The HUD is laid out for windows of about 1100 x 640 and more; smaller
+    // windows see it scaled down whole, so nothing overlaps.
+    _hud_scale = std::clamp(std::min(vp.x / 1100.0f, vp.y / 640.0f), 0.6f, 1.0f);
+    if (CanvasLayerNode* hud = _w->hud) {
+        if (_hud_scale < 1.0f) hud->fit_world(vp / _hud_scale);
+        else {
+            hud->clear_fit();
+            hud->set_zoom(1.0f);
+            hud->set_offset({0.0f, 0.0f});
+        }
+    }
     _apply_camera();
 }
 

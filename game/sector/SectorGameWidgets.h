@@ -39,7 +39,8 @@ struct SectorGame::Widgets {
     ColorRect* frost = nullptr;
     CanvasLayerNode* rewind_layer = nullptr;     ///< 5
     ColorRect* rewind = nullptr;
-    CanvasLayerNode* hud = nullptr;              ///< 10
+    CanvasLayerNode* hud = nullptr;              ///< 10, scaled down on small windows
+    CanvasLayerNode* marks_layer = nullptr;      ///< 10, window pixels
     CanvasLayerNode* fade_layer = nullptr;       ///< 20
     ColorRect* fade = nullptr;
 

@@ -338,6 +338,35 @@ TEST(SectorPause, BackCancelAndFocus) {
     EXPECT_EQ(s.h.tree().current_screen_path(), SectorGame::LEVELS_PATH);
 }
 
+TEST(SectorPause, ClickingThePauseButtonPausesWithoutAiming) {
+    Screen s({}, 2);
+    s.step();
+    auto* pause = s.h.find<kel::Button>("PauseBtn");
+    ASSERT_NE(pause, nullptr);
+    const glm::vec2 at = pause->global_rect().center();
+    s.h.mouse_button(kel::MouseButton::LEFT, true, at);
+    s.step();
+    EXPECT_FALSE(s.g->_aiming) << "the mouse's finger on the button is not an aim";
+    s.h.mouse_button(kel::MouseButton::LEFT, false, at);
+    s.step();
+    EXPECT_TRUE(s.g->_paused);
+    EXPECT_TRUE(s.shown("PauseOverlay"));
+    // The card's buttons take real clicks too.
+    s.seconds(0.4);
+    auto* resume = s.h.find<kel::Button>("ResumeBtn");
+    ASSERT_NE(resume, nullptr);
+    const glm::vec2 r = resume->global_rect().center();
+    s.h.mouse_button(kel::MouseButton::LEFT, true, r);
+    s.step();
+    s.h.mouse_button(kel::MouseButton::LEFT, false, r);
+    s.step();
+    EXPECT_FALSE(s.g->_paused);
+    // And a click in the open sky aims as a one-finger touch.
+    s.h.mouse_button(kel::MouseButton::LEFT, true, CENTRE);
+    s.step();
+    EXPECT_TRUE(s.g->_aiming);
+}
+
 TEST(SectorPause, MainMenuButtonAndBackDuringAWin) {
     {
         Screen s({}, 2);

@@ -153,3 +153,39 @@ TEST(SectorRender, KeyMomentsDrawAScene) {
         EXPECT_GT(win.shot("level" + std::to_string(level) + "_tally"), 4.0);
     }
 }
+
+// The first stage flown as a player would, by touch along each level's
+// route, with a picture at every moment worth a look. Slow with software GL,
+// so it runs only when asked: KEL_SECTOR_TOUR=1 (and KEL_SECTOR_SHOTS=DIR).
+TEST(SectorRender, FirstStageTour) {
+    if (!std::getenv("KEL_SECTOR_TOUR")) GTEST_SKIP() << "set KEL_SECTOR_TOUR=1 to fly the tour";
+    Windowed win(1280, 720);
+    if (!win.ok) GTEST_SKIP() << "no GL context here";
+    const glm::vec2 c(640.0f, 400.0f);
+    for (int level = 0; level < 10; ++level) {
+        win.open(level);
+        ASSERT_NE(win.g, nullptr);
+        const std::string name = "tour" + std::to_string(level);
+        const auto& route = win.g->run.def.route;
+        ASSERT_TRUE(route.has_value());
+        const glm::dvec2 dv = SectorRun::route_dv(*route);
+        const glm::vec2 pull = glm::vec2(float(dv.x), float(dv.y)) / float(SectorRun::DV_MAX) * 240.0f;
+        win.step(30);
+        win.touch(kel::TouchPhase::PRESS, c);
+        for (int k = 1; k <= 10; ++k) {
+            win.touch(kel::TouchPhase::DRAG, c - pull * (float(k) / 10.0f));
+            win.step(2);
+        }
+        win.step(10);
+        EXPECT_GT(win.shot(name + "_aim"), 4.0);
+        win.touch(kel::TouchPhase::RELEASE, c - pull);
+        win.step(90);
+        EXPECT_GT(win.shot(name + "_fly"), 4.0);
+        for (int i = 0; i < 3600 && win.g->run.status == SectorRun::Status::RUNNING; ++i) win.step();
+        EXPECT_TRUE(win.g->_won) << "level " << level;
+        win.step(40);
+        EXPECT_GT(win.shot(name + "_capture"), 4.0);
+        win.step(360);
+        EXPECT_GT(win.shot(name + "_results"), 4.0);
+    }
+}
