@@ -46,6 +46,7 @@ namespace kel::game {
 class IntroCinematic : public Node {
 public:
     static constexpr const char* PATH = "scenes/ui/Intro";
+    static constexpr const char* LAYOUT = "scenes/ui/Intro";   ///< the prepared text layer
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
     static constexpr const char* CAMPAIGN_PATH = "scenes/sector/SectorGame";
 

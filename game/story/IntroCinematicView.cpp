@@ -5,6 +5,7 @@
 #include "engine/core/Ease.h"
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Tween.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr double TAU = 6.283185307179586;
 const Color PALE_BLUE{0.6f, 0.78f, 1.0f};      // any speaker but ARIS
 const Color CAPTION_WHITE{1.0f, 0.93f, 0.84f}; // captions: a warm white
-const Color SHADOW{0.0f, 0.0f, 0.03f, 0.75f};
 
 glm::vec2 v2(glm::dvec2 v) { return glm::vec2(float(v.x), float(v.y)); }
 glm::dvec2 unit_or(glm::dvec2 v, glm::dvec2 fallback) {
@@ -47,6 +47,9 @@ void dashed_ring(Canvas& c, glm::vec2 center, float r, int n, double rotation, C
         c.draw_arc(center, r, float(a0), float(a0 + TAU / (2.0 * n)), col.with_alpha(alpha), width, 6);
     }
 }
+
+// A text element's size in a 1280 x 720 window, as the layout gives it.
+int base_px(const Node* n) { return n->get_meta<int>("base_px", 18); }
 
 Rng& shake_rng() {
     static Rng rng(0x1a7e0u);
@@ -113,51 +116,45 @@ void IntroCinematic::_build_layers() {
     vignette->set_material(ShaderMaterial::create("shaders/frost_vignette"));
     _vignette = vignette;
 
+    // The text layer comes from the prepared layout (names, words, fonts and
+    // colours); the film places and sizes it for the window.
     _text_layer = make<CanvasLayerNode>("TextLayer", 10);
-    auto* veil = _text_layer->make<ColorRect>("Veil", Color(0.01f, 0.0f, 0.04f, 1.0f));
-    veil->set_preset(Preset::FULL_RECT);
-    veil->set_mouse_filter(MouseFilter::IGNORE);
-    veil->set_opacity(0.0f);
-    _veil = veil;
+    std::unique_ptr<Node> layout = SceneLoader::load(LAYOUT);
+    if (!layout) layout = std::make_unique<Control>("IntroText");
+    Node* text = _text_layer->add_child(std::move(layout));
+    if (auto* root = dynamic_cast<Control*>(text)) {
+        root->set_preset(Preset::FULL_RECT);
+        root->set_mouse_filter(MouseFilter::IGNORE);
+    }
+    _veil = text->find<ColorRect>("Veil");
+    if (!_veil) _veil = text->make<ColorRect>("Veil", Color(0.01f, 0.0f, 0.04f, 1.0f));
+    _veil->set_preset(Preset::FULL_RECT);
+    _veil->set_mouse_filter(MouseFilter::IGNORE);
+    _veil->set_opacity(0.0f);
 
-    auto label = [this](const char* name, FontRef font, Color color) {
-        auto* l = _text_layer->make<Label>(name);
+    auto label = [text](const char* name, const char* fallback_text) {
+        auto* l = text->find<Label>(name);
+        if (!l) l = text->make<Label>(name, fallback_text);
         l->set_mouse_filter(MouseFilter::IGNORE);
-        l->set_font(std::move(font));
-        l->set_color(color);
         l->set_align(TextAlign::CENTER);
         l->set_pivot_centered();
-        l->set_shadow(SHADOW, {0.0f, 2.0f});
+        l->set_meta("base_px", l->font_size());
         return l;
     };
-    _speaker_label = label("Speaker", SectorArt::heading_font(0.9f, 3), SectorArt::AMBER);
-    _caption_label = label("Caption", SectorArt::heading_font(0.3f, 1), CAPTION_WHITE);
+    _speaker_label = label("Speaker", "");
+    _caption_label = label("Caption", "");
     _caption_label->set_autowrap(true);
-    _clock_label = label("Clock", SectorArt::heading_font(0.9f, 4), SectorArt::AMBER);
-    _clock_label->set_outline(3, Color(0.02f, 0.02f, 0.06f, 0.9f));
-    _clock_label->hide();
-    _orbit_label = label("OrbitLocked", SectorArt::heading_font(0.9f, 5), SectorArt::GREEN);
-    _orbit_label->set_text("ORBIT LOCKED");
-    _orbit_label->set_outline(3, Color(0.0f, 0.08f, 0.04f, 0.85f));
-    _orbit_label->hide();
-    _title_label = label("Title", SectorArt::heading_font(0.9f, 14), SectorArt::AMBER);
-    _title_label->set_text("KELVARINE");
-    _title_label->set_outline(4, Color(0.16f, 0.05f, 0.0f, 0.8f));
-    _title_label->hide();
-    _tagline_label = label("Tagline", SectorArt::heading_font(0.55f, 4), SectorArt::ICE);
-    _tagline_label->set_text("PULL BACK.  LET GO.  SURVIVE.");
-    _tagline_label->hide();
-    _tap_label = label("TapToStart", SectorArt::heading_font(0.55f, 3), Color::white());
-    _tap_label->set_text("TAP TO START");
-    _tap_label->hide();
+    _clock_label = label("Clock", "");
+    _orbit_label = label("OrbitLocked", "ORBIT LOCKED");
+    _title_label = label("Title", "KELVARINE");
+    _tagline_label = label("Tagline", "PULL BACK.  LET GO.  SURVIVE.");
+    _tap_label = label("TapToStart", "TAP TO START");
+    for (Label* l : {_clock_label, _orbit_label, _title_label, _tagline_label, _tap_label}) l->hide();
 
-    _skip = _text_layer->make<Button>("Skip", "SKIP");
+    _skip = text->find<Button>("Skip");
+    if (!_skip) _skip = text->make<Button>("Skip", "SKIP");
     _skip->set_focus_mode(FocusMode::NONE);
-    _skip->set_font(SectorArt::heading_font(0.55f, 2));
-    auto normal = SectorArt::box(Color(0.03f, 0.04f, 0.09f, 0.45f), SectorArt::ICE.with_alpha(0.35f), 1, {}, 0, 16);
-    auto hover = SectorArt::box(Color(0.05f, 0.07f, 0.14f, 0.7f), SectorArt::ICE.with_alpha(0.8f), 1, {}, 0, 16);
-    _skip->set_styles(normal, hover, hover);
-    _skip->set_font_color(Color(0.85f, 0.92f, 1.0f, 0.85f));
+    _skip->set_meta("base_px", _skip->font_size());
     _skip->pressed.connect(this, [this] { finish(); });
 
     _cover_layer = make<CanvasLayerNode>("CoverLayer", 20);
@@ -187,26 +184,26 @@ void IntroCinematic::_fit() {
     // however small the world is drawn.
     const float u = story_layout::text_scale(w, h);
     _text_u = u;
-    auto line = [&](Label* l, int size, float cy, float width) {
+    auto line = [&](Label* l, float cy, float width) {
         float lw = std::min(width, w - 32.0f);
-        int px = story_layout::fitted_size(l, int(std::lround(size * u)), lw);
+        int px = story_layout::fitted_size(l, int(std::lround(base_px(l) * u)), lw);
         float lh = std::max(l->text_size().y, float(px) * 1.3f);
         l->set_size({lw, lh});
         l->set_position({(w - lw) * 0.5f, cy - lh * 0.5f});
     };
-    line(_clock_label, 64, std::max(60.0f * u, _fit_offset.y + 70.0f * _fit_scale), 400.0f * u);
-    line(_title_label, 112, h * 0.42f, w - 48.0f);
-    line(_tagline_label, 26, h * 0.42f + 92.0f * u, w - 48.0f);
-    line(_tap_label, 20, h * 0.42f + 170.0f * u, w - 48.0f);
+    line(_clock_label, std::max(60.0f * u, _fit_offset.y + 70.0f * _fit_scale), 400.0f * u);
+    line(_title_label, h * 0.42f, w - 48.0f);
+    line(_tagline_label, h * 0.42f + 92.0f * u, w - 48.0f);
+    line(_tap_label, h * 0.42f + 170.0f * u, w - 48.0f);
     glm::vec2 orbit_at = _fit_offset + v2(_goal) * _fit_scale;
-    line(_orbit_label, 34, orbit_at.y - 175.0f * _fit_scale, 600.0f * u);
+    line(_orbit_label, orbit_at.y - 175.0f * _fit_scale, 600.0f * u);
     // Over the star, but never cut by the window's edge.
     float half_text = _orbit_label->text_size().x * 0.5f + 16.0f * u;
     float cx = std::clamp(orbit_at.x, std::min(half_text, w * 0.5f), std::max(w - half_text, w * 0.5f));
     _orbit_label->set_position({cx - _orbit_label->size().x * 0.5f, _orbit_label->position().y});
 
-    _caption_label->set_font_size(std::max(8, int(std::lround(27 * u))));
-    _speaker_label->set_font_size(std::max(8, int(std::lround(20 * u))));
+    _caption_label->set_font_size(std::max(8, int(std::lround(base_px(_caption_label) * u))));
+    _speaker_label->set_font_size(std::max(8, int(std::lround(base_px(_speaker_label) * u))));
     // On the world's lower edge; below it when the window leaves room there
     // (a phone held upright).
     float world_bottom = _fit_offset.y + float(WORLD.y) * _fit_scale;
@@ -214,7 +211,7 @@ void IntroCinematic::_fit() {
                                                       : std::min(h - 30.0f * u, world_bottom - 8.0f * u);
     _place_caption();
 
-    _skip->set_font_size(std::max(10, int(std::lround(16 * u))));
+    _skip->set_font_size(std::max(10, int(std::lround(base_px(_skip) * u))));
     glm::vec2 skip_size{112.0f * u, 40.0f * u};
     _skip->set_size(skip_size);
     _skip->set_position({w - skip_size.x - 20.0f * u, 18.0f * u});

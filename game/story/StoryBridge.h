@@ -50,6 +50,7 @@ namespace kel::game {
 class StoryBridge : public Node {
 public:
     static constexpr const char* PATH = "scenes/story/StoryBridge";
+    static constexpr const char* LAYOUT = "scenes/story/StoryBridge";  ///< the prepared text layer
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
     static constexpr const char* LEVELS_PATH = "scenes/ui/LevelSelect";
     static constexpr const char* CAMPAIGN_PATH = "scenes/sector/SectorGame";

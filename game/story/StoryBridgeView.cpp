@@ -5,6 +5,7 @@
 
 #include "engine/core/Ease.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Tween.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace kel::game {
 
@@ -29,8 +31,6 @@ namespace {
 
 constexpr double TAU = 6.283185307179586;
 const Color PALE_BLUE{0.6f, 0.78f, 1.0f};
-const Color SHADOW{0.0f, 0.0f, 0.03f, 0.8f};
-const Color VEIL{0.01f, 0.0f, 0.04f, 1.0f};
 const Color PANEL_BG{0.02f, 0.03f, 0.08f, 0.84f};
 
 // The planet material as the skin writer sees it.
@@ -57,19 +57,14 @@ glm::vec2 turned(glm::vec2 p, float a) {
     return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
+// A text element's size in a 1280 x 720 window, as the layout gives it.
+int base_px(const Node* n) { return n->get_meta<int>("base_px", 18); }
+
 Rng& shake_rng() {
     static Rng rng(0x5b0a7u);
     return rng;
 }
 
-Label* make_label(Node* parent, const char* name, FontRef font, Color color, const std::string& text = "") {
-    auto* l = parent->make<Label>(name, text);
-    l->set_mouse_filter(MouseFilter::IGNORE);
-    l->set_font(std::move(font));
-    l->set_color(color);
-    l->set_shadow(SHADOW, {0.0f, 2.0f});
-    return l;
-}
 
 } // namespace
 
@@ -97,64 +92,68 @@ void StoryBridge::_build_layers() {
     _vignette->set_mouse_filter(MouseFilter::IGNORE);
     _vignette->set_material(ShaderMaterial::create("shaders/frost_vignette"));
 
+    // The text layer comes from the prepared layout (names, fixed words, fonts
+    // and colours); the chapter fills in its words and places everything.
     _text_layer = make<CanvasLayerNode>("TextLayer", 10);
-    _bar_top = _text_layer->make<ColorRect>("LetterboxTop", Color::black());
-    _bar_bottom = _text_layer->make<ColorRect>("LetterboxBottom", Color::black());
-    for (ColorRect* bar : {_bar_top, _bar_bottom}) bar->set_mouse_filter(MouseFilter::IGNORE);
+    std::unique_ptr<Node> layout = SceneLoader::load(LAYOUT);
+    if (!layout) layout = std::make_unique<Control>("StoryText");
+    Node* text = _text_layer->add_child(std::move(layout));
+    if (auto* root = dynamic_cast<Control*>(text)) {
+        root->set_preset(Preset::FULL_RECT);
+        root->set_mouse_filter(MouseFilter::IGNORE);
+    }
+    auto control = [](Node* parent, const char* name, auto* dummy) {
+        using T = std::remove_pointer_t<decltype(dummy)>;
+        T* c = parent->find<T>(name);
+        if (!c) c = parent->make<T>(name);
+        c->set_mouse_filter(MouseFilter::IGNORE);
+        return c;
+    };
+    auto label = [&](Node* parent, const char* name, const std::string& words) {
+        Label* l = control(parent, name, static_cast<Label*>(nullptr));
+        if (!words.empty()) l->set_text(words);
+        l->set_meta("base_px", l->font_size());
+        return l;
+    };
 
-    // Title card.
-    _title_card = _text_layer->make<Control>("TitleCard");
-    _title_card->set_mouse_filter(MouseFilter::IGNORE);
+    _bar_top = control(text, "LetterboxTop", static_cast<ColorRect*>(nullptr));
+    _bar_bottom = control(text, "LetterboxBottom", static_cast<ColorRect*>(nullptr));
+    for (ColorRect* bar : {_bar_top, _bar_bottom}) bar->set_color(Color::black());
+
+    _title_card = control(text, "TitleCard", static_cast<Control*>(nullptr));
     _title_card->set_opacity(0.0f);
-    _stage_label = make_label(_title_card, "StageLabel", SectorArt::heading_font(0.55f, 6), SectorArt::ICE,
-                              _chapter == 5 ? "THE FINALE" : format("STAGE %d", _chapter + 1));
-    _stage_label->set_align(TextAlign::CENTER);
-    _title_label = make_label(_title_card, "ChapterTitle", SectorArt::heading_font(0.9f, 6), SectorArt::AMBER,
-                              _chapter == 5 ? "NEW HOME" : current().title);
-    _title_label->set_align(TextAlign::CENTER);
-    _title_label->set_outline(3, Color(0.14f, 0.04f, 0.0f, 0.8f));
+    _stage_label = label(_title_card, "StageLabel", _chapter == 5 ? "THE FINALE" : format("STAGE %d", _chapter + 1));
+    _title_label = label(_title_card, "ChapterTitle", _chapter == 5 ? "NEW HOME" : current().title);
+    for (Label* l : {_stage_label, _title_label}) l->set_align(TextAlign::CENTER);
 
     // Line panel: a badge with the speaker's initial, the name, the typed line.
-    _panel = _text_layer->make<Panel>("LinePanel");
-    _panel->set_mouse_filter(MouseFilter::IGNORE);
+    _panel = control(text, "LinePanel", static_cast<Panel*>(nullptr));
     _panel->set_pivot_centered();
     _panel->set_opacity(0.0f);
-    _badge = _panel->make<Panel>("Badge");
-    _badge->set_mouse_filter(MouseFilter::IGNORE);
-    _badge_letter = make_label(_badge, "BadgeLetter", SectorArt::heading_font(0.9f, 0), Color(0.03f, 0.03f, 0.08f));
+    _badge = control(_panel, "Badge", static_cast<Panel*>(nullptr));
+    _badge_letter = label(_badge, "BadgeLetter", "");
     _badge_letter->set_align(TextAlign::CENTER);
     _badge_letter->set_valign(VAlign::CENTER);
-    _badge_letter->set_shadow(Color::transparent());
-    _speaker_label = make_label(_panel, "Speaker", SectorArt::heading_font(0.9f, 3), SectorArt::AMBER);
-    _line_label = make_label(_panel, "Line", SectorArt::heading_font(0.2f, 1), Color::white());
+    _speaker_label = label(_panel, "Speaker", "");
+    _line_label = label(_panel, "Line", "");
     _line_label->set_autowrap(true);
 
     // End card (chapter 5).
-    _end_dim = _text_layer->make<ColorRect>("EndDim", VEIL);
+    _end_dim = control(text, "EndDim", static_cast<ColorRect*>(nullptr));
     _end_dim->set_preset(Preset::FULL_RECT);
-    _end_dim->set_mouse_filter(MouseFilter::IGNORE);
     _end_dim->hide();
-    _end_box = _text_layer->make<Panel>("EndCard");
-    _end_box->set_style(SectorArt::box(Color(0.03f, 0.03f, 0.08f, 0.9f), SectorArt::AMBER.with_alpha(0.8f), 2,
-                                       SectorArt::AMBER.with_alpha(0.25f), 24, 22));
-    _end_box->set_mouse_filter(MouseFilter::IGNORE);
+    _end_box = control(text, "EndCard", static_cast<Panel*>(nullptr));
     _end_box->hide();
-    _end_title = make_label(_end_box, "EndTitle", SectorArt::heading_font(0.9f, 5), SectorArt::AMBER,
-                            "KELVARINE IS HOME");
-    _end_thanks = make_label(_end_box, "EndThanks", SectorArt::heading_font(0.55f, 4), SectorArt::ICE,
-                             "THANK YOU FOR DRIVING");
-    _totals_label = make_label(_end_box, "EndTotals", SectorArt::heading_font(0.3f, 1), Color(0.92f, 0.94f, 1.0f),
-                               totals_text());
-    _end_tap = make_label(_end_box, "EndTap", SectorArt::heading_font(0.55f, 3), Color::white(), "TAP TO CONTINUE");
+    _end_title = label(_end_box, "EndTitle", "");
+    _end_thanks = label(_end_box, "EndThanks", "");
+    _totals_label = label(_end_box, "EndTotals", totals_text());
+    _end_tap = label(_end_box, "EndTap", "");
     for (Label* l : {_end_title, _end_thanks, _totals_label, _end_tap}) l->set_align(TextAlign::CENTER);
 
-    _skip = _text_layer->make<Button>("Skip", "SKIP");
+    _skip = text->find<Button>("Skip");
+    if (!_skip) _skip = text->make<Button>("Skip", "SKIP");
     _skip->set_focus_mode(FocusMode::NONE);
-    _skip->set_font(SectorArt::heading_font(0.55f, 2));
-    auto normal = SectorArt::box(Color(0.03f, 0.04f, 0.09f, 0.45f), SectorArt::ICE.with_alpha(0.35f), 1, {}, 0, 16);
-    auto hover = SectorArt::box(Color(0.05f, 0.07f, 0.14f, 0.7f), SectorArt::ICE.with_alpha(0.8f), 1, {}, 0, 16);
-    _skip->set_styles(normal, hover, hover);
-    _skip->set_font_color(Color(0.85f, 0.92f, 1.0f, 0.85f));
+    _skip->set_meta("base_px", _skip->font_size());
     _skip->pressed.connect(this, [this] { skip(); });
 
     _cover_layer = make<CanvasLayerNode>("CoverLayer", 20);
@@ -191,15 +190,15 @@ void StoryBridge::_fit() {
 
     const float u = story_layout::text_scale(w, h);
     _text_u = u;
-    auto size_of = [u](int px) { return std::max(8, int(std::lround(px * u))); };
+    auto size_of = [u](const Node* n) { return std::max(8, int(std::lround(base_px(n) * u))); };
 
     _bar_top->set_size({w, bar});
     _bar_bottom->set_size({w, bar});
 
     // Title card: centred a little above the middle.
     _title_card->set_rect(Rect2(0.0f, 0.0f, w, h));
-    story_layout::fitted_size(_stage_label, size_of(22), w - 48.0f);
-    int title_px = story_layout::fitted_size(_title_label, size_of(66), w - 48.0f);
+    story_layout::fitted_size(_stage_label, size_of(_stage_label), w - 48.0f);
+    int title_px = story_layout::fitted_size(_title_label, size_of(_title_label), w - 48.0f);
     _stage_label->set_rect(Rect2(0.0f, h * 0.40f - 52.0f * u, w, 30.0f * u));
     _title_label->set_rect(Rect2(0.0f, h * 0.40f - 14.0f * u, w, float(title_px) * 1.3f));
 
@@ -207,10 +206,10 @@ void StoryBridge::_fit() {
 
     // End card: its lines shrink to fit a narrow window.
     float ew = std::min(w - 24.0f, 900.0f * u), inner = ew - 40.0f * u;
-    int t1 = story_layout::fitted_size(_end_title, size_of(54), inner);
-    int t2 = story_layout::fitted_size(_end_thanks, size_of(22), inner);
-    int t3 = story_layout::fitted_size(_totals_label, size_of(17), inner);
-    int t4 = story_layout::fitted_size(_end_tap, size_of(18), inner);
+    int t1 = story_layout::fitted_size(_end_title, size_of(_end_title), inner);
+    int t2 = story_layout::fitted_size(_end_thanks, size_of(_end_thanks), inner);
+    int t3 = story_layout::fitted_size(_totals_label, size_of(_totals_label), inner);
+    int t4 = story_layout::fitted_size(_end_tap, size_of(_end_tap), inner);
     float y = 36.0f * u;
     auto row = [&](Label* l, int px, float gap) {
         l->set_rect(Rect2(0.0f, y, ew, float(px) * 1.3f));
@@ -223,7 +222,7 @@ void StoryBridge::_fit() {
     float eh = y + 32.0f * u;
     _end_box->set_rect(Rect2((w - ew) * 0.5f, (h - eh) * 0.5f, ew, eh));
 
-    _skip->set_font_size(size_of(16));
+    _skip->set_font_size(size_of(_skip));
     glm::vec2 skip{112.0f * u, 40.0f * u};
     _skip->set_size(skip);
     _skip->set_position({w - skip.x - 20.0f * u, bar + 14.0f * u});
@@ -239,9 +238,8 @@ void StoryBridge::_layout_panel() {
     float pad = 20.0f * u;
     float tx = pad + badge + 18.0f * u;
     float tw = pw - tx - pad;
-    _badge_letter->set_font_size(std::max(8, int(std::lround(28 * u))));
-    _speaker_label->set_font_size(std::max(8, int(std::lround(16 * u))));
-    _line_label->set_font_size(std::max(8, int(std::lround(25 * u))));
+    for (Label* l : {_badge_letter, _speaker_label, _line_label})
+        l->set_font_size(std::max(8, int(std::lround(base_px(l) * u))));
     _line_label->set_size({tw, 10.0f});
     float name_h = 24.0f * u;
     float text_h = std::max(_line_label->text_size().y, 30.0f * u);

@@ -165,11 +165,16 @@ TEST(StoryBridge, EveryWayOutLeadsWhereItShould) {
         EXPECT_FALSE(ch.b()._end_card);
         EXPECT_EQ(StoryBridge::next_level, -1);
         EXPECT_FALSE(StoryBridge::return_to_levels);
-        if (c.how == How::END) EXPECT_GE(ch.b()._t, ch.b().current().len);
+        if (c.how == How::END) {
+            EXPECT_GE(ch.b()._t, ch.b().current().len);
+        }
         ch.seconds(0.6);
         EXPECT_EQ(ch.path(), c.target);
-        if (std::string(c.target) == SectorGame::PATH)
-            EXPECT_EQ(dynamic_cast<SectorGame*>(ch.h.tree().current_screen())->sector_index, c.next_level);
+        if (std::string(c.target) == SectorGame::PATH) {
+            auto* game = dynamic_cast<SectorGame*>(ch.h.tree().current_screen());
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(game->sector_index, c.next_level);
+        }
     }
 }
 
@@ -189,8 +194,11 @@ TEST(StoryBridge, ReducedMotionRemovesTheShake) {
             ch.step();
             moved = std::max(moved, glm::length(world->offset() - rest));
         }
-        if (calm) EXPECT_EQ(moved, 0.0f);
-        else EXPECT_GT(moved, 1.0f);
+        if (calm) {
+            EXPECT_EQ(moved, 0.0f);
+        } else {
+            EXPECT_GT(moved, 1.0f);
+        }
     }
 }
 
