@@ -190,12 +190,22 @@ void HighScores::ready() {
 }
 
 void HighScores::_build() {
+    const glm::vec2 view = tree() ? tree()->viewport_size() : glm::vec2(1280, 720);
+    Control* columns = _build_at(MenuStyle::scale_for(view));
+    // Two columns side by side are wide: on a narrow window shrink the whole board to fit.
+    const glm::vec2 need = columns->minimum_size();
+    const float margin = 16.0f;
+    const float fit = std::min((view.x - 2.0f * margin) / std::max(1.0f, need.x),
+                               (view.y - 2.0f * margin) / std::max(1.0f, need.y));
+    if (fit < 1.0f) _build_at(_k * fit);
+}
+
+Control* HighScores::_build_at(float k) {
     if (_root) {
         remove_child(_root);  // destroyed here: the overlay is rebuilt for a new window size
         _root = nullptr;
     }
-    _k = MenuStyle::scale_for(tree() ? tree()->viewport_size() : glm::vec2(1280, 720));
-    const float k = _k;
+    _k = k;
 
     auto* shade = add(std::make_unique<ColorRect>("HighScoresShade", SHADE));
     shade->set_preset(Preset::FULL_RECT);
@@ -290,6 +300,7 @@ void HighScores::_build() {
     save->set_h_size_flags(SizeFlags::SHRINK_CENTER);
     save->pressed.connect(this, [this] { close(); });
     centred(text("DeviceOnly", "THIS DEVICE ONLY", 17, SectorArt::GREEN, k));
+    return columns;
 }
 
 // ---- changes ------------------------------------------------------------------------------
@@ -377,7 +388,6 @@ void HighScores::input(InputEvent& event) {
 void HighScores::notification(Notification what) {
     CanvasLayerNode::notification(what);
     if (what != Notification::WINDOW_RESIZED || _closing || !is_ready() || !tree()) return;
-    if (MenuStyle::scale_for(tree()->viewport_size()) == _k) return;
     _build();
     _refresh();
     if (_letters[0]) _letters[0]->grab_focus();

@@ -83,6 +83,7 @@ protected:
 
 private:
     void _build();
+    Control* _build_at(float k);
     void _refresh();
 
     ChronoSaveManager* _save = nullptr;

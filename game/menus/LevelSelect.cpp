@@ -132,6 +132,10 @@ void LevelSelect::_build() {
     const glm::vec2 view = tree()->viewport_size();
     _nebula = _content->add(SectorArt::nebula_rect());
     _nebula->set_shader_param("aspect", glm::vec2(view.x / std::max(1.0f, view.y), 1.0f));
+    // The warm stages make a bright nebula; a light veil keeps the small texts readable.
+    auto* veil = _content->add(std::make_unique<ColorRect>("NebulaVeil", MenuStyle::BACKGROUND.with_alpha(0.32f)));
+    veil->set_preset(Preset::FULL_RECT);
+    veil->set_mouse_filter(MouseFilter::IGNORE);
 
     _build_header();
     _build_stage_area();
@@ -455,7 +459,7 @@ void LevelSelect::_draw_tile(Canvas& c, const Button& button, const Tile& t) con
         const float g = 4.0f * k;
         c.draw_rounded_border(Rect2({-g, -g}, sz + glm::vec2(2 * g)), CornerRadii(18.0f * k + g),
                               SideWidths(std::max(1.0f, 3.0f * k)), SectorArt::GREEN.with_alpha(0.35f + 0.4f * a));
-        draw_centred_text(c, MenuStyle::font(0.6f, 2, k), MenuStyle::font_px(13, k), {sz.x * 0.5f, 17.0f * k},
+        draw_centred_text(c, MenuStyle::font(0.6f, 2, k), MenuStyle::font_px(14, k), {sz.x * 0.5f, 17.0f * k},
                           "PLAY NEXT", SectorArt::GREEN.with_alpha(0.6f + 0.4f * a));
     }
 }

@@ -111,13 +111,13 @@ std::string MainMenu::version_text() { return format("v%s \xe2\x80\x94 %d levels
 std::string MainMenu::credits_text() {
     return format("KELVARINE\n"
                   "\n"
-                  "Made with the Kelvarine engine %s, built on SDL2 and OpenGL\n"
-                  "Every picture is a procedural shader, written inside that engine\n"
+                  "Kelvarine engine %s, built on SDL2 and OpenGL\n"
+                  "All art is procedural shaders made in that engine\n"
                   "\n"
                   "ARIS \xe2\x80\x94 engineer, keeper of the planet's core\n"
                   "SLATE \xe2\x80\x94 navigator, reader of the cold\n"
                   "\n"
-                  "\"We can't outrun the dark. We only have to reach the next sun.\"\n"
+                  "\"Pull back, let go, and trust the gravity.\"\n"
                   "\n"
                   "Tap to close",
                   Os::version());
@@ -412,7 +412,8 @@ void MainMenu::open_credits() {
     layer->set_mouse_filter(MouseFilter::STOP);
     layer->set_opacity(0.0f);
     layer->gui_event.connect(this, [this](InputEvent& ev, glm::vec2) {
-        if ((ev.type == InputType::MOUSE_BUTTON && ev.pressed) || ev.is_touch_press()) {
+        const bool wheel = ev.button == MouseButton::WHEEL_UP || ev.button == MouseButton::WHEEL_DOWN;
+        if ((ev.type == InputType::MOUSE_BUTTON && ev.pressed && !wheel) || ev.is_touch_press()) {
             ev.handled = true;
             close_credits();
         }

@@ -200,3 +200,25 @@ TEST(LevelSelect, TilesStartTheirLevelAndEveryWayOutLeads) {
         EXPECT_EQ(l.screen(), w.to);
     }
 }
+
+TEST(LevelSelect, ANewWindowSizeKeepsTheStageAndFitsTheGrid) {
+    Levels l;
+    l.star(0, 14, 1);
+    l.enter();
+    l.click("StageTab0");
+    for (glm::vec2 view : {glm::vec2(800, 600), glm::vec2(2340, 1080)}) {
+        SCOPED_TRACE(view.x);
+        l.h.tree().set_viewport_size(view);
+        l.h.step(1);
+        EXPECT_EQ(l.ls->stage_shown(), 0);
+        EXPECT_FLOAT_EQ(l.button("Tile9")->opacity(), 1.0f);  // shown at once, no second fade
+        // Every tile lies inside the window, at least 44 px square.
+        for (int t = 0; t < LevelSelect::TILES; ++t) {
+            kel::Rect2 r = l.button("Tile" + std::to_string(t))->global_rect();
+            EXPECT_GE(r.position.x, 0.0f);
+            EXPECT_LE(r.end().x, view.x);
+            EXPECT_LE(r.end().y, view.y);
+            EXPECT_GE(r.size.y, 44.0f);
+        }
+    }
+}

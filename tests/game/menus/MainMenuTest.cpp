@@ -207,3 +207,40 @@ TEST(MainMenu, TitleDriftsAndTheStartButtonPulses) {
     EXPECT_NEAR(start->modulate().r, p, 1e-4);
     EXPECT_NEAR(start->modulate().b, 0.65 * p, 1e-4);
 }
+
+TEST(MainMenu, KeyboardFocusAndAcceptWork) {
+    Menu m;
+    m.enter();
+    m.h.step_seconds(2.0);
+    m.h.tap_key("Tab");
+    m.h.step(1);
+    kel::Button* start = m.button("StartButton");
+    ASSERT_TRUE(start->has_focus());
+    m.h.tap_key("Down");  // the row under it
+    m.h.step(1);
+    EXPECT_FALSE(start->has_focus());
+    m.h.tap_key("Up");
+    m.h.step(1);
+    EXPECT_TRUE(start->has_focus());
+    m.h.tap_key("Return");
+    m.h.step_seconds(1.0);
+    EXPECT_EQ(m.screen(), MainMenu::CAMPAIGN_PATH);
+}
+
+TEST(MainMenu, ANewWindowSizeRebuildsTheScreenAndKeepsWhatIsOpen) {
+    Menu m;
+    m.enter();
+    m.h.step_seconds(2.0);
+    m.menu->open_credits();
+    m.menu->open_high_scores();
+    m.h.step(1);
+    const int title_px = m.h.find<kel::Label>("TitleLabel")->font_size();
+    m.h.tree().set_viewport_size({1920.0f, 1080.0f});
+    m.h.step(1);
+    EXPECT_EQ(m.h.find<kel::Label>("TitleLabel")->font_size(), int(std::lround(title_px * 1.5)));
+    EXPECT_TRUE(m.menu->credits_open());
+    EXPECT_TRUE(m.exists(HighScores::NAME));
+    // Everything still fits: the start button is centred in the wider window.
+    kel::Button* start = m.button("StartButton");
+    EXPECT_NEAR(start->global_rect().center().x, 960.0f, 1.0f);
+}
