@@ -5,6 +5,7 @@
 // 1280 x 720 where a context can be had. Counters: bytes and allocations per
 // frame, to see that a steady frame does not churn the heap.
 #include "engine/core/SceneTree.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
@@ -45,12 +46,13 @@ namespace {
 using kel::game::SectorDefs;
 using kel::game::SectorGame;
 
-// The level with the most to draw and to fly through among those that still
-// show forecasts (they fade out over the first stage).
-int heaviest_level() {
+// The level with the most to draw and to fly through, among those that still
+// show forecasts (they fade out over the first stage) or among all.
+int heaviest_level(bool with_forecast) {
     int best = 0;
     size_t best_w = 0;
-    for (int i = 0; i < std::min(9, SectorDefs::count()); ++i) {
+    const int last = with_forecast ? std::min(9, SectorDefs::count()) : SectorDefs::count();
+    for (int i = 0; i < last; ++i) {
         const auto l = SectorDefs::get_sector(i);
         const size_t w = l.bodies.size() * 4 + l.asteroids.size() + l.lenses.size() * 3 + l.pods.size() * 2;
         if (w > best_w) best_w = w, best = i;
@@ -65,7 +67,7 @@ struct Game {
     SectorGame* g = nullptr;
     bool ok = false;
 
-    explicit Game(bool headless) {
+    explicit Game(bool headless, bool with_forecast = true) {
         home = std::filesystem::temp_directory_path() / ("kelvarine-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(home);
         setenv("XDG_DATA_HOME", home.c_str(), 1);
@@ -90,7 +92,7 @@ struct Game {
         renderer = kel::CanvasRenderer::install(*app);
         if (!kel::Gui::of(&app->tree())) kel::Gui::install(app->tree());
         if (!headless && (!renderer || renderer->device().is_null())) return;
-        SectorGame::requested_level = heaviest_level();
+        SectorGame::requested_level = heaviest_level(with_forecast);
         app->start(SectorGame::PATH);
         g = dynamic_cast<SectorGame*>(app->tree().current_screen());
         if (!g) return;
@@ -155,6 +157,18 @@ void BM_SectorAimFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_SectorAimFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
+// The most crowded level of the campaign (forecasts are gone by then, so this
+// measures the drawing of rocks, bodies and their halos).
+void BM_SectorAimFrameCrowdedHeadless(benchmark::State& state) {
+    Game game(true, false);
+    if (!game.ok) {
+        state.SkipWithError("could not start the play screen");
+        return;
+    }
+    run_frames(state, game);
+}
+BENCHMARK(BM_SectorAimFrameCrowdedHeadless)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
 void BM_SectorAimFrameGL1280x720(benchmark::State& state) {
     Game game(false);
     if (!game.ok) {
@@ -164,6 +178,19 @@ void BM_SectorAimFrameGL1280x720(benchmark::State& state) {
     run_frames(state, game);
 }
 BENCHMARK(BM_SectorAimFrameGL1280x720)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
+
+// The same with the nebula backdrop hidden: how much of the GL frame is the
+// one full-window backdrop shader.
+void BM_SectorAimFrameGL1280x720NoBackdrop(benchmark::State& state) {
+    Game game(false);
+    if (!game.ok) {
+        state.SkipWithError("no GL context (SDL offscreen driver unavailable)");
+        return;
+    }
+    if (auto* layer = dynamic_cast<kel::CanvasLayerNode*>(game.g->find_node("Backdrop"))) layer->hide();
+    run_frames(state, game);
+}
+BENCHMARK(BM_SectorAimFrameGL1280x720NoBackdrop)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
 
 } // namespace
 

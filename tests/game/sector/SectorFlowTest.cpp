@@ -384,6 +384,26 @@ TEST(SectorPause, MainMenuButtonAndBackDuringAWin) {
     }
 }
 
+TEST(SectorPause, HighScoresOverlayTakesTheBackRequestFirst) {
+    Screen s({}, 3);
+    s.win_now();
+    s.seconds(2.7);
+    ASSERT_TRUE(s.shown("WinPanel"));
+    s.press("ScoresBtn");
+    s.press("ScoresBtn");
+    s.step();
+    int boards = 0;
+    for (const auto& c : s.g->children()) boards += c->name() == "HighScores";
+    EXPECT_EQ(boards, 1) << "one board, however often it is asked for";
+    s.h.back();
+    s.step(2);
+    EXPECT_EQ(s.h.find("HighScores"), nullptr) << "the back request closes the board";
+    EXPECT_EQ(s.h.tree().current_screen(), s.g) << "and only the board";
+    s.h.back();
+    s.step();
+    EXPECT_EQ(s.h.tree().current_screen_path(), SectorGame::LEVELS_PATH);
+}
+
 TEST(SectorMovingOn, StageEndLeadsToTheStoryAndTheLastLevelToTheFinale) {
     Screen s;
     struct Case {
