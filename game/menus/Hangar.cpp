@@ -313,7 +313,7 @@ void Hangar::_build_medals() {
     list->set_mouse_filter(MouseFilter::PASS);
     if (!_save) return;
     const nlohmann::json earned_set = Rewards::state(*_save)["medals"];  // a copy: stat_value rebuilds the block
-    const float row_w = std::min(scroll->size().x, 980.0f * k);
+    const float row_w = std::min(scroll->size().x - 16.0f * k, 980.0f * k);  // a gutter for the scroll bar
     for (int i : medal_order(*_save)) {
         const Medal& medal = Rewards::MEDALS[size_t(i)];
         const bool earned = earned_set.is_object() && earned_set.contains(medal.id);
