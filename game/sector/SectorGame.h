@@ -10,9 +10,12 @@
 //   SectorGameAim.cpp      touches, burns, the aim and coast forecasts, the
 //                          forecast label, training prompts and the ghost drag
 //   SectorGameResults.cpp  what a win and a failure record; the results panel
+//                          and its timeline (stars, tally chips, stardust)
 //   SectorGameView.cpp     the fit, the camera, layers, sprites and bursts
-//   SectorGamePasses.cpp   the custom drawing passes of the world
+//   SectorGamePasses.cpp   the custom drawing passes of the world, the ghost
+//                          drag and the edge marker
 //   SectorGameHud.cpp      heads-up display, barks, toasts, cards, buttons
+//   SectorGameWidgets.h    the nodes the screen keeps (private to these files)
 //
 // Time: the frame update gets the display's frame time, capped at 0.1 s. The
 // flight is stepped at exactly SectorRun::SIM_DT by an accumulator, one fifth
@@ -42,21 +45,10 @@
 
 namespace kel {
 class Canvas;
-class CanvasLayerNode;
 class Control;
 class Label;
 class Button;
-class Panel;
-class Node2D;
-class DrawNode;
-class ShaderMaterial;
-class Sprite2D;
-class Particles2DNode;
-class ColorRect;
-class HBox;
 class VBox;
-class FlowBox;
-class Tween;
 } // namespace kel
 
 namespace kel::game {

@@ -7,12 +7,15 @@
 #include "engine/core/SceneTree.h"
 #include "game/art/SectorArt.h"
 #include "game/progress/Rewards.h"
+#include "game/sector/SectorGameWidgets.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 namespace kel::game {
+
+using namespace sector_ui;
 
 namespace {
 
@@ -222,6 +225,172 @@ void SectorGame::_record_failure() {
     save.add_rewind();
     if (Rewards::streak(save) >= Rewards::STREAK_X15) _toast_show("STREAK LOST", SectorArt::ICE);
     Rewards::on_fail(save);
+}
+
+void SectorGame::_draw_win_stars(Canvas& c, Control* self) {
+    const glm::vec2 mid = self->size() * 0.5f;
+    glm::vec2 pts[10];
+    for (int i = 0; i < 3; ++i) {
+        const float g = _star_anim[size_t(i)];
+        if (g < 0.01f) continue;
+        const glm::vec2 centre = mid + glm::vec2(float(i - 1) * 100.0f, 0.0f);
+        star_points(centre, 42.0f * g, 18.0f * g, pts);
+        if (i < _win_stars) {
+            glow(c, centre, 80.0f * g, SectorArt::AMBER.with_alpha(0.45f));
+            c.draw_polygon(pts, SectorArt::AMBER);
+        } else {
+            c.draw_polyline(pts, SectorArt::AMBER.with_alpha(0.35f), 3.0f, true);
+        }
+    }
+}
+
+// ---- the results panel's widgets ------------------------------------------------------------
+
+void SectorGame::_build_win_panel() {
+    Widgets& w = *_w;
+    w.win_panel = _overlay("WinPanel");
+    VBox* list = _card(w.win_panel, "WinCard");
+    w.win_card = dynamic_cast<Control*>(list->parent());
+    list->set_separation(14);
+    w.win_title = _label(list, "WinTitle", "", 56, SectorArt::AMBER);
+    w.win_stars = list->make<Control>("WinStars");
+    w.win_stars->set_custom_minimum_size({340.0f, 100.0f});
+    w.win_stars->set_mouse_filter(MouseFilter::IGNORE);
+    w.win_stars->on_draw = [this](Canvas& c) { _draw_win_stars(c, _w->win_stars); };
+    w.tally_box = list->make<VBox>("TallyBox", 10);
+    w.tally_box->set_alignment(BoxAlign::CENTER);
+    w.tally_box->set_mouse_filter(MouseFilter::IGNORE);
+    w.dust_row = list->make<HBox>("DustRow", 12);
+    w.dust_row->set_alignment(BoxAlign::CENTER);
+    w.dust_row->set_mouse_filter(MouseFilter::IGNORE);
+    w.dust_row->add(SectorArt::dust_icon(40.0f));
+    w.dust_label = _label(w.dust_row, "DustLabel", "+0", 40, SectorArt::DUST);
+    w.dust_label->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    w.dust_total = _label(w.dust_row, "DustTotal", "", 20, SectorArt::ICE);
+    w.dust_total->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    w.win_bark = _label(list, "WinBark", "", 22, Color(1.0f, 0.9f, 0.75f, 1.0f));
+    w.win_bark->set_autowrap(true);
+    w.win_bark->set_custom_minimum_size({860.0f, 0.0f});
+    w.next_btn = _button(list, "NextBtn", "NEXT LEVEL");
+    w.next_btn->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    w.next_btn->pressed.connect(this, [this] { _on_next(); });
+    auto* row = list->make<HBox>("WinButtons", 16);
+    row->set_alignment(BoxAlign::CENTER);
+    row->set_mouse_filter(MouseFilter::IGNORE);
+    struct Spec { const char* name; const char* text; void (SectorGame::*fn)(); };
+    for (const Spec& s : {Spec{"RetryBtn", "RETRY", &SectorGame::_on_retry},
+                          Spec{"LevelsBtn", "LEVELS", &SectorGame::_go_levels},
+                          Spec{"ScoresBtn", "HIGH SCORES", &SectorGame::_on_high_scores}}) {
+        Button* b = _button(row, s.name, s.text, 24);
+        b->set_custom_minimum_size({250.0f, 76.0f});
+        auto fn = s.fn;
+        b->pressed.connect(this, [this, fn] { (this->*fn)(); });
+    }
+}
+
+void SectorGame::_hide_win_panel() {
+    Widgets& w = *_w;
+    w.win_panel->hide();
+    for (auto& tw : w.star_tw)
+        if (tw) tw->kill();
+    if (w.dust_tw) w.dust_tw->kill();
+    if (w.dust_pop_tw) w.dust_pop_tw->kill();
+    _win_shown = false;
+}
+
+void SectorGame::_fill_win_panel_texts(Color line_color) {
+    Widgets& w = *_w;
+    w.win_title->set_text(_win_title_text);
+    w.win_bark->set_text(_win_line_text);
+    w.win_bark->set_color(line_color);
+    w.next_btn->set_text(_next_text);
+}
+
+void SectorGame::_open_win_panel() { _show_card(_w->win_panel, _w->win_card); }
+
+void SectorGame::_animate_star(int index, double delay) {
+    auto& tw = _w->star_tw[size_t(index)];
+    if (tw) tw->kill();
+    tw = tree()->create_tween(this);
+    tw->tween_interval(delay);
+    tw->tween_callback([this, index] { _star_popped(index); });
+    tw->tween_method<float>([this, index](float g) { _star_anim[size_t(index)] = g; }, 0.0f, 1.0f, 0.32)
+        .set_trans(Trans::BACK)
+        .set_ease(EaseType::OUT);
+}
+
+void SectorGame::_clear_tally() {
+    Widgets& w = *_w;
+    for (const auto& child : w.tally_box->children()) {
+        if (auto* c = dynamic_cast<Control*>(child.get())) c->hide();
+        child->queue_free();
+    }
+    w.chips.clear();
+}
+
+// Chips flow into centred rows no wider than the card's text column.
+void SectorGame::_tally_chip(const Chip& chip) {
+    Widgets& w = *_w;
+    constexpr float ROW_MAX = 880.0f;
+    constexpr float GAP = 10.0f;
+    auto style = SectorArt::box(chip.filled ? chip.color.with_alpha(0.16f) : Color(0.0f, 0.0f, 0.0f, 0.25f),
+                                chip.color.with_alpha(0.75f), 2, Color(0, 0, 0, 0), 0, 18);
+    auto made = std::make_unique<PanelContainer>("Chip" + std::to_string(w.chips.size()), style);
+    made->set_mouse_filter(MouseFilter::IGNORE);
+    Label* l = _label(made.get(), "ChipText", chip.text, 21, chip.color.lightened(0.25f));
+    l->set_outline(0);
+    made->set_opacity(0.0f);
+    made->set_pivot_centered(true);
+    const float width = made->minimum_size().x;
+
+    HBox* row = nullptr;
+    float used = 0.0f;
+    if (!w.tally_box->children().empty()) {
+        row = dynamic_cast<HBox*>(w.tally_box->children().back().get());
+        if (row && row->is_queued_for_deletion()) row = nullptr;
+        if (row) used = row->minimum_size().x;
+    }
+    if (!row || used + GAP + width > ROW_MAX) {
+        row = w.tally_box->make<HBox>("TallyRow" + std::to_string(w.tally_box->child_count()), int(GAP));
+        row->set_alignment(BoxAlign::CENTER);
+        row->set_mouse_filter(MouseFilter::IGNORE);
+        row->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    }
+    w.chips.push_back(row->add(std::move(made)));
+}
+
+void SectorGame::_reset_tally_view() {
+    Widgets& w = *_w;
+    for (PanelContainer* chip : w.chips) chip->set_opacity(0.0f);
+    w.dust_label->set_text("+0");
+    w.dust_row->set_opacity(0.0f);
+}
+
+void SectorGame::_reveal_chip(int index) {
+    Widgets& w = *_w;
+    if (index < 0 || index >= int(w.chips.size())) return;
+    PanelContainer* chip = w.chips[size_t(index)];
+    chip->set_opacity(1.0f);
+    pop(tree(), chip, 1.25f, 0.18);
+}
+
+void SectorGame::_set_dust(int shown, bool pop_it) {
+    Widgets& w = *_w;
+    set_text_if(w.dust_label, format("+%d", shown));
+    if (pop_it) {
+        if (w.dust_pop_tw) w.dust_pop_tw->kill();
+        w.dust_pop_tw = pop(tree(), w.dust_label, 1.35f, 0.25);
+    }
+}
+
+void SectorGame::_set_bank_line(const std::string& text) { set_text_if(_w->dust_total, text); }
+
+void SectorGame::_fade_in_dust_row() {
+    Widgets& w = *_w;
+    if (w.dust_tw) w.dust_tw->kill();
+    HBox* row = w.dust_row;
+    w.dust_tw = tree()->create_tween(this);
+    w.dust_tw->tween_method<float>([row](float a) { row->set_opacity(a); }, 0.0f, 1.0f, 0.15);
 }
 
 } // namespace kel::game

@@ -2,6 +2,7 @@
 // heads-up display. Private to the screen's own files.
 #pragma once
 
+#include "engine/core/SceneTree.h"
 #include "engine/core/Tween.h"
 #include "engine/gfx/Font.h"
 #include "engine/gfx/Shader.h"
@@ -14,9 +15,11 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Rects.h"
+#include "game/art/SectorArt.h"
 #include "game/sector/SectorGame.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,5 +111,41 @@ struct SectorGame::Widgets {
     /// The laid-out "L30°" / "R30°" label of a jewel.
     const TextLayout& lens_layout(const Font& font, int turn);
 };
+
+// Small drawing and widget helpers shared by the HUD and the results panel.
+namespace sector_ui {
+
+inline constexpr float PI_F = 3.14159265358979f;
+
+inline void star_points(glm::vec2 c, float outer, float inner, glm::vec2* out) {
+    for (int k = 0; k < 10; ++k) {
+        const float a = -PI_F * 0.5f + float(k) * PI_F / 5.0f;
+        const float r = k % 2 == 0 ? outer : inner;
+        out[k] = c + glm::vec2(std::cos(a), std::sin(a)) * r;
+    }
+}
+
+inline void glow(Canvas& c, glm::vec2 p, float r, Color col) {
+    if (!(r > 0.0f) || col.a <= 0.0f) return;
+    c.push_material(SectorArt::additive());
+    c.draw_texture_rect(SectorArt::glow_tex(), Rect2(p - glm::vec2(r), glm::vec2(2.0f * r)), col);
+    c.pop_material();
+}
+
+inline void set_text_if(Label* l, const std::string& text) {
+    if (l && l->text() != text) l->set_text(text);
+}
+
+inline std::shared_ptr<Tween> pop(SceneTree* tree, Control* c, float from, double seconds) {
+    c->set_pivot_centered(true);
+    c->set_scale(from);
+    auto tw = tree->create_tween(c);
+    tw->tween_method<float>([c](float s) { c->set_scale(s); }, from, 1.0f, seconds)
+        .set_trans(Trans::BACK)
+        .set_ease(EaseType::OUT);
+    return tw;
+}
+
+} // namespace sector_ui
 
 } // namespace kel::game

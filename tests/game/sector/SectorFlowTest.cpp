@@ -280,6 +280,46 @@ TEST(SectorFailure, RestartDuringRewindLeavesNoEffectOnScreen) {
     EXPECT_EQ(s.h.log().count("[E2E] reset sector 2"), 2) << "one new attempt, not two";
 }
 
+TEST(SectorEvents, JewelsPodsAndHeatWarnings) {
+    Screen s({}, 1);
+    ASSERT_GE(s.g->run.def.lenses.size(), 2u);
+    s.tap();
+    s.sounds.clear();
+    s.pitches.clear();
+    // Two jewels in the frame of the attempt's first: both at the first pitch.
+    for (int i = 0; i < 2; ++i) {
+        s.g->run.gems |= 1 << i;
+        s.g->run.vel = glm::dvec2(1.0, 0.0);
+    }
+    s.step();
+    ASSERT_EQ(s.count_sound("core_pickup"), 2);
+    EXPECT_FLOAT_EQ(s.pitches[0], 1.15f);
+    EXPECT_FLOAT_EQ(s.pitches[1], 1.15f);
+    EXPECT_GE(s.g->_zoom_kick, 0.015);
+
+    s.open(11);
+    ASSERT_FALSE(s.g->run.def.pods.empty());
+    s.tap();
+    s.g->run.pos = s.g->run.def.pods[0] + glm::dvec2(-5.0, 0.0);
+    s.g->run.vel = glm::dvec2(10.0, 0.0);
+    const int fuel = s.g->run.fuel;
+    s.step();
+    EXPECT_EQ(s.g->run.fuel, std::min(fuel + 1, SectorRun::FUEL_MAX));
+    EXPECT_EQ(s.text("Toast"), "+1 FUEL");
+    EXPECT_EQ(s.count_sound("core_pickup"), 1);
+    s.step(5);
+    EXPECT_EQ(s.count_sound("core_pickup"), 1) << "each pod is announced once";
+
+    s.g->run.heat = 10.02;
+    s.step(3);
+    EXPECT_EQ(s.count_sound("thermal_warning"), 1);
+    s.g->run.heat = 5.02;
+    s.step(3);
+    EXPECT_EQ(s.count_sound("thermal_warning"), 2);
+    s.step(10);
+    EXPECT_EQ(s.count_sound("thermal_warning"), 2) << "once per mark and attempt";
+}
+
 TEST(SectorFrame, SlowFramesAdvanceSixStepsAndAimingSlowsToAFifth) {
     Screen s({}, 2);
     s.tap();

@@ -92,6 +92,7 @@ TEST(SectorResults, StreakChipsAndStreakLost) {
         } else {
             EXPECT_TRUE(has_chip(s, w.chip)) << "win " << w.win;
         }
+        EXPECT_TRUE(has_chip(s, "FIRST TRY")) << "RETRY keeps a level that never failed a first try";
         if (w.win == 2) {
             for (const auto& c : s.g->_chips)
                 if (c.text == "2 IN A ROW") EXPECT_FALSE(c.filled);

@@ -34,6 +34,7 @@ struct Screen {
     kel::test::GameHarness h;
     SectorGame* g = nullptr;
     std::vector<std::string> sounds;  ///< effect names in the order played
+    std::vector<float> pitches;       ///< and their pitches
 
     explicit Screen(std::vector<std::string> args = {}, int requested = -1) : h(std::move(args)) {
         EXPECT_TRUE(h.ok()) << h.error();
@@ -50,7 +51,12 @@ struct Screen {
         g = dynamic_cast<SectorGame*>(h.tree().current_screen());
         EXPECT_NE(g, nullptr);
         sounds.clear();
-        if (g) g->sfx_played.connect(g, [this](std::string_view n, float, float) { sounds.emplace_back(n); });
+        pitches.clear();
+        if (g)
+            g->sfx_played.connect(g, [this](std::string_view n, float, float pitch) {
+                sounds.emplace_back(n);
+                pitches.push_back(pitch);
+            });
     }
 
     kel::game::ChronoSaveManager& save() { return kel::game::Services::get()->save(); }
