@@ -545,20 +545,30 @@ LevelReport analyse_level(int index, const LevelDef& level, const AnalyseOptions
         if (clean_best >= 0.0)
             note(format("best clean winning line %s keeps at least %.1f s", clean_plan.text().c_str(), clean_best));
 
-        // Full pulls at the start, by direction: where the guide can point.
+        // Full pulls at the start, by direction: where the guide can point. The
+        // suggestion is the middle of the arc (3 degrees or wider) whose worst
+        // flight keeps the most heat, so the guide shows a fast, forgiving line.
         std::string arcs;
         int run_start = 0, best_len = 0, best_mid = 0;
+        double arc_worst = 0.0, best_worst = -1.0;
         bool in_arc = false;
         for (int a = -180; a <= 180; ++a) {
-            const bool win = a < 180 && search.run(Plan::one(0.0, a, 1.0)).won();
+            const Flight f = a < 180 ? search.run(Plan::one(0.0, a, 1.0)) : Flight{};
+            const bool win = f.won();
             if (win && !in_arc) {
                 run_start = a;
                 in_arc = true;
+                arc_worst = f.heat;
+            } else if (win) {
+                arc_worst = std::min(arc_worst, f.heat);
             }
             if (!win && in_arc) {
                 arcs += format(" [%d..%d]", run_start, a - 1);
-                if (a - run_start > best_len) {
-                    best_len = a - run_start;
+                const int len = a - run_start;
+                const double worst = len >= 3 ? arc_worst : -1.0;
+                if (len >= 3 && worst > best_worst) {
+                    best_worst = worst;
+                    best_len = len;
                     best_mid = (run_start + a - 1) / 2;
                 }
                 in_arc = false;
