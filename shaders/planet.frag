@@ -2,6 +2,8 @@
 // oceans, continents, clouds, ice that spreads from the poles as "frost" rises, and an
 // atmosphere rim. Everything is computed from the sphere point, so there is no texture seam.
 
+// light_dir: unit vector toward the light, screen axes (y down); frost: 0 none .. 1 frozen
+// over; spin_speed: radians per second about the tilted axis (clouds drift 1.3 times as fast).
 uniform float seed;          //= 3.0
 uniform vec3 ocean_deep;     //= 0.02, 0.13, 0.38
 uniform vec3 ocean_shallow;  //= 0.07, 0.34, 0.7
