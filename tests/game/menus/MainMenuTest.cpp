@@ -31,8 +31,10 @@ TEST(MainMenu, StartTextAndDailyLineFollowTheStars) {
         const char* start;
         bool daily;
     };
-    const int last = SectorDefs::count() - 1;
-    ASSERT_GT(last, 10) << "the campaign's levels must be loaded";
+    {
+        Menu probe;  // the harness points the catalogue at the packaged levels
+        ASSERT_EQ(SectorDefs::count(), 50) << "the campaign's levels must be loaded";
+    }
     for (Case c : {Case{"fresh", 0, "PLAY", false}, Case{"one star", 1, "CONTINUE  1-2", true},
                    Case{"stage one done", 10, "CONTINUE  2-1", true}, Case{"all", -1, "CONTINUE  5-10", true}}) {
         SCOPED_TRACE(c.name);
@@ -40,6 +42,8 @@ TEST(MainMenu, StartTextAndDailyLineFollowTheStars) {
         if (c.starred < 0) m.star_all();
         else if (c.starred > 0) m.star(0, c.starred - 1);
         m.enter();
+        EXPECT_EQ(m.screen(), MainMenu::PATH) << "headless runs never switch to the film";
+        EXPECT_FALSE(MainMenu::film_played);
         EXPECT_EQ(m.text("StartButton"), c.start);
         EXPECT_EQ(m.exists("DailyLine"), c.daily);
         if (c.daily) {
