@@ -322,6 +322,8 @@ void SectorGame::_set_jewels_visible(bool on) {
 
 std::string SectorGame::clock_text(double heat, bool training) {
     if (training) return "TRAINING";
+    // A win on the very step the heat runs out leaves it a hair below zero.
+    heat = std::max(heat, 0.0);
     if (heat >= 10.0) return format("%d", int(std::ceil(heat)));
     return format("%.1f", heat);
 }

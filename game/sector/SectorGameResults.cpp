@@ -128,7 +128,7 @@ void SectorGame::_build_tally() {
     _chips.push_back({format("%s  %06d PTS%s", _score.tag.c_str(), _score.points,
                              _score.rank > 0 ? format("  #%d", _score.rank).c_str() : ""),
                       SectorArt::DUST, true});
-    _chips.push_back({format("%.1f s HEAT LEFT", run.heat), SectorArt::ICE, false});
+    _chips.push_back({format("%.1f s HEAT LEFT", std::max(run.heat, 0.0)), SectorArt::ICE, false});
     for (const PayLine& l : _reward.lines)
         _chips.push_back({format("%s  +%d", l.label.c_str(), l.amount), line_color(l.color), true});
     if (_reward.mult > 1.0)

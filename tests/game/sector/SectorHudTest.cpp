@@ -23,7 +23,7 @@ TEST(SectorHud, ClockTextsAndBurnTexts) {
         const char* text;
     };
     for (const Case& c : {Case{10.0, "10"}, Case{9.96, "10.0"}, Case{4.2, "4.2"}, Case{10.2, "11"}, Case{30.0, "30"},
-                          Case{0.0, "0.0"}})
+                          Case{0.0, "0.0"}, Case{-0.0004, "0.0"}})
         EXPECT_EQ(SectorGame::clock_text(c.heat, false), c.text) << c.heat;
     EXPECT_EQ(SectorGame::clock_text(3.0, true), "TRAINING");
     EXPECT_EQ(SectorGame::burn_text(9.5), "BURN 10%");

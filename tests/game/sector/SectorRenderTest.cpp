@@ -189,3 +189,74 @@ TEST(SectorRender, FirstStageTour) {
         EXPECT_GT(win.shot(name + "_results"), 4.0);
     }
 }
+
+// More moments worth a look, on request like the tour: the pause card, a
+// black hole and an ember level while aiming, a core about to freeze, the
+// guide after two misses, a level without forecasts.
+TEST(SectorRender, MomentsTour) {
+    if (!std::getenv("KEL_SECTOR_TOUR")) GTEST_SKIP() << "set KEL_SECTOR_TOUR=1 to fly the tour";
+    Windowed win(1280, 720);
+    if (!win.ok) GTEST_SKIP() << "no GL context here";
+    const glm::vec2 c(640.0f, 400.0f);
+    auto aim = [&](glm::vec2 pull) {
+        win.touch(kel::TouchPhase::PRESS, c);
+        win.step(2);
+        win.touch(kel::TouchPhase::DRAG, c - pull);
+        win.step(8);
+    };
+    auto release = [&](glm::vec2 pull) {
+        win.touch(kel::TouchPhase::RELEASE, c - pull);
+        win.step();
+    };
+
+    win.open(2);
+    win.step(100);
+    win.g->_pause();
+    win.step(30);
+    EXPECT_GT(win.shot("moment_pause"), 4.0);
+    win.g->_resume();
+
+    win.open(21);
+    win.step(100);
+    aim({150.0f, -30.0f});
+    EXPECT_GT(win.shot("moment_blackhole_aim"), 4.0);
+    release({150.0f, -30.0f});
+
+    win.open(12);
+    win.step(100);
+    const auto& route = win.g->run.def.route;
+    const glm::dvec2 dv = route ? SectorRun::route_dv(*route) : glm::dvec2(80.0, 0.0);
+    const glm::vec2 pull = glm::vec2(float(dv.x), float(dv.y)) / float(SectorRun::DV_MAX) * 240.0f;
+    aim(pull);
+    release(pull);
+    for (int i = 0; i < 600 && win.g->run.status == SectorRun::Status::RUNNING; ++i) {
+        bool inside = false;
+        for (const auto& b : win.g->run.def.bodies)
+            if (b.kind == kel::game::BodyKind::EMBER && glm::length(win.g->run.pos - b.pos) < b.ring * 0.8) inside = true;
+        if (inside) break;
+        win.step();
+    }
+    EXPECT_GT(win.shot("moment_ember_warmth"), 4.0);
+    win.g->run.heat = 3.5;
+    win.step(20);
+    EXPECT_GT(win.shot("moment_freezing"), 4.0);
+
+    win.open(3);
+    for (int miss = 0; miss < 2; ++miss) {
+        win.step(20);
+        win.touch(kel::TouchPhase::PRESS, c);
+        win.touch(kel::TouchPhase::RELEASE, c);
+        win.step();
+        win.g->run.vel = glm::dvec2(0.0, -3000.0);
+        for (int i = 0; i < 200 && !win.g->_rewinding; ++i) win.step();
+        for (int i = 0; i < 200 && win.g->_rewinding; ++i) win.step();
+    }
+    win.step(70);
+    EXPECT_TRUE(win.g->_ghost_on);
+    EXPECT_GT(win.shot("moment_guide"), 4.0);
+
+    win.open(14);
+    win.step(100);
+    aim({160.0f, 40.0f});
+    EXPECT_GT(win.shot("moment_no_forecast_aim"), 4.0);
+}
