@@ -19,10 +19,12 @@ inline float text_scale(float w, float h) {
 }
 
 /// Font size `px`, or smaller when the label's one line of text would be
-/// wider than `max_w` pixels.
+/// wider than `max_w` pixels. Heavy outlined glyphs reach a little beyond their
+/// advance, so a few percent are kept free.
 inline int fitted_size(Label* l, int px, float max_w) {
     px = std::max(8, px);
     l->set_font_size(px);
+    max_w *= 0.94f;
     float tw = l->text_size().x;
     if (tw > max_w && tw > 0.0f) {
         px = std::max(8, int(std::floor(float(px) * max_w / tw)));
