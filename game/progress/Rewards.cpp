@@ -125,7 +125,10 @@ glm::vec3 hsv(double h, double s, double v) {
 
 json& Rewards::state(ChronoSaveManager& save) {
     json& slot = save.data["rewards"];
-    slot = clean_block(slot);
+    // Replace only what needs repair: callers hold references into a clean
+    // block across further Rewards calls, and a rebuilt block would leave them dangling.
+    json cleaned = clean_block(slot);
+    if (cleaned != slot) slot = std::move(cleaned);
     return slot;
 }
 

@@ -46,6 +46,17 @@ TEST_F(RewardsTest, FreshSave) {
     EXPECT_FALSE(fs::exists(save_file())) << "reading the block writes nothing";
 }
 
+TEST_F(RewardsTest, ReferencesIntoTheBlockSurviveLaterCalls) {
+    win(3, 2, 1);  // a one-burn win fills "one_burn"
+    const json& one_burn = block()["one_burn"];
+    const json* before = &one_burn;
+    EXPECT_TRUE(Rewards::has_one_burn(*save, 3));
+    Rewards::stat_value(*save, "orbs");
+    Rewards::daily_preview(*save);
+    EXPECT_EQ(&block()["one_burn"], before);  // not rebuilt under the caller
+    EXPECT_TRUE(one_burn.contains("3"));
+}
+
 TEST_F(RewardsTest, FirstWinEver) {
     WinPayout p = win(0, 3, 1, true);
     EXPECT_EQ(p.lines, lines({{"FIRST CLEAR", 25, "amber"},
