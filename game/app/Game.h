@@ -20,7 +20,7 @@ std::string first_screen(const CommandLine& cl, const AppConfig& config);
 /// The whole program: parse, boot, run; returns the exit code.
 int run_game(int argc, char** argv);
 
-/// Screen path of the boot screen shown until the menus exist.
+/// Screen path of the bare boot screen (a fallback start for development).
 inline constexpr const char* BOOT_SCREEN = "scenes/ui/Boot";
 
 } // namespace kel::game
