@@ -61,48 +61,58 @@ TEST(StoryBridge, ChapterOutOfRangePlaysTheNearestOne) {
 
 // A tap in the first 0.6 s does nothing; then a tap while a line types shows
 // it whole, the next jumps the film to the next line, and after the last line
-// a tap leaves.
+// a tap leaves (chapters 1 to 4) or brings the end card (chapter 5).
 TEST(StoryBridge, TapsCompleteTheLineThenJumpToTheNext) {
-    Chapter ch(1, 10, false);
-    ch.step(20);  // 0.33 s
-    double t = ch.b()._t;
-    ch.tap();
-    EXPECT_NEAR(ch.b()._t, t + FRAME, 1e-9) << "the early tap moved the film";
-    EXPECT_EQ(ch.b()._line_i, -1);
+    for (int chapter : {1, 5}) {
+        SCOPED_TRACE("chapter " + std::to_string(chapter));
+        Chapter ch(chapter, chapter == 5 ? -1 : 10, false);
+        ch.step(20);  // 0.33 s
+        double t = ch.b()._t;
+        ch.tap();
+        EXPECT_NEAR(ch.b()._t, t + FRAME, 1e-9) << "the early tap moved the film";
+        EXPECT_EQ(ch.b()._line_i, -1);
 
-    ch.step(20);  // past 0.6 s: a tap jumps to the first line
-    ch.tap();
-    ch.step();
-    EXPECT_EQ(ch.b()._line_i, 0);
-    EXPECT_NEAR(ch.b()._t, ch.line(0).start + 2 * FRAME, 1e-9);
-    EXPECT_TRUE(ch.b().typing());
-    auto* text = ch.h.find<kel::Label>("Line");
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), ch.line(0).text);
-    EXPECT_LT(text->visible_characters(), ch.b().line_length());
-    EXPECT_EQ(ch.h.find<kel::Label>("Speaker")->text(), "SLATE");
-    EXPECT_EQ(ch.count_sound("hook_attach"), 1);
+        ch.step(20);  // past 0.6 s: a tap jumps to the first line
+        ch.tap();
+        ch.step();
+        EXPECT_EQ(ch.b()._line_i, 0);
+        EXPECT_NEAR(ch.b()._t, ch.line(0).start + 2 * FRAME, 1e-9);
+        EXPECT_TRUE(ch.b().typing());
+        auto* text = ch.h.find<kel::Label>("Line");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), ch.line(0).text);
+        EXPECT_LT(text->visible_characters(), ch.b().line_length());
+        EXPECT_EQ(ch.h.find<kel::Label>("Speaker")->text(), "SLATE");
+        EXPECT_EQ(ch.count_sound("hook_attach"), 1);
 
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE("line " + std::to_string(i));
-        ASSERT_EQ(ch.b()._line_i, i);
-        double before = ch.b()._t;
-        ch.tap();  // shows the line whole
-        EXPECT_FALSE(ch.b().typing());
-        EXPECT_EQ(text->visible_characters(), ch.b().line_length());
-        EXPECT_NEAR(ch.b()._t, before + FRAME, 1e-9);
-        EXPECT_NEAR(ch.b().panel_opacity(), 1.0, 1e-9);
-        ch.tap();  // to the next line, or out after the last
-        if (i < 3) {
-            EXPECT_NEAR(ch.b()._t, ch.line(i + 1).start + FRAME, 1e-9);
-            EXPECT_EQ(ch.b()._line_i, i + 1);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("line " + std::to_string(i));
+            ASSERT_EQ(ch.b()._line_i, i);
+            double before = ch.b()._t;
+            ch.tap();  // shows the line whole
+            EXPECT_FALSE(ch.b().typing());
+            EXPECT_EQ(text->visible_characters(), ch.b().line_length());
+            EXPECT_NEAR(ch.b()._t, before + FRAME, 1e-9);
+            EXPECT_NEAR(ch.b().panel_opacity(), 1.0, 1e-9);
+            ch.tap();  // to the next line, or on after the last
+            if (i < 3) {
+                EXPECT_NEAR(ch.b()._t, ch.line(i + 1).start + FRAME, 1e-9);
+                EXPECT_EQ(ch.b()._line_i, i + 1);
+            }
         }
+        EXPECT_EQ(ch.count_sound("hook_attach"), 4);
+        if (chapter == 5) {
+            EXPECT_TRUE(ch.b()._end_card);
+            EXPECT_FALSE(ch.b()._leaving);
+            continue;
+        }
+        EXPECT_TRUE(ch.b()._leaving);
+        ch.seconds(0.5);
+        EXPECT_EQ(ch.path(), SectorGame::PATH);
+        auto* game = dynamic_cast<SectorGame*>(ch.h.tree().current_screen());
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->sector_index, 10);
     }
-    EXPECT_TRUE(ch.b()._leaving);
-    EXPECT_EQ(ch.count_sound("hook_attach"), 4);
-    ch.seconds(0.5);
-    EXPECT_EQ(ch.path(), SectorGame::PATH);
-    EXPECT_EQ(dynamic_cast<SectorGame*>(ch.h.tree().current_screen())->sector_index, 10);
 }
 
 // Each chapter's one-shot cue plays on a frame inside its window; a jump of
