@@ -300,10 +300,13 @@ TEST(SectorEvents, JewelsPodsAndHeatWarnings) {
     s.open(11);
     ASSERT_FALSE(s.g->run.def.pods.empty());
     s.tap();
+    s.g->_bonus = {};
+    s.g->run.def.lenses.clear();
     s.g->run.pos = s.g->run.def.pods[0] + glm::dvec2(-5.0, 0.0);
     s.g->run.vel = glm::dvec2(10.0, 0.0);
     const int fuel = s.g->run.fuel;
     s.step();
+    EXPECT_TRUE(s.g->_pods_fx[0]);
     EXPECT_EQ(s.g->run.fuel, std::min(fuel + 1, SectorRun::FUEL_MAX));
     EXPECT_EQ(s.text("Toast"), "+1 FUEL");
     EXPECT_EQ(s.count_sound("core_pickup"), 1);
