@@ -71,7 +71,12 @@ double wrap_angle(double a) {
 // the time limit, or (stop_at >= 0) reaches the first step boundary at or
 // after stop_at, before any burn due there. Same order as the route probe:
 // burn when due, then step.
-void drive(SectorRun& run, const Plan& plan, int& next, bool training, double stop_at) {
+double beyond_field(const SectorRun& run) {
+    const glm::dvec2 p = run.pos, size = run.def.size;
+    return std::max({0.0, -p.x, p.x - size.x, -p.y, p.y - size.y});
+}
+
+void drive(SectorRun& run, const Plan& plan, int& next, bool training, double stop_at, double& outside) {
     while (run.status == Status::RUNNING && run.t < FLIGHT_LIMIT) {
         if (stop_at >= 0.0 && run.t >= stop_at) return;
         while (next < plan.n && run.t >= plan.burns[next].t) {
@@ -80,11 +85,13 @@ void drive(SectorRun& run, const Plan& plan, int& next, bool training, double st
         }
         run.step();
         if (training) run.heat = run.heat_max;
+        outside = std::max(outside, beyond_field(run));
     }
 }
 
-Flight result_of(const SectorRun& run) {
+Flight result_of(const SectorRun& run, double outside) {
     Flight f;
+    f.outside = outside;
     f.status = run.status;
     f.cause = run.fail_cause;
     f.heat = run.heat;
@@ -154,8 +161,9 @@ public:
                 prefix.setup(_level);
                 prefix.start();
                 int next = 0;
+                double prefix_out = 0.0;
                 for (double t2 : TWO_SECOND_TIMES) {
-                    drive(prefix, lead, next, training, t2);
+                    drive(prefix, lead, next, training, t2, prefix_out);
                     if (prefix.status != Status::RUNNING || prefix.t >= FLIGHT_LIMIT) break;
                     for (double mag2 : TWO_SECOND_MAGS)
                         for (int a2 = 0; a2 < second_angles; ++a2) {
@@ -163,8 +171,9 @@ public:
                             SectorRun& r = scratch();
                             r = prefix;
                             int n2 = 1;
-                            drive(r, p, n2, training, -1.0);
-                            const Flight f = result_of(r);
+                            double out = prefix_out;
+                            drive(r, p, n2, training, -1.0, out);
+                            const Flight f = result_of(r, out);
                             _flown += 1;
                             samples += 1;
                             if (f.won()) wins += 1;
@@ -341,8 +350,9 @@ Flight fly(const LevelDef& level, const Plan& plan) {
     run.setup(level);
     run.start();
     int next = 0;
-    drive(run, plan, next, level.tutorial, -1.0);
-    return result_of(run);
+    double outside = 0.0;
+    drive(run, plan, next, level.tutorial, -1.0, outside);
+    return result_of(run, outside);
 }
 
 // ---- the analysis -------------------------------------------------------------------------
@@ -392,6 +402,8 @@ LevelReport analyse_level(int index, const LevelDef& level, const AnalyseOptions
                                  (probe.status == Status::FAILED ? std::string(probe.fail_cause) : std::string("still open at 60 s")));
         else if (!level.tutorial && (rep.route.status != probe.status || rep.route.stars != probe.stars))
             problem("route", "the checker's flight and the route probe disagree");
+        if (rep.route.won() && rep.route.outside > OFF_FIELD_MAX)
+            problem("route", format("the reference route strays %.0f beyond the visible field", rep.route.outside));
         if (probe.status == Status::WON && probe.kept.size() < 8)
             note("route is too short for a bonus orb (fewer than 8 probe points)");
         note("route " + rp.text() + ": " + flight_text(rep.route));
@@ -494,6 +506,8 @@ LevelReport analyse_level(int index, const LevelDef& level, const AnalyseOptions
                          search.run(Plan::one(0.0, level.lens_pull + AIM_TOL_DEG, 1.0)).won();
         if (!rep.pull.won()) problem("pull", format("a full pull along %d° does not win: %s", level.lens_pull, flight_text(rep.pull).c_str()));
         else if (!rep.pull_clean) problem("pull", format("a full pull along %d° wins only when exact", level.lens_pull));
+        else if (rep.pull.outside > OFF_FIELD_MAX)
+            problem("pull", format("the guide's flight strays %.0f beyond the visible field", rep.pull.outside));
     }
 
     // Verdicts on the level's design.
@@ -554,7 +568,7 @@ LevelReport analyse_level(int index, const LevelDef& level, const AnalyseOptions
         bool in_arc = false;
         for (int a = -180; a <= 180; ++a) {
             const Flight f = a < 180 ? search.run(Plan::one(0.0, a, 1.0)) : Flight{};
-            const bool win = f.won();
+            const bool win = f.won() && f.outside <= OFF_FIELD_MAX;
             if (win && !in_arc) {
                 run_start = a;
                 in_arc = true;
@@ -581,6 +595,7 @@ LevelReport analyse_level(int index, const LevelDef& level, const AnalyseOptions
         auto clean_one = [&](bool at_start, Plan& plan) {
             double best_worst = -1.0;
             auto pool = search.best([&](const Sample& s) { return s.flight.won() && s.plan.n == 1 &&
+                                                                  s.flight.outside <= OFF_FIELD_MAX &&
                                                                   (!at_start || s.plan.burns[0].t == 0.0); },
                                     by_heat, 150);
             for (const Sample& s : pool) {

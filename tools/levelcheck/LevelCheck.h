@@ -86,6 +86,7 @@ struct Flight {
     int gems = 0;             ///< jewel bit mask
     int burns = 0;            ///< burns actually made
     double t = 0.0;           ///< seconds flown
+    double outside = 0.0;     ///< farthest the planet went beyond the visible field, world units
 
     bool won() const { return status == SectorRun::Status::WON; }
 };
@@ -104,6 +105,10 @@ Flight fly(const LevelDef& level, const Plan& plan);
 inline constexpr double AIM_TOL_DEG = 1.0;   ///< burn direction, degrees
 inline constexpr double MAG_TOL = 0.03;      ///< burn size, fraction of DV_MAX (about 7 px of drag)
 inline constexpr double TIME_TOL = 0.1;      ///< time of a burn made in flight, seconds
+
+/// How far the reference route and the guide's flight may stray beyond the
+/// visible field into the void margin (which the window may not show).
+inline constexpr double OFF_FIELD_MAX = 40.0;  ///< world units
 
 /// The one-burn grid, the difficulty measure: every direction, burn sizes from
 /// a nudge to a full pull, burned at the start or after a short coast.
@@ -173,11 +178,18 @@ struct StageInfo {
     std::string name;
 };
 
+/// What a report needs besides the level reports: stage names, faults that
+/// belong to no analysed level, and every level's code as the file gives it
+/// (so a fault is named by its code even when the level could not be loaded).
+struct CampaignInfo {
+    std::vector<StageInfo> stages;
+    std::vector<Problem> problems;
+    std::vector<std::string> codes;
+};
+
 /// The level table, the stage summary and every problem, as plain text.
-std::string text_report(const std::vector<LevelReport>& reports, const std::vector<StageInfo>& stages,
-                        const std::vector<Problem>& file_problems, double seconds);
+std::string text_report(const std::vector<LevelReport>& reports, const CampaignInfo& campaign, double seconds);
 /// The same as a Markdown page for docs/levels.md.
-std::string markdown_report(const std::vector<LevelReport>& reports, const std::vector<StageInfo>& stages,
-                            const std::vector<Problem>& file_problems);
+std::string markdown_report(const std::vector<LevelReport>& reports, const CampaignInfo& campaign);
 
 } // namespace kel::levelcheck

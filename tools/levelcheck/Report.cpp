@@ -153,12 +153,11 @@ std::string markdown_table(const std::vector<std::string>& header, const std::ve
     return out;
 }
 
-std::string problem_line(const Problem& p, const std::vector<LevelReport>& reports) {
+std::string problem_line(const Problem& p, const std::vector<std::string>& codes) {
     std::string where = "campaign";
     if (p.level >= 0) {
         where = format("level %d (%s", p.level, SectorDefs::level_label(p.level).c_str());
-        for (const LevelReport& r : reports)
-            if (r.index == p.level && !r.code.empty()) where += " " + r.code;
+        if (size_t(p.level) < codes.size() && !codes[size_t(p.level)].empty()) where += " " + codes[size_t(p.level)];
         where += ")";
     }
     return where + (p.key.empty() ? "" : " \"" + p.key + "\"") + ": " + p.what;
@@ -189,8 +188,9 @@ void check_campaign(std::vector<LevelReport>& reports) {
     }
 }
 
-std::string text_report(const std::vector<LevelReport>& reports, const std::vector<StageInfo>& stages,
-                        const std::vector<Problem>& file_problems, double seconds) {
+std::string text_report(const std::vector<LevelReport>& reports, const CampaignInfo& campaign, double seconds) {
+    const std::vector<StageInfo>& stages = campaign.stages;
+    const std::vector<Problem>& file_problems = campaign.problems;
     std::vector<std::vector<std::string>> rows;
     for (const LevelReport& r : reports) rows.push_back(level_cells(r));
     std::string out = plain_table(level_header(), rows) + "\n";
@@ -206,19 +206,20 @@ std::string text_report(const std::vector<LevelReport>& reports, const std::vect
 
     const std::vector<Problem> all = all_problems(reports, file_problems);
     out += "\n";
-    for (const Problem& p : all) out += "FAIL " + problem_line(p, reports) + "\n";
+    for (const Problem& p : all) out += "FAIL " + problem_line(p, campaign.codes) + "\n";
     long flights = 0;
     for (const LevelReport& r : reports) flights += r.samples + r.two_burn_samples;
     out += format("%d levels checked, %zu problems, %ld grid flights, %.1f s\n", int(reports.size()), all.size(), flights, seconds);
     return out;
 }
 
-std::string markdown_report(const std::vector<LevelReport>& reports, const std::vector<StageInfo>& stages,
-                            const std::vector<Problem>& file_problems) {
+std::string markdown_report(const std::vector<LevelReport>& reports, const CampaignInfo& campaign) {
+    const std::vector<StageInfo>& stages = campaign.stages;
+    const std::vector<Problem>& file_problems = campaign.problems;
     std::string out;
     out += "# The campaign's levels\n\n";
     out += "Regenerate this page from the repository root after changing a level file:\n\n";
-    out += "    ./build/tools/levelcheck/levelcheck --resources=. --markdown > docs/levels.md\n\n";
+    out += "    cmake --build --preset dev --target levelcheck && ./build/tools/levelcheck/levelcheck --resources=. --markdown > docs/levels.md\n\n";
     out += "It is written by `levelcheck` (tools/levelcheck/), which validates data/levels.json,\n";
     out += "data/level_text.json and data/lenses.json, flies every level's reference route the way the\n";
     out += "play screen's bonus-orb probe does, and searches each level's burn space with the game's own\n";
@@ -255,7 +256,7 @@ std::string markdown_report(const std::vector<LevelReport>& reports, const std::
     const std::vector<Problem> all = all_problems(reports, file_problems);
     if (!all.empty()) {
         out += "\n## Problems\n\n";
-        for (const Problem& p : all) out += "- " + problem_line(p, reports) + "\n";
+        for (const Problem& p : all) out += "- " + problem_line(p, campaign.codes) + "\n";
     }
     return out;
 }

@@ -82,8 +82,12 @@ int main(int argc, char** argv) {
     const int raw_count = raw.levels && raw.levels->is_object() && raw.levels->contains("levels") &&
                                   (*raw.levels)["levels"].is_array()
                               ? int((*raw.levels)["levels"].size()) : 0;
-    std::vector<StageInfo> stages;
-    for (int s = 0; s < SectorDefs::stage_count(); ++s) stages.push_back({SectorDefs::stage_name(s)});
+    CampaignInfo campaign;
+    for (int s = 0; s < SectorDefs::stage_count(); ++s) campaign.stages.push_back({SectorDefs::stage_name(s)});
+    if (raw_count > 0)
+        for (const auto& lv : (*raw.levels)["levels"])
+            campaign.codes.push_back(lv.is_object() && lv.contains("code") && lv["code"].is_string()
+                                         ? lv["code"].get<std::string>() : std::string());
 
     std::vector<LevelReport> reports;
     if (count != raw_count) {
@@ -119,8 +123,8 @@ int main(int argc, char** argv) {
     }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const std::string out = markdown ? markdown_report(reports, stages, file_problems)
-                                     : text_report(reports, stages, file_problems, seconds);
+    campaign.problems = file_problems;
+    const std::string out = markdown ? markdown_report(reports, campaign) : text_report(reports, campaign, seconds);
     std::fwrite(out.data(), 1, out.size(), stdout);
 
     bool ok = file_problems.empty();
