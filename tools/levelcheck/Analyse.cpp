@@ -67,15 +67,16 @@ double wrap_angle(double a) {
     return a < 0.0 ? a + 360.0 : a;
 }
 
-// Flies `run` under `plan` from burn `next` on until the flight ends, reaches
-// the time limit, or (stop_at >= 0) reaches the first step boundary at or
-// after stop_at, before any burn due there. Same order as the route probe:
-// burn when due, then step.
+// How far the planet is beyond the visible field (0 inside it), world units.
 double beyond_field(const SectorRun& run) {
     const glm::dvec2 p = run.pos, size = run.def.size;
     return std::max({0.0, -p.x, p.x - size.x, -p.y, p.y - size.y});
 }
 
+// Flies `run` under `plan` from burn `next` on until the flight ends, reaches
+// the time limit, or (stop_at >= 0) reaches the first step boundary at or
+// after stop_at, before any burn due there. Same order as the route probe:
+// burn when due, then step. `outside` keeps the farthest excursion off the field.
 void drive(SectorRun& run, const Plan& plan, int& next, bool training, double stop_at, double& outside) {
     while (run.status == Status::RUNNING && run.t < FLIGHT_LIMIT) {
         if (stop_at >= 0.0 && run.t >= stop_at) return;
@@ -119,12 +120,10 @@ std::string flight_text(const Flight& f) {
 
 class Search {
 public:
-    Search(const LevelDef& level, int index) : _level(level), _index(index) {
+    Search(const LevelDef& level, int index) : _level(level) {
         _stage = SectorDefs::stage_of(index);
         _lenses = int(std::min(level.lenses.size(), size_t(SectorRun::MAX_LENSES)));
     }
-
-    const LevelDef& level() const { return _level; }
 
     Flight run(const Plan& p) {
         Flight f = fly(_level, p);
@@ -254,7 +253,6 @@ public:
 
 private:
     const LevelDef& _level;
-    int _index;
     int _stage = 0;
     int _lenses = 0;
     std::vector<Sample> _samples;
