@@ -51,7 +51,11 @@ std::uint64_t write_route_script(const kel::game::Route& route, const std::files
 
 TEST(SectorCampaign, EveryLevelIsWonByReplayingItsRoute) {
     kel::test::TempDir scripts;
-    const int count = SectorDefs::count();
+    int count = 0;
+    {
+        kel::test::GameHarness boot;  // points the catalogue at the shipped data
+        count = SectorDefs::count();
+    }
     ASSERT_GT(count, 0);
     std::string failed;
     for (int i = 0; i < count; ++i) {

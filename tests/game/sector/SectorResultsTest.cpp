@@ -94,8 +94,11 @@ TEST(SectorResults, StreakChipsAndStreakLost) {
         }
         EXPECT_TRUE(has_chip(s, "FIRST TRY")) << "RETRY keeps a level that never failed a first try";
         if (w.win == 2) {
-            for (const auto& c : s.g->_chips)
-                if (c.text == "2 IN A ROW") EXPECT_FALSE(c.filled);
+            for (const auto& c : s.g->_chips) {
+                if (c.text == "2 IN A ROW") {
+                    EXPECT_FALSE(c.filled) << "the in-a-row chip is outlined";
+                }
+            }
         }
         s.press("RetryBtn");
         EXPECT_TRUE(s.logged("[E2E] button RETRY"));
@@ -173,7 +176,8 @@ TEST(SectorResults, PanelTimelineStarsChipsAndStardustCount) {
 }
 
 TEST(SectorResults, LastLevelCountsTheCampaignEveryWin) {
-    Screen s({}, SectorDefs::count() - 1);
+    Screen s({}, 999);  // clamped to the last level
+    ASSERT_EQ(s.g->sector_index, SectorDefs::count() - 1);
     for (int win = 1; win <= 2; ++win) {
         win_with_stars(s, 3);
         EXPECT_EQ(s.g->_win_title_text, "ALL 5 STAGES CLEAR!");

@@ -44,8 +44,11 @@ TEST(SectorView, ShakeKickAndPushInAndReducedMotionCalmsThem) {
         s.win_now();
         EXPECT_EQ(s.g->_calm_arrival, calm);
         s.seconds(2.0);
-        if (calm) EXPECT_EQ(s.g->_cam_scale, s.g->_fit_scale) << "no push-in";
-        else EXPECT_GT(s.g->_cam_scale, s.g->_fit_scale * 1.5f) << "the view pushes in on the star";
+        if (calm) {
+            EXPECT_EQ(s.g->_cam_scale, s.g->_fit_scale) << "no push-in";
+        } else {
+            EXPECT_GT(s.g->_cam_scale, s.g->_fit_scale * 1.5f) << "the view pushes in on the star";
+        }
         // The planet follows the capture path either way and the ring closes.
         EXPECT_EQ(s.g->_planet_pos, s.g->_insertion.position_at(s.g->_won_t));
         EXPECT_NEAR(glm::length(s.g->_planet_pos - s.g->_insertion.center), s.g->_insertion.radius, 3.0);
