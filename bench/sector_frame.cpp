@@ -157,6 +157,29 @@ void BM_SectorAimFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_SectorAimFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
+// The screen's own frame update alone (flight, forecasts, HUD upkeep,
+// camera), without the engine's input, tree walk and drawing: what the play
+// screen itself costs and allocates.
+void BM_SectorAimFrameScreenOnly(benchmark::State& state) {
+    Game game(true);
+    if (!game.ok) {
+        state.SkipWithError("could not start the play screen");
+        return;
+    }
+    long frames = 0, allocs = 0, bytes = 0;
+    for (auto _ : state) {
+        game.g->_drag_now = glm::vec2(520.0f + float(frames % 2), 420.0f);
+        const long a0 = g_allocs.load(), b0 = g_bytes.load();
+        game.g->frame(1.0 / 60.0);
+        allocs += g_allocs.load() - a0;
+        bytes += g_bytes.load() - b0;
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(allocs) / double(std::max(1L, frames));
+    state.counters["bytes/frame"] = double(bytes) / double(std::max(1L, frames));
+}
+BENCHMARK(BM_SectorAimFrameScreenOnly)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
 // The most crowded level of the campaign (forecasts are gone by then, so this
 // measures the drawing of rocks, bodies and their halos).
 void BM_SectorAimFrameCrowdedHeadless(benchmark::State& state) {

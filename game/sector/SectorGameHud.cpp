@@ -375,7 +375,8 @@ void SectorGame::_update_hud() {
         _last_fuel = run.fuel;
     }
 
-    _fit_cards();
+    // Sizing a card walks its whole tree; only an open one needs it.
+    if (w.pause_overlay->is_visible() || w.win_panel->is_visible()) _fit_cards();
 }
 
 void SectorGame::_tick_fuel_pops(double delta) {
