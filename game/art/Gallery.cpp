@@ -1,4 +1,5 @@
 #include "game/art/Gallery.h"
+#include "game/art/MaterialSink.h"
 
 #include <cmath>
 
@@ -34,16 +35,6 @@ constexpr float STAGE_WARMTH[5] = {0.55f, 0.9f, 0.3f, 0.6f, 0.4f};
 
 glm::vec2 toward(float radians) { return {std::cos(radians), std::sin(radians)}; }
 
-// apply_skin writes through this, straight onto a sprite's material.
-class MaterialSink final : public ShaderParameterSink {
-public:
-    explicit MaterialSink(ShaderMaterial& m) : _m(m) {}
-    void set_shader_parameter(std::string_view name, float value) override { _m.set_param(name, value); }
-    void set_shader_parameter(std::string_view name, const glm::vec3& value) override { _m.set_param(name, value); }
-
-private:
-    ShaderMaterial& _m;
-};
 
 // The two nebula textures, generated once for all the small backdrops of the gallery.
 const TextureRef& noise_a() {

@@ -1,4 +1,5 @@
 #include "game/menus/MenuStyle.h"
+#include "game/art/MaterialSink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +10,6 @@
 #include "game/progress/Rewards.h"
 
 namespace kel::game {
-
-namespace {
-
-// Writes Rewards' skin parameters into a shader material.
-class MaterialSink final : public ShaderParameterSink {
-public:
-    explicit MaterialSink(ShaderMaterial& m) : _m(m) {}
-    void set_shader_parameter(std::string_view name, float value) override { _m.set_param(name, value); }
-    void set_shader_parameter(std::string_view name, const glm::vec3& value) override { _m.set_param(name, value); }
-
-private:
-    ShaderMaterial& _m;
-};
-
-} // namespace
 
 float MenuStyle::scale_for(glm::vec2 viewport) {
     float k = std::min(viewport.x / DESIGN_W, viewport.y / DESIGN_H);

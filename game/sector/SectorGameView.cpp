@@ -3,6 +3,7 @@
 // planet sprites with their shaders, rocks, bursts, and the full-window frost,
 // rewind and fade effects.
 #include "game/sector/SectorGame.h"
+#include "game/art/MaterialSink.h"
 
 #include "engine/core/Ease.h"
 #include "engine/core/Log.h"
@@ -31,16 +32,6 @@ glm::vec2 unit_toward(glm::dvec2 from, glm::dvec2 to) {
 
 float body_seed(glm::dvec2 p) { return float(std::fmod(p.x * 0.013 + p.y * 0.007, 10.0)); }
 
-// The planet's shader material as the skin code sees it.
-class MaterialSink final : public ShaderParameterSink {
-public:
-    explicit MaterialSink(ShaderMaterial& m) : _m(m) {}
-    void set_shader_parameter(std::string_view name, float value) override { _m.set_param(name, value); }
-    void set_shader_parameter(std::string_view name, const glm::vec3& value) override { _m.set_param(name, value); }
-
-private:
-    ShaderMaterial& _m;
-};
 
 ColorRect* full_window_rect(CanvasLayerNode* layer, const std::string& name, Color color) {
     auto* r = layer->make<ColorRect>(name, color);

@@ -1,6 +1,7 @@
 // The intro film's flow: entering, the eight phases frame by frame, input and
 // the finish. What it looks like lives in IntroCinematicView.cpp.
 #include "game/story/IntroCinematic.h"
+#include "game/story/StoryLayout.h"
 
 #include "engine/core/Ease.h"
 #include "engine/core/Log.h"
@@ -253,14 +254,7 @@ void IntroCinematic::unhandled_input(InputEvent& event) {
         finish();
         return;
     }
-    // A click arrives twice, as the mouse button and as the touch made from
-    // it; the touch speaks for the left button.
-    bool tap = event.is_touch_press();
-    if (event.type == InputType::MOUSE_BUTTON && event.pressed) {
-        bool wheel = event.button == MouseButton::WHEEL_UP || event.button == MouseButton::WHEEL_DOWN;
-        bool emulated = event.button == MouseButton::LEFT && App::instance() && App::instance()->touch_from_mouse();
-        tap = !wheel && !emulated;
-    }
+    bool tap = story_layout::is_tap(event);
     if (tap && _phase == Phase::TITLE) {
         event.handled = true;
         finish();

@@ -1,6 +1,7 @@
 // A story chapter's flow: the scripts, entering, the frame, the typed lines,
 // advancing and skipping, input, the end card's totals and every way out.
 #include "game/story/StoryBridge.h"
+#include "game/story/StoryLayout.h"
 
 #include "engine/core/Ease.h"
 #include "engine/core/Log.h"
@@ -198,14 +199,7 @@ void StoryBridge::unhandled_input(InputEvent& event) {
         leave();
         return;
     }
-    // A click arrives twice, as the mouse button and as the touch made from
-    // it; the touch speaks for the left button, so one click is one tap.
-    bool tap = event.is_touch_press();
-    if (event.type == InputType::MOUSE_BUTTON && event.pressed) {
-        bool wheel = event.button == MouseButton::WHEEL_UP || event.button == MouseButton::WHEEL_DOWN;
-        bool emulated = event.button == MouseButton::LEFT && App::instance() && App::instance()->touch_from_mouse();
-        tap = !wheel && !emulated;
-    }
+    bool tap = story_layout::is_tap(event);
     if (!tap) return;
     event.handled = true;
     if (_end_card) {

@@ -1,7 +1,9 @@
-// Text sizing shared by the two story screens: one scale for the window's
-// text, and one-line labels shrunk to fit their room.
+// What the two story screens share: one scale for the window's text, one-line
+// labels shrunk to fit their room, and what counts as a tap.
 #pragma once
 
+#include "engine/input/InputEvent.h"
+#include "engine/platform/App.h"
 #include "engine/ui/Label.h"
 
 #include <algorithm>
@@ -31,6 +33,16 @@ inline int fitted_size(Label* l, int px, float max_w) {
         l->set_font_size(px);
     }
     return px;
+}
+
+/// A tap on the film or a chapter: a finger press, or a mouse button other
+/// than the wheel. A left click arrives twice, as the button and as the touch
+/// made from it; the touch speaks for it, so one click is one tap.
+inline bool is_tap(const InputEvent& event) {
+    if (event.type != InputType::MOUSE_BUTTON || !event.pressed) return event.is_touch_press();
+    bool wheel = event.button == MouseButton::WHEEL_UP || event.button == MouseButton::WHEEL_DOWN;
+    bool emulated = event.button == MouseButton::LEFT && App::instance() && App::instance()->touch_from_mouse();
+    return !wheel && !emulated;
 }
 
 } // namespace kel::game::story_layout
