@@ -101,9 +101,10 @@ void main() {
     float haze = fr * 0.08 * (0.4 + 0.6 * smoothstep(0.5, 0.0, e / m));
     vec4 col = vec4(vec3(0.5, 0.7, 1.0) * haze, haze);
 
-    // Focus: dark edges, round rather than boxy.
+    // Focus: dark edges, round rather than boxy. Kept gentle and far out: the
+    // planet being aimed often sits near an edge and must stay clearly lit.
     vec2 rq = c / m * 2.0;
-    float dark = fo * 0.8 * smoothstep(0.3, 1.3, length(rq));
+    float dark = fo * 0.4 * smoothstep(0.75, 1.6, length(rq));
     col = vec4(vec3(0.0, 0.005, 0.02) * dark, dark) + col * (1.0 - dark);
 
     col = vec4(ice_rgb, ice_a) + col * (1.0 - ice_a);
