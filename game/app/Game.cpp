@@ -48,6 +48,7 @@ void create_services(App& app) {
 std::string first_screen(const CommandLine& cl, const AppConfig& config) {
     if (!config.start_screen.empty()) return config.start_screen;
     if (cl.has("gallery")) return Gallery::PATH;
+    if (cl.has("overworld") || cl.has("gates") || cl.has("demo")) return OVERWORLD_SCREEN;
     return MainMenu::PATH;
 }
 

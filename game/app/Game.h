@@ -20,6 +20,8 @@ std::string first_screen(const CommandLine& cl, const AppConfig& config);
 /// The whole program: parse, boot, run; returns the exit code.
 int run_game(int argc, char** argv);
 
+/// Screen path of the 3D overworld slice (--overworld, --gates, --demo).
+inline constexpr const char* OVERWORLD_SCREEN = "scenes/3d/Overworld3D";
 /// Screen path of the bare boot screen (a fallback start for development).
 inline constexpr const char* BOOT_SCREEN = "scenes/ui/Boot";
 

@@ -39,4 +39,10 @@ TEST(Boot, FirstScreenFollowsTheScreenSwitch) {
     game::declare_game_switches(cl);
     cl.parse({"--screen=scenes/ui/Somewhere"});
     EXPECT_EQ(game::first_screen(cl, AppConfig::from_command_line(cl)), "scenes/ui/Somewhere");
+
+    CommandLine ow;
+    AppConfig::declare_switches(ow);
+    game::declare_game_switches(ow);
+    ow.parse({"--gates"});
+    EXPECT_EQ(game::first_screen(ow, AppConfig::from_command_line(ow)), game::OVERWORLD_SCREEN);
 }
