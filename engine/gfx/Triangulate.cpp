@@ -28,8 +28,10 @@ inline bool in_triangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c, doub
 } // namespace
 
 bool triangulate_polygon(std::span<const glm::vec2> pts, std::vector<uint32_t>& out) {
-    std::vector<uint32_t> v;
-    v.reserve(pts.size());
+    // The remaining outline. Kept between calls so shapes filled every frame do not allocate;
+    // one per thread, so callers on different threads never share it.
+    thread_local std::vector<uint32_t> v;
+    v.clear();
     for (uint32_t i = 0; i < pts.size(); ++i)
         if (v.empty() || pts[i] != pts[v.back()]) v.push_back(i);
     while (v.size() > 1 && pts[v.front()] == pts[v.back()]) v.pop_back();
