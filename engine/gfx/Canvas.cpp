@@ -88,8 +88,13 @@ void Canvas::begin(glm::vec2 viewport_size, float pixel_ratio) {
     _feather = pixel_ratio > 0.0f ? 1.0f / pixel_ratio : 1.0f;
     _verts.clear();
     _idx.clear();
-    for (auto& l : _layers) l.commands.clear();
+    // Layers pushed last frame give their command arrays back, so a steady frame reuses them.
+    for (size_t i = 1; i < _layers.size(); ++i) {
+        _layers[i].commands.clear();
+        _spare_commands.push_back(std::move(_layers[i].commands));
+    }
     _layers.resize(1);
+    _layers[0].commands.clear();
     _layers[0].depth = 0;
     _layers[0].order = 0;
     _layer = 0;
@@ -109,6 +114,10 @@ void Canvas::push_layer(int depth, const Transform2D& camera) {
     CanvasLayer l;
     l.depth = depth;
     l.order = int(_layers.size());
+    if (!_spare_commands.empty()) {
+        l.commands = std::move(_spare_commands.back());
+        _spare_commands.pop_back();
+    }
     _layers.push_back(std::move(l));
     _layer = _layers.size() - 1;
     _xf.push_back(camera);
@@ -767,7 +776,7 @@ void Canvas::draw_rounded_shadow(const Rect2& rect, const CornerRadii& radii, fl
     int segs[4];
     corner_segments(far_rad, segs);
     const Transform2D& t = _xf.back();
-    std::vector<glm::vec2> rings[RINGS];
+    std::vector<glm::vec2>* rings = _rings;
     for (int r = 0; r < RINGS; ++r) {
         glm::vec2 gr[4];
         for (int k = 0; k < 4; ++k) gr[k] = rad[k] + glm::vec2(size * grow[r]);
@@ -844,9 +853,9 @@ void Canvas::draw_shader_rect(const MaterialRef& material, const Rect2& r, Color
 // ---- Text -------------------------------------------------------------------------------
 
 glm::vec2 Canvas::draw_text(const Font& font, glm::vec2 pos, std::string_view text, const TextStyle& style) {
-    TextLayout layout = font.layout(text, style.layout_options());
-    draw_text_layout(font, pos, layout, style);
-    return layout.size;
+    font.layout(text, style.layout_options(), _text_layout);
+    draw_text_layout(font, pos, _text_layout, style);
+    return _text_layout.size;
 }
 
 void Canvas::draw_text_layout(const Font& font, glm::vec2 pos, const TextLayout& layout, const TextStyle& style) {
@@ -888,12 +897,17 @@ void Canvas::draw_text_layout(const Font& font, glm::vec2 pos, const TextLayout&
 
 std::vector<const CanvasLayer*> Canvas::layers_in_order() const {
     std::vector<const CanvasLayer*> out;
-    out.reserve(_layers.size());
+    layers_in_order(out);
+    return out;
+}
+
+void Canvas::layers_in_order(std::vector<const CanvasLayer*>& out) const {
+    out.clear();
     for (const auto& l : _layers) out.push_back(&l);
-    std::stable_sort(out.begin(), out.end(), [](const CanvasLayer* a, const CanvasLayer* b) {
+    // (depth, order) is unique per layer, so a plain sort is stable and needs no buffer.
+    std::sort(out.begin(), out.end(), [](const CanvasLayer* a, const CanvasLayer* b) {
         return a->depth != b->depth ? a->depth < b->depth : a->order < b->order;
     });
-    return out;
 }
 
 CanvasStats Canvas::stats() const {

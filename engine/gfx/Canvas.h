@@ -191,6 +191,8 @@ public:
     std::span<const uint32_t> indices() const { return {_idx.data(), _idx.size()}; }
     /// Layers sorted for drawing (by depth, then push order).
     std::vector<const CanvasLayer*> layers_in_order() const;
+    /// The same into `out` (cleared first), so a device can keep one array across frames.
+    void layers_in_order(std::vector<const CanvasLayer*>& out) const;
     CanvasStats stats() const;
 
     /// Number of segments used for a circle of this radius in viewport pixels.
@@ -270,6 +272,9 @@ private:
     std::vector<uint32_t> _in_cols;
     std::vector<float> _in_w;
     std::vector<glm::vec2> _seg_dirs;
+    TextLayout _text_layout;                               // draw_text's
+    std::vector<glm::vec2> _rings[3];                      // draw_rounded_shadow's outlines
+    std::vector<std::vector<DrawCommand>> _spare_commands; // from layers of earlier frames
 };
 
 } // namespace kel

@@ -132,7 +132,8 @@ public:
         GLuint bound0 = 0;
         glActiveTexture(GL_TEXTURE0);
 
-        for (const CanvasLayer* layer : canvas.layers_in_order()) {
+        canvas.layers_in_order(_order);
+        for (const CanvasLayer* layer : _order) {
             for (const DrawCommand& c : layer->commands) {
                 if (!c.index_count) continue;
                 const ShaderProgram* prog = (c.material && c.material->program()) ? c.material->program().get() : _builtin.get();
@@ -394,6 +395,7 @@ private:
     GLuint _white = 0, _black = 0;
     ShaderProgramRef _builtin;
     std::unordered_map<GLuint, ProgramState> _programs;
+    std::vector<const CanvasLayer*> _order; // reused every frame
 };
 
 } // namespace

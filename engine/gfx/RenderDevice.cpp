@@ -18,7 +18,8 @@ public:
     void begin_frame(Color) override { _stats = {}; }
     void draw(const Canvas& canvas) override {
         // Same bookkeeping as the GL device, so headless runs report what would be drawn.
-        for (const CanvasLayer* layer : canvas.layers_in_order())
+        canvas.layers_in_order(_order);
+        for (const CanvasLayer* layer : _order)
             for (const DrawCommand& c : layer->commands) {
                 if (!c.index_count) continue;
                 if (c.material && !c.material->drawable()) { ++_stats.skipped; continue; }
@@ -30,6 +31,9 @@ public:
     void end_frame() override {}
     bool prepare(const ShaderProgram& program) override { return program.usable(); }
     Image read_pixels() override { return {}; }
+
+private:
+    std::vector<const CanvasLayer*> _order; // reused every frame
 };
 
 } // namespace
