@@ -26,25 +26,54 @@ size_t CanvasWalk::item_count() const {
     return n;
 }
 
-void CanvasWalk::collect(Node* root) {
+void CanvasWalk::clear() {
+    // The item arrays go back to the pool, so the next walk reuses them instead of allocating.
+    for (auto& l : _layers) {
+        l.items.clear();
+        _spare.push_back(std::move(l.items));
+    }
     _layers.clear();
-    _layers.emplace_back();  // the root canvas, depth 0, no camera
+}
+
+CanvasWalkLayer& CanvasWalk::add_layer() {
+    _layers.emplace_back();
+    if (!_spare.empty()) {
+        _layers.back().items = std::move(_spare.back());
+        _spare.pop_back();
+    }
+    return _layers.back();
+}
+
+void CanvasWalk::sort_by_z(std::vector<CanvasWalkItem>& items) {
+    const auto by_z = [](const CanvasWalkItem& a, const CanvasWalkItem& b) { return a.z < b.z; };
+    if (std::is_sorted(items.begin(), items.end(), by_z)) return;  // the usual case: all at one z
+    // Stable: equal z keep tree order. Sorting (z, index) keys needs no temporary buffer,
+    // which std::stable_sort would take from the heap every frame.
+    _keys.clear();
+    for (size_t i = 0; i < items.size(); ++i) _keys.push_back({items[i].z, uint32_t(i)});
+    std::sort(_keys.begin(), _keys.end());
+    _sorted.clear();
+    for (const auto& k : _keys) _sorted.push_back(items[k.second]);
+    std::copy(_sorted.begin(), _sorted.end(), items.begin());
+}
+
+void CanvasWalk::collect(Node* root) {
+    clear();
+    add_layer();  // the root canvas, depth 0, no camera
     if (root) visit(root, State{0, Transform2D::identity(), Color::white(), 0, false, {}});
-    for (auto& l : _layers)
-        std::stable_sort(l.items.begin(), l.items.end(),
-                         [](const CanvasWalkItem& a, const CanvasWalkItem& b) { return a.z < b.z; });
-    std::stable_sort(_layers.begin(), _layers.end(),
-                     [](const CanvasWalkLayer& a, const CanvasWalkLayer& b) { return a.depth < b.depth; });
+    for (auto& l : _layers) sort_by_z(l.items);
+    // Stable insertion sort by depth: there are only a handful of layers.
+    for (size_t i = 1; i < _layers.size(); ++i)
+        for (size_t j = i; j > 0 && _layers[j].depth < _layers[j - 1].depth; --j) std::swap(_layers[j], _layers[j - 1]);
 }
 
 void CanvasWalk::visit(Node* n, const State& s) {
     if (auto* layer = dynamic_cast<CanvasLayerNode*>(n)) {
         if (!layer->is_visible()) return;
-        CanvasWalkLayer l;
+        CanvasWalkLayer& l = add_layer();
         l.node = layer;
         l.depth = layer->layer();
         l.camera = layer->camera_transform();
-        _layers.push_back(std::move(l));
         State ns{_layers.size() - 1, Transform2D::identity(), Color::white(), 0, false, {}};
         for (size_t i = 0; i < n->children().size(); ++i) visit(n->children()[i].get(), ns);
         return;

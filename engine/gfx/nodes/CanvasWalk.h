@@ -4,6 +4,8 @@
 // back to front, so what is drawn on top is hit first.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/Color.h"
@@ -37,7 +39,7 @@ public:
     /// Walks everything below (and including) root. Calls pre_draw on every visible item
     /// before visiting its children, so layouts are current.
     void collect(Node* root);
-    void clear() { _layers.clear(); }
+    void clear();
 
     /// Layers by depth (the root canvas is 0), equal depths in tree order.
     const std::vector<CanvasWalkLayer>& layers() const { return _layers; }
@@ -53,7 +55,15 @@ private:
         Rect2 clip;
     };
     void visit(Node* n, const State& s);
+    CanvasWalkLayer& add_layer();
+    void sort_by_z(std::vector<CanvasWalkItem>& items);
+
     std::vector<CanvasWalkLayer> _layers;
+    // Reused between walks so a steady frame does not allocate: item arrays of earlier
+    // walks' layers, and the sort's keys and output.
+    std::vector<std::vector<CanvasWalkItem>> _spare;
+    std::vector<std::pair<int, uint32_t>> _keys;
+    std::vector<CanvasWalkItem> _sorted;
 };
 
 } // namespace kel
