@@ -19,6 +19,12 @@ namespace kel {
 
 std::vector<uint32_t> decode_utf8(std::string_view s) {
     std::vector<uint32_t> out;
+    decode_utf8(s, out);
+    return out;
+}
+
+void decode_utf8(std::string_view s, std::vector<uint32_t>& out) {
+    out.clear();
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
@@ -35,7 +41,6 @@ std::vector<uint32_t> decode_utf8(std::string_view s) {
         out.push_back(cp);
         i += size_t(len);
     }
-    return out;
 }
 
 // ---- atlas ------------------------------------------------------------------------------
@@ -286,14 +291,26 @@ const GlyphSprite* Font::sprite(uint32_t glyph, int size, int outline) const {
 glm::vec2 Font::measure(std::string_view utf8, int size) const {
     TextLayoutOptions o;
     o.size = size;
-    return layout(utf8, o).size;
+    thread_local TextLayout scratch;
+    layout(utf8, o, scratch);
+    return scratch.size;
 }
 
 TextLayout Font::layout(std::string_view utf8, const TextLayoutOptions& opt) const {
     TextLayout out;
+    layout(utf8, opt, out);
+    return out;
+}
+
+void Font::layout(std::string_view utf8, const TextLayoutOptions& opt, TextLayout& out) const {
+    out.glyphs.clear();
+    out.lines.clear();
     const int size = std::clamp(opt.size, 1, MAX_FONT_SIZE);
     out.font_size = size;
-    std::vector<uint32_t> cps = decode_utf8(utf8);
+    // Codepoints of the text, kept between calls: labels whose text changes every frame
+    // (counters, forecasts) lay out again without touching the heap.
+    thread_local std::vector<uint32_t> cps;
+    decode_utf8(utf8, cps);
     out.char_count = int(cps.size());
     const float lh = line_height(size);
     const float asc = ascent(size);
@@ -387,7 +404,6 @@ TextLayout Font::layout(std::string_view utf8, const TextLayoutOptions& opt) con
     }
     size_t n = out.lines.size();
     out.size = {widest, n ? float(n) * lh + float(n - 1) * opt.line_spacing : 0.0f};
-    return out;
 }
 
 } // namespace kel

@@ -89,6 +89,8 @@ public:
     glm::vec2 measure(std::string_view utf8, int size) const;
     /// Full layout: wrapping, alignment, one entry per glyph.
     TextLayout layout(std::string_view utf8, const TextLayoutOptions& options) const;
+    /// The same into `out`, reusing its arrays (for layouts kept and redone, as labels do).
+    void layout(std::string_view utf8, const TextLayoutOptions& options, TextLayout& out) const;
 
     /// Horizontal advance of one glyph including emboldening (not spacing).
     float advance(uint32_t glyph, int size) const;
@@ -109,5 +111,7 @@ private:
 
 /// UTF-8 to codepoints; malformed bytes become U+FFFD.
 std::vector<uint32_t> decode_utf8(std::string_view text);
+/// The same into `out` (cleared first).
+void decode_utf8(std::string_view text, std::vector<uint32_t>& out);
 
 } // namespace kel

@@ -62,7 +62,7 @@ const TextLayout& Label::layout() const {
         o.max_width = width;
         o.align = _align;
         o.line_spacing = _line_spacing;
-        if (f) _layout = f->layout(_text, o);
+        if (f) f->layout(_text, o, _layout);
         else _layout = TextLayout{};
         _laid_font = f;
         _laid_size = sz;
