@@ -46,15 +46,16 @@ BoxContainer::BoxContainer(std::string name, bool vertical) : Container(std::mov
 int BoxContainer::separation() const { return _separation >= 0 ? _separation : theme().separation; }
 
 glm::vec2 BoxContainer::content_minimum_size() const {
-    auto kids = layout_children();
     const int ax = _vertical ? 1 : 0, cr = 1 - ax;
     glm::vec2 out(0.0f);
-    for (Control* c : kids) {
+    size_t count = 0;
+    for_each_layout_child([&](Control* c) {
         glm::vec2 m = c->minimum_size();
         out[ax] += m[ax];
         out[cr] = std::max(out[cr], m[cr]);
-    }
-    if (kids.size() > 1) out[ax] += float(separation()) * float(kids.size() - 1);
+        ++count;
+    });
+    if (count > 1) out[ax] += float(separation()) * float(count - 1);
     return out;
 }
 
@@ -200,7 +201,7 @@ void Grid::arrange() {
 
 glm::vec2 Center::content_minimum_size() const {
     glm::vec2 out(0.0f);
-    for (Control* c : layout_children()) out = glm::max(out, c->minimum_size());
+    for_each_layout_child([&](Control* c) { out = glm::max(out, c->minimum_size()); });
     return out;
 }
 
@@ -216,7 +217,7 @@ void Center::arrange() {
 
 glm::vec2 MarginContainer::content_minimum_size() const {
     glm::vec2 out(0.0f);
-    for (Control* c : layout_children()) out = glm::max(out, c->minimum_size());
+    for_each_layout_child([&](Control* c) { out = glm::max(out, c->minimum_size()); });
     return out + glm::vec2(_m.left + _m.right, _m.top + _m.bottom);
 }
 
@@ -235,7 +236,7 @@ StyleBox* PanelContainer::style() const { return _style ? _style.get() : theme()
 
 glm::vec2 PanelContainer::content_minimum_size() const {
     glm::vec2 out(0.0f);
-    for (Control* c : layout_children()) out = glm::max(out, c->minimum_size());
+    for_each_layout_child([&](Control* c) { out = glm::max(out, c->minimum_size()); });
     if (StyleBox* s = style()) out += s->minimum_size();
     return out;
 }

@@ -36,6 +36,12 @@ protected:
     virtual void arrange() = 0;
     /// The visible direct Control children, in order.
     std::vector<Control*> layout_children() const;
+    /// fn(Control*) for each of those without building the list: minimum sizes are asked for
+    /// whenever a child's text changes, often every frame, and must not allocate.
+    template <class F> void for_each_layout_child(F&& fn) const {
+        for (const auto& c : children())
+            if (auto* ctl = dynamic_cast<Control*>(c.get()); ctl && ctl->is_visible()) fn(ctl);
+    }
 
 private:
     bool _sort_pending = true;

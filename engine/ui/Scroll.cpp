@@ -13,7 +13,7 @@ Scroll::Scroll(std::string name) : Container(std::move(name)) {
 
 float Scroll::_content_height() const {
     float h = 0.0f;
-    for (Control* c : layout_children()) h = std::max(h, c->minimum_size().y);
+    for_each_layout_child([&](Control* c) { h = std::max(h, c->minimum_size().y); });
     return h;
 }
 
@@ -29,7 +29,7 @@ void Scroll::set_scroll(float px) {
 
 glm::vec2 Scroll::content_minimum_size() const {
     float w = 0.0f;
-    for (Control* c : layout_children()) w = std::max(w, c->minimum_size().x);
+    for_each_layout_child([&](Control* c) { w = std::max(w, c->minimum_size().x); });
     return {w, 0.0f};
 }
 
