@@ -1,0 +1,84 @@
+// A frame of the play screen while the player aims must not churn the heap:
+// the canvas, the tree walk, text layout and the shape fills reuse their
+// buffers, so a steady frame allocates only a handful of small blocks (the
+// forecast's own). Counted with the global operator new of this test binary.
+#include "SectorTestKit.h"
+
+#include "engine/gfx/nodes/CanvasRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+std::atomic<long> g_bytes{0};
+} // namespace
+
+// GCC cannot see that these replace the global pair and warns about malloc/free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(long(n), std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace sector_test;
+using kel::game::SectorDefs;
+
+namespace {
+
+// The level with the most to draw, among the first stage's (forecasts shown) or all.
+int heaviest_level(bool first_stage) {
+    int best = 0;
+    size_t best_w = 0;
+    const int last = first_stage ? std::min(9, SectorDefs::count()) : SectorDefs::count();
+    for (int i = 0; i < last; ++i) {
+        const auto l = SectorDefs::get_sector(i);
+        const size_t w = l.bodies.size() * 4 + l.asteroids.size() + l.lenses.size() * 3 + l.pods.size() * 2;
+        if (w > best_w) best_w = w, best = i;
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(SectorFrameAllocations, AimingFramesWithEveryPassDrawnStayLight) {
+    for (const bool first_stage : {true, false}) {
+        const int level = heaviest_level(first_stage);
+        SCOPED_TRACE(level);
+        Screen s({}, level);
+        ASSERT_NE(s.g, nullptr);
+        // Headless, the installed renderer still builds the whole canvas every frame.
+        ASSERT_NE(kel::CanvasRenderer::install(s.h.app()), nullptr);
+        s.tap();
+        s.step(90);
+        s.h.touch(kel::TouchPhase::PRESS, {640, 360});
+        s.h.touch(kel::TouchPhase::DRAG, {520, 420});
+        s.step(5);
+        ASSERT_TRUE(s.g->_aiming);
+
+        constexpr int FRAMES = 60;
+        long allocations = 0, bytes = 0;
+        for (int i = 0; i < FRAMES; ++i) {
+            // A pixel of finger movement each frame: the forecast and its label are made anew.
+            s.h.touch(kel::TouchPhase::DRAG, {520.0f + float(i % 2), 420.0f});
+            const long a0 = g_allocations.load(), b0 = g_bytes.load();
+            s.step();
+            allocations += g_allocations.load() - a0;
+            bytes += g_bytes.load() - b0;
+        }
+        ASSERT_TRUE(s.g->_aiming) << "the flight ended while aiming";
+        EXPECT_GT(kel::CanvasRenderer::of(s.h.tree())->canvas().stats().vertices, 1000u) << "nothing was drawn";
+        // Today about 15 blocks and 4 KB on the first-stage level, 3 and 0.5 KB on the
+        // crowded one; before the buffers were reused, 87 and 517 blocks of ~20 KB.
+        EXPECT_LE(allocations / FRAMES, 40);
+        EXPECT_LE(bytes / FRAMES, 10 * 1024);
+    }
+}
