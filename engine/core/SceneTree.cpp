@@ -231,10 +231,11 @@ void SceneTree::process_frame(double dt) {
 
 void SceneTree::end_frame() {
     // Deferred calls may queue more deferred calls; a bound keeps a bad loop finite.
+    // Two buffers swapped each round, so a steady frame allocates nothing here.
     for (int round = 0; round < 64 && !_deferred.empty(); ++round) {
-        auto calls = std::move(_deferred);
-        _deferred.clear();
-        for (auto& fn : calls) fn();
+        _deferred_running.swap(_deferred);
+        for (auto& fn : _deferred_running) fn();
+        _deferred_running.clear();
     }
     while (!_free_queue.empty()) {
         Node* n = _free_queue.front();

@@ -140,7 +140,7 @@ private:
     bool _order_dirty = true;
     int _walking = 0;                   // walks over _order in progress
     std::vector<Node*> _free_queue;
-    std::vector<std::function<void()>> _deferred;
+    std::vector<std::function<void()>> _deferred, _deferred_running;
     std::vector<std::shared_ptr<Timer>> _timers;
     std::vector<std::shared_ptr<Tween>> _tweens;
     GuiStage _gui_stage;
