@@ -23,7 +23,7 @@
 #include "engine/ui/Gui.h"
 #include "game/art/Gallery.h"
 #include "game/art/SectorArt.h"
-#include "GlWindow.h"
+#include "support/GlWindow.h"
 
 namespace kel::game {
 namespace {
@@ -58,7 +58,7 @@ PixelStats stats_of(const Image& img, int x0, int y0, int x1, int y1) {
 }
 
 TEST(GalleryRender, EveryShaderCompilesAndEveryTileShowsAPicture) {
-    test::GlWindow gl(W, H);
+    kel::test::GlWindow gl(W, H);
     if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
 
     Resources::set_root(KEL_SOURCE_DIR);
@@ -128,7 +128,7 @@ TEST(GalleryRender, EveryShaderCompilesAndEveryTileShowsAPicture) {
 }
 
 TEST(GalleryRender, EveryShaderCompilesAsGlslEs300) {
-    test::GlWindow gl(64, 64, test::GlWindow::Api::GLES30);
+    kel::test::GlWindow gl(64, 64, kel::test::GlWindow::Api::GLES30);
     if (!gl.ok()) GTEST_SKIP() << "no OpenGL ES 3.0 context could be created: " << gl.why;
     Resources::set_root(KEL_SOURCE_DIR);
     Shaders::clear_cache();
@@ -145,7 +145,7 @@ TEST(GalleryRender, EveryShaderCompilesAsGlslEs300) {
 // at 0 they must not touch a single pixel.
 TEST(GalleryRender, FullWindowEffectsAtRestLeaveThePictureUnchanged) {
     constexpr int S = 256;
-    test::GlWindow gl(S, S);
+    kel::test::GlWindow gl(S, S);
     if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
     Resources::set_root(KEL_SOURCE_DIR);
     Shaders::clear_cache();

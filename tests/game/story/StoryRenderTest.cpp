@@ -5,6 +5,7 @@
 //
 // Set KEL_STORY_OUT=/some/dir to keep the pictures as PNG files.
 #include "StoryTestKit.h"
+#include "support/GlWindow.h"
 
 #include "engine/core/Resources.h"
 #include "engine/gfx/Image.h"
@@ -24,40 +25,6 @@ namespace story_test {
 namespace {
 
 constexpr int MAX_W = 1920, MAX_H = 1280;
-
-// A hidden window with a current GL 3.3 core context, or the reason there is none.
-struct GlWindow {
-    GlWindow() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why = std::string("SDL video: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        win = SDL_CreateWindow("story render test", 0, 0, MAX_W, MAX_H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!win) {
-            why = std::string("SDL window: ") + SDL_GetError();
-            return;
-        }
-        ctx = SDL_GL_CreateContext(win);
-        if (!ctx) {
-            why = std::string("SDL GL context: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_MakeCurrent(win, ctx);
-    }
-    ~GlWindow() {
-        if (ctx) SDL_GL_DeleteContext(ctx);
-        if (win) SDL_DestroyWindow(win);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    SDL_Window* win = nullptr;
-    SDL_GLContext ctx = nullptr;
-    std::string why;
-};
 
 struct Shot {
     double at;         ///< film time, s
@@ -134,7 +101,7 @@ private:
 // One harness per test: it owns SDL, and the window must go before it does.
 TEST(StoryRender, EveryPhaseOfTheFilmDraws) {
     Screen<IntroCinematic> in;
-    GlWindow gl;
+    kel::test::GlWindow gl(MAX_W, MAX_H);
     if (!gl.ctx) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
     Camera cam(in.h);
     ASSERT_TRUE(cam.ok());
@@ -155,7 +122,7 @@ TEST(StoryRender, EveryPhaseOfTheFilmDraws) {
 
 TEST(StoryRender, EveryChapterDraws) {
     Screen<StoryBridge> ch;
-    GlWindow gl;
+    kel::test::GlWindow gl(MAX_W, MAX_H);
     if (!gl.ctx) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
     Camera cam(ch.h);
     ASSERT_TRUE(cam.ok());

@@ -1,4 +1,4 @@
-// A hidden SDL window with a current OpenGL context for the art tests that really draw.
+// A hidden SDL window with a current OpenGL context, for the tests that really draw.
 // Under SDL_VIDEODRIVER=offscreen it is an EGL pbuffer on Mesa's software rasteriser.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-namespace kel::game::test {
+namespace kel::test {
 
 class GlWindow {
 public:
@@ -23,7 +23,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
-        win = SDL_CreateWindow("art test", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        win = SDL_CreateWindow("render test", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!win) {
             why = std::string("SDL window: ") + SDL_GetError();
             return;
@@ -49,4 +49,4 @@ public:
     std::string why;
 };
 
-} // namespace kel::game::test
+} // namespace kel::test
