@@ -1,31 +1,15 @@
 // Flight core timings: (a) 720 bare velocity-Verlet steps, (b) one 12 s aim
 // forecast on a busy level, (c) setup plus a 60 s reference-route probe.
 // The forecast's target is at most 1.5x the bare steps on the same wells.
+#include "tests/support/CountingNew.h"
 #include "game/flight/SectorRun.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 using namespace kel::game;
 
@@ -70,7 +54,7 @@ void BM_BareVerlet720(benchmark::State& state) {
     run.setup(busy_level());
     const auto& wells = run.wells;
     const glm::dvec2 v0 = run.vel + SectorRun::clamp_dv(AIM_DV);
-    const long allocs0 = g_allocations.load();
+    const long allocs0 = kel::test::g_allocations.load();
     for (auto _ : state) {
         glm::dvec2 p = run.pos, v = v0;
         for (int i = 0; i < 720; ++i) {
@@ -81,7 +65,7 @@ void BM_BareVerlet720(benchmark::State& state) {
         benchmark::DoNotOptimize(p);
         benchmark::DoNotOptimize(v);
     }
-    state.counters["allocs/iter"] = double(g_allocations.load() - allocs0) / double(state.iterations());
+    state.counters["allocs/iter"] = double(kel::test::g_allocations.load() - allocs0) / double(state.iterations());
 }
 
 void BM_Preview12s(benchmark::State& state) {
@@ -93,23 +77,23 @@ void BM_Preview12s(benchmark::State& state) {
         state.SkipWithError("bench level: the forecast must fly all 720 steps");
         return;
     }
-    const long allocs0 = g_allocations.load();
+    const long allocs0 = kel::test::g_allocations.load();
     for (auto _ : state) {
         Forecast f = run.preview(AIM_DV, 12.0);
         benchmark::DoNotOptimize(f.points.data());
     }
-    state.counters["allocs/iter"] = double(g_allocations.load() - allocs0) / double(state.iterations());
+    state.counters["allocs/iter"] = double(kel::test::g_allocations.load() - allocs0) / double(state.iterations());
 }
 
 void BM_SetupAndRouteProbe60s(benchmark::State& state) {
     const LevelDef level = busy_level();
     const SectorRun::RouteFlight check = SectorRun::fly_route(level);
-    const long allocs0 = g_allocations.load();
+    const long allocs0 = kel::test::g_allocations.load();
     for (auto _ : state) {
         SectorRun::RouteFlight f = SectorRun::fly_route(level, 60.0, 6);   // setup with a deep copy, then fly
         benchmark::DoNotOptimize(f.kept.data());
     }
-    state.counters["allocs/iter"] = double(g_allocations.load() - allocs0) / double(state.iterations());
+    state.counters["allocs/iter"] = double(kel::test::g_allocations.load() - allocs0) / double(state.iterations());
     state.counters["steps"] = double(int(check.t / SectorRun::SIM_DT + 0.5));
     state.counters["status"] = double(int(check.status));
 }
@@ -132,10 +116,10 @@ void BM_RunStep720(benchmark::State& state) {
         run.pods_taken = start.pods_taken;
         run.status = SectorRun::Status::RUNNING;
         run.trail.clear();
-        const long before = g_allocations.load();
+        const long before = kel::test::g_allocations.load();
         state.ResumeTiming();
         for (int i = 0; i < 720; ++i) run.step();
-        allocs += g_allocations.load() - before;
+        allocs += kel::test::g_allocations.load() - before;
         benchmark::DoNotOptimize(run.pos);
     }
     state.counters["allocs/iter"] = double(allocs) / double(state.iterations());

@@ -4,6 +4,7 @@
 // the canvas still built), and with real GL through SDL's offscreen driver at
 // 1280 x 720 where a context can be had. Counters: bytes and allocations per
 // frame, to see that a steady frame does not churn the heap.
+#include "tests/support/CountingNew.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
@@ -17,29 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
-
-namespace {
-
-std::atomic<long> g_allocs{0};
-std::atomic<long> g_bytes{0};
-
-} // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(long(n), std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -129,10 +109,10 @@ void run_frames(benchmark::State& state, Game& game) {
         game.touch(kel::TouchPhase::DRAG, {520.0f + float(frames % 2), 420.0f});
         const double tick_before = game.g->_forecast_tick;
         const glm::dvec2 dv_before = game.g->_forecast_dv;
-        const long a0 = g_allocs.load(), b0 = g_bytes.load();
+        const long a0 = kel::test::g_allocations.load(), b0 = kel::test::g_bytes.load();
         game.app->step_frame(1.0 / 60.0);
-        allocs += g_allocs.load() - a0;
-        bytes += g_bytes.load() - b0;
+        allocs += kel::test::g_allocations.load() - a0;
+        bytes += kel::test::g_bytes.load() - b0;
         rebuilt += (game.g->_forecast_dv != dv_before || game.g->_forecast_tick != tick_before) ? 1 : 0;
         ++frames;
         if (!game.g->_aiming || game.g->run.status != kel::game::SectorRun::Status::RUNNING) {
@@ -169,10 +149,10 @@ void BM_SectorAimFrameScreenOnly(benchmark::State& state) {
     long frames = 0, allocs = 0, bytes = 0;
     for (auto _ : state) {
         game.g->_drag_now = glm::vec2(520.0f + float(frames % 2), 420.0f);
-        const long a0 = g_allocs.load(), b0 = g_bytes.load();
+        const long a0 = kel::test::g_allocations.load(), b0 = kel::test::g_bytes.load();
         game.g->frame(1.0 / 60.0);
-        allocs += g_allocs.load() - a0;
-        bytes += g_bytes.load() - b0;
+        allocs += kel::test::g_allocations.load() - a0;
+        bytes += kel::test::g_bytes.load() - b0;
         ++frames;
     }
     state.counters["allocs/frame"] = double(allocs) / double(std::max(1L, frames));

@@ -134,10 +134,10 @@ void main() {
         float shade = lit * (0.5 + 0.55 * max(ndl, 0.0));
         float water = (1.0 - land) * (1.0 - ice) * (1.0 - cloud);
         vec3 H = normalize(L + vec3(0.0, 0.0, 1.0));
-        float spec = pow(max(dot(n, H), 0.0), 160.0) * water * 0.45;
+        float sun_glint = pow(max(dot(n, H), 0.0), 160.0) * water * 0.45;
 
         vec3 lighted = mix(surf, vec3(0.97, 0.98, 1.0), cloud);
-        col = lighted * (0.03 + 1.1 * shade) + vec3(spec) * lit;
+        col = lighted * (0.03 + 1.1 * shade) + vec3(sun_glint) * lit;
         // Warm band along the terminator, where sunlight crosses the most air.
         col += vec3(1.0, 0.42, 0.2) * exp(-pow((ndl - 0.06) / 0.09, 2.0)) * 0.07;
         // Atmosphere thickens toward the limb.

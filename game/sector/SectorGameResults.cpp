@@ -277,10 +277,10 @@ void SectorGame::_build_win_panel() {
     auto* row = list->make<HBox>("WinButtons", 16);
     row->set_alignment(BoxAlign::CENTER);
     row->set_mouse_filter(MouseFilter::IGNORE);
-    struct Spec { const char* name; const char* text; void (SectorGame::*fn)(); };
-    for (const Spec& s : {Spec{"RetryBtn", "RETRY", &SectorGame::_on_retry},
-                          Spec{"LevelsBtn", "LEVELS", &SectorGame::_go_levels},
-                          Spec{"ScoresBtn", "HIGH SCORES", &SectorGame::_on_high_scores}}) {
+    struct ButtonDef { const char* name; const char* text; void (SectorGame::*fn)(); };
+    for (const ButtonDef& s : {ButtonDef{"RetryBtn", "RETRY", &SectorGame::_on_retry},
+                               ButtonDef{"LevelsBtn", "LEVELS", &SectorGame::_go_levels},
+                               ButtonDef{"ScoresBtn", "HIGH SCORES", &SectorGame::_on_high_scores}}) {
         Button* b = _button(row, s.name, s.text, 24);
         b->set_custom_minimum_size({250.0f, 76.0f});
         auto fn = s.fn;

@@ -89,14 +89,14 @@ void SectorGame::_build_view() {
     w.planet = w.world->add(std::move(planet));
     w.planet_mat = w.planet->material();
 
-    struct BurstSpec {
+    struct BurstDef {
         std::vector<Color> colors;
         int amount;
         float life;
         glm::vec2 speed;
         float spread, size;
     };
-    const BurstSpec specs[BURST_COUNT] = {
+    const BurstDef defs[BURST_COUNT] = {
         {{Color::white(), Color(0.6f, 0.85f, 1.0f, 0.9f), Color(0.25f, 0.45f, 1.0f, 0.0f)}, 48, 0.7f, {140, 320}, 20, 0.24f},
         {{Color::white(), SectorArt::GREEN, SectorArt::GREEN.with_alpha(0.0f)}, 36, 0.6f, {80, 230}, 180, 0.2f},
         {{Color::white(), SectorArt::DUST, SectorArt::ICE.with_alpha(0.0f)}, 48, 0.64f, {65, 265}, 165, 0.22f},
@@ -106,7 +106,7 @@ void SectorGame::_build_view() {
     static constexpr const char* BURST_NAMES[BURST_COUNT] = {"BurnBurst", "PodBurst", "JewelBurst", "CrashBurst",
                                                              "WinBurst"};
     for (int i = 0; i < BURST_COUNT; ++i) {
-        const BurstSpec& s = specs[i];
+        const BurstDef& s = defs[i];
         std::unique_ptr<ParticleEmitter2D> e =
             SectorArt::burst(std::span<const Color>(s.colors), s.amount, s.life, s.speed, s.spread, s.size);
         e->set_name(BURST_NAMES[i]);

@@ -1,30 +1,13 @@
 // The forecast runs every frame while the player aims, so its step loop must
 // not allocate: the allocations of a preview must not grow with its horizon.
+#include "tests/support/CountingNew.h"
 #include "game/flight/SectorRun.h"
 
 #include "FlightTestKit.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// GCC cannot see that these replace the global pair and warns about malloc/free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 using namespace kel::game;
 using flight_test::body;
@@ -32,9 +15,9 @@ using flight_test::body;
 namespace {
 
 long allocations_of(const SectorRun& run, double horizon, const BonusOrb& orb) {
-    const long before = g_allocations.load();
+    const long before = kel::test::g_allocations.load();
     const Forecast f = run.preview({30.0, -20.0}, horizon, orb);
-    const long used = g_allocations.load() - before;
+    const long used = kel::test::g_allocations.load() - before;
     EXPECT_EQ(f.end, Outcome::OPEN) << "the forecast must fly its whole horizon";
     return used;
 }

@@ -2,32 +2,13 @@
 // the canvas, the tree walk, text layout and the shape fills reuse their
 // buffers, so a steady frame allocates only a handful of small blocks (the
 // forecast's own). Counted with the global operator new of this test binary.
+#include "tests/support/CountingNew.h"
 #include "SectorTestKit.h"
 
 #include "engine/gfx/nodes/CanvasRenderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<long> g_bytes{0};
-} // namespace
-
-// GCC cannot see that these replace the global pair and warns about malloc/free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(long(n), std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 using namespace sector_test;
 using kel::game::SectorDefs;
@@ -69,10 +50,10 @@ TEST(SectorFrameAllocations, AimingFramesWithEveryPassDrawnStayLight) {
         for (int i = 0; i < FRAMES; ++i) {
             // A pixel of finger movement each frame: the forecast and its label are made anew.
             s.h.touch(kel::TouchPhase::DRAG, {520.0f + float(i % 2), 420.0f});
-            const long a0 = g_allocations.load(), b0 = g_bytes.load();
+            const long a0 = kel::test::g_allocations.load(), b0 = kel::test::g_bytes.load();
             s.step();
-            allocations += g_allocations.load() - a0;
-            bytes += g_bytes.load() - b0;
+            allocations += kel::test::g_allocations.load() - a0;
+            bytes += kel::test::g_bytes.load() - b0;
         }
         ASSERT_TRUE(s.g->_aiming) << "the flight ended while aiming";
         EXPECT_GT(kel::CanvasRenderer::of(s.h.tree())->canvas().stats().vertices, 1000u) << "nothing was drawn";

@@ -1,0 +1,26 @@
+// Counts every global operator new of a program, for tests and benchmarks that
+// check a hot path does not allocate. Replaces the global new/delete pair, so
+// include it in exactly one source file of a test or benchmark binary.
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace kel::test {
+inline std::atomic<long> g_allocations{0};  ///< operator new calls so far
+inline std::atomic<long> g_bytes{0};        ///< bytes asked for so far
+} // namespace kel::test
+
+// GCC cannot see that these replace the global pair and warns about malloc/free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    kel::test::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    kel::test::g_bytes.fetch_add(long(n), std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
