@@ -1,0 +1,146 @@
+#include "engine/scene3d/Node3D.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtx/euler_angles.hpp>
+
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+glm::mat3 euler_yxz(glm::vec3 e) {
+    return glm::mat3(glm::eulerAngleYXZ(e.y, e.x, e.z));
+}
+
+glm::vec3 euler_from_rotation(const glm::mat3& m) {
+    float y = 0, x = 0, z = 0;
+    glm::extractEulerAngleYXZ(glm::mat4(m), y, x, z);
+    return {x, y, z};
+}
+
+} // namespace
+
+void Node3D::set_position(glm::vec3 p) {
+    _position = p;
+    _mark_dirty();
+}
+
+void Node3D::set_rotation(glm::vec3 euler) {
+    _rotation = euler;
+    _mark_dirty();
+}
+
+void Node3D::set_rotation_degrees(glm::vec3 deg) { set_rotation(glm::radians(deg)); }
+
+glm::vec3 Node3D::rotation_degrees() const { return glm::degrees(_rotation); }
+
+void Node3D::set_scale(glm::vec3 s) {
+    _scale = s;
+    _mark_dirty();
+}
+
+void Node3D::set_quaternion(glm::quat q) {
+    set_rotation(euler_from_rotation(glm::mat3_cast(glm::normalize(q))));
+}
+
+glm::quat Node3D::quaternion() const { return glm::quat_cast(euler_yxz(_rotation)); }
+
+Transform3D Node3D::transform() const {
+    glm::mat3 b = euler_yxz(_rotation);
+    b[0] *= _scale.x;
+    b[1] *= _scale.y;
+    b[2] *= _scale.z;
+    return {b, _position};
+}
+
+void Node3D::set_transform(const Transform3D& t) {
+    _position = t.origin;
+    _scale = t.scale();
+    glm::mat3 r = t.orthonormal_basis();
+    if (glm::determinant(r) < 0.0f) {  // a mirror lives in the scale
+        r[2] = -r[2];
+        _scale.z = -_scale.z;
+    }
+    _rotation = euler_from_rotation(r);
+    _mark_dirty();
+}
+
+void Node3D::_rotate_local_axis(glm::vec3 axis, float radians, bool parent_space) {
+    glm::mat3 r = euler_yxz(_rotation);
+    glm::mat3 turn = glm::mat3_cast(glm::angleAxis(radians, glm::normalize(axis)));
+    set_rotation(euler_from_rotation(parent_space ? turn * r : r * turn));
+}
+
+const Node3D* Node3D::_parent_3d() const {
+    if (_top_level) return nullptr;
+    return dynamic_cast<const Node3D*>(parent());
+}
+
+const Transform3D& Node3D::global_transform() const {
+    if (_global_dirty) {
+        const Node3D* p = _parent_3d();
+        _global = p ? p->global_transform() * transform() : transform();
+        _global_dirty = false;
+    }
+    return _global;
+}
+
+void Node3D::set_global_transform(const Transform3D& t) {
+    const Node3D* p = _parent_3d();
+    set_transform(p ? p->global_transform().affine_inverse() * t : t);
+}
+
+void Node3D::set_global_position(glm::vec3 p) {
+    const Node3D* par = _parent_3d();
+    set_position(par ? par->global_transform().affine_inverse().xform(p) : p);
+}
+
+void Node3D::look_at(glm::vec3 target, glm::vec3 up) {
+    Transform3D g = global_transform();
+    glm::vec3 s = g.scale();
+    Transform3D l = Transform3D::looking_at(g.origin, target, up);
+    if (l.basis == glm::mat3(1.0f) && glm::length(target - g.origin) < 1e-6f) return;
+    l.basis[0] *= s.x;
+    l.basis[1] *= s.y;
+    l.basis[2] *= s.z;
+    set_global_transform(l);
+}
+
+void Node3D::look_at_from_position(glm::vec3 position, glm::vec3 target, glm::vec3 up) {
+    set_global_position(position);
+    look_at(target, up);
+}
+
+glm::vec3 Node3D::forward() const { return -glm::normalize(global_transform().basis[2]); }
+glm::vec3 Node3D::right() const { return glm::normalize(global_transform().basis[0]); }
+glm::vec3 Node3D::up() const { return glm::normalize(global_transform().basis[1]); }
+
+void Node3D::set_as_top_level(bool on) {
+    if (on == _top_level) return;
+    Transform3D g = global_transform();
+    _top_level = on;
+    set_global_transform(g);  // stays where it is on screen
+}
+
+bool Node3D::is_visible_in_tree() const {
+    if (!is_inside_tree()) return false;
+    for (const Node* n = this; n; n = n->parent()) {
+        if (auto* n3 = dynamic_cast<const Node3D*>(n); n3 && !n3->_visible) return false;
+    }
+    return true;
+}
+
+void Node3D::enter_tree() { _mark_dirty(); }
+
+void Node3D::_mark_dirty() {
+    _global_dirty = true;
+    transform_changed();
+    for (const auto& c : children()) {
+        auto* n3 = dynamic_cast<Node3D*>(c.get());
+        if (n3 && !n3->_top_level) n3->_mark_dirty();
+    }
+}
+
+} // namespace kel
