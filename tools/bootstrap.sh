@@ -18,6 +18,8 @@ PACKAGES=(
   libbullet-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # speech synthesis and the radio filter for the overworld voices (tools/radiovoices)
+  espeak-ng sox
   # offscreen GL for rendering smoke tests (Mesa llvmpipe through EGL)
   libegl-mesa0 libgl1-mesa-dri
 )

@@ -1206,7 +1206,7 @@ int generate(const fs::path& repo) {
 
 int check(const fs::path& repo) {
     std::vector<fs::path> files;
-    for (const char* sub : {"audio/sfx", "audio/music"})
+    for (const char* sub : {"audio/sfx", "audio/music", "audio/radio"})
         if (fs::is_directory(repo / sub))
             for (const auto& e : fs::directory_iterator(repo / sub)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
