@@ -10,6 +10,7 @@
 #include "game/menus/HighScores.h"
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
+#include "game/overworld/OverworldUiTypes.h"
 #include "game/sector/SectorGame.h"
 #include "game/services/Services.h"
 #include "game/story/IntroCinematic.h"
@@ -42,6 +43,7 @@ void create_services(App& app) {
     // (and the prepared layouts they load) rely on both.
     CanvasRenderer::install(app);
     Gui::install(app.tree());
+    register_overworld_ui_types();
     Services::create(app);
 }
 

@@ -11,6 +11,7 @@
 #include "game/services/MusicDirector.h"
 #include "game/services/Sfx.h"
 #include "game/services/PlanetaryStateBus.h"
+#include "game/services/WaypointTracker.h"
 
 namespace kel::game {
 
@@ -78,6 +79,7 @@ void Services::create(App& app) {
     s->_audio->init(audio_settings);
     s->_sfx = std::make_unique<Sfx>(*s->_audio, *s->_save);
     s->_music = std::make_unique<MusicDirector>(*s->_audio, *s->_save, *s->_bus);
+    s->_waypoints = std::make_unique<WaypointTracker>(*s->_bus, &tree);
     MusicDirector* music = s->_music.get();
     tree.call_deferred([music] {
         if (Services::get() && &Services::get()->music() == music) music->start_from_current_phase();

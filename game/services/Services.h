@@ -17,6 +17,7 @@ class PlanetaryStateBus;
 class InputMode;
 class Sfx;
 class MusicDirector;
+class WaypointTracker;
 
 /// Offered by the overworld's radio player so Tab can skip the line in progress.
 class SkipsCurrentLine {
@@ -40,6 +41,8 @@ public:
     Sfx& sfx() { return *_sfx; }
     /// The music director, known to the screens as `Music`.
     MusicDirector& music() { return *_music; }
+    /// The overworld's current navigation target.
+    WaypointTracker& waypoints() { return *_waypoints; }
 
     ~Services();
 
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<AudioServer> _audio;
     std::unique_ptr<Sfx> _sfx;
     std::unique_ptr<MusicDirector> _music;
+    std::unique_ptr<WaypointTracker> _waypoints;
 };
 
 } // namespace kel::game

@@ -1,0 +1,56 @@
+// What the slice's parts offer each other. Parts find one another by element
+// name or group and ask the node whether it offers a role (a dynamic_cast);
+// a part that is missing, or does not offer the role, makes the caller skip
+// the call. Positions come from the node itself (Node3D).
+//
+//   RunnerRole         "CoreRunner": revive, hook range, spawn point, facing, its camera
+//   ChargeThrusterRole first of "charge_thruster": the pilot flame
+//   EncounterRole      "UmbraEncounter": the freeze's trooper drop and its drain
+// (A volatile core's `collected` is CollectedFlag in game/services/WaypointTracker.h.)
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace kel::game {
+
+/// Offered by the runner.
+class RunnerRole {
+public:
+    virtual ~RunnerRole() = default;
+    /// Clears the dead flag and respawns there (velocity zero, hook released).
+    virtual void revive(glm::vec3 position) = 0;
+    /// Heat-hook reach, metres.
+    virtual float hook_range() const = 0;
+    virtual void set_hook_range(float metres) = 0;
+    /// Where the runner entered the world.
+    virtual glm::vec3 spawn_origin() const = 0;
+    /// Turns the runner to `yaw` and its camera pivot to `pitch` (radians).
+    virtual void set_view_angles(float yaw, float pitch) = 0;
+    /// Projects a world point with the runner's camera into viewport pixels
+    /// (`viewport` is the drawing area's size). `behind` tells whether the
+    /// point lies behind the camera. False when there is no camera.
+    virtual bool project_to_screen(glm::vec3 world, glm::vec2 viewport, glm::vec2& screen, bool& behind) const = 0;
+};
+
+/// Offered by the continental thruster the loop charges.
+class ChargeThrusterRole {
+public:
+    virtual ~ChargeThrusterRole() = default;
+    /// Lights the pilot flame (ignored while a burn is in progress).
+    virtual void ignite_pilot() = 0;
+};
+
+/// Offered by the Umbra encounter.
+class EncounterRole {
+public:
+    virtual ~EncounterRole() = default;
+    /// Drops `count` troopers onto the thruster and starts their channeling.
+    virtual void begin_encounter(int count) = 0;
+    /// Heat per second drained by the troopers still channeling.
+    virtual float channeling_drain() const = 0;
+    /// Clears every trooper and the encounter's state.
+    virtual void full_reset() = 0;
+};
+
+} // namespace kel::game
