@@ -3,6 +3,7 @@
 // "Music", in device-sized callbacks. core_pct = time spent per second of
 // audio, in percent of one core (goal: under 1).
 #include "engine/audio/AudioServer.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -36,13 +37,15 @@ fs::path music_file(int i) {
     const fs::path shipped = fs::path(KEL_SOURCE_DIR) / "audio/music" /
                              (i == 0 ? "amb_drift.ogg" : "amb_embers.ogg");
     if (fs::exists(shipped)) return shipped;
-    const fs::path tmp = fs::temp_directory_path() / ("kel_bench_music" + std::to_string(i) + ".ogg");
+    static const kel::test::TempDir dir;  // private to this run, removed at exit
+    const fs::path tmp = dir / ("music" + std::to_string(i) + ".ogg");
     if (fs::exists(tmp)) return tmp;
     SF_INFO info{};
     info.samplerate = 32000;
     info.channels = 2;
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     SNDFILE* sf = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    if (!sf) return {};  // the caller reports that the music cannot be loaded
     std::vector<float> d(size_t(32000) * 2 * 30);
     for (size_t k = 0; k < d.size() / 2; ++k) {
         d[2 * k] = 0.2f * float(std::sin(0.03 * double(k)));

@@ -5,6 +5,7 @@
 // 1280 x 720 where a context can be had. Counters: bytes and allocations per
 // frame, to see that a steady frame does not churn the heap.
 #include "tests/support/CountingNew.h"
+#include "tests/support/TempDir.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
@@ -41,16 +42,14 @@ int heaviest_level(bool with_forecast) {
 }
 
 struct Game {
-    std::filesystem::path home;
+    kel::test::TempDir home;
     std::unique_ptr<kel::App> app;
     kel::CanvasRenderer* renderer = nullptr;
     SectorGame* g = nullptr;
     bool ok = false;
 
     explicit Game(bool headless, bool with_forecast = true) {
-        home = std::filesystem::temp_directory_path() / ("kelvarine-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home);
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         kel::CommandLine& cl = kel::CommandLine::program();
@@ -87,8 +86,6 @@ struct Game {
     }
     ~Game() {
         app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
     }
     void touch(kel::TouchPhase phase, glm::vec2 p) {
         kel::InputEvent e;

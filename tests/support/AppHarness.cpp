@@ -3,29 +3,8 @@
 #include "engine/input/Input.h"
 
 #include <cstdlib>
-#include <random>
 
 namespace kel::test {
-
-TempDir::TempDir() {
-    std::random_device rd;
-    auto base = std::filesystem::temp_directory_path();
-    for (int i = 0; i < 100; ++i) {
-        auto p = base / ("kelvarine-test-" + std::to_string(rd()));
-        std::error_code ec;
-        if (std::filesystem::create_directory(p, ec)) {
-            _path = p;
-            return;
-        }
-    }
-    _path = base / "kelvarine-test";
-    std::filesystem::create_directories(_path);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-}
 
 AppHarness::AppHarness(std::vector<std::string> args, Boot boot) {
     if (const char* x = std::getenv("XDG_DATA_HOME")) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/App.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace kel::test {
-
-/// A fresh directory under the system temp folder, removed on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 class AppHarness {
 public:

@@ -1,6 +1,7 @@
 // Files through libsndfile (WAV and Ogg Vorbis, in memory and streamed), the
 // real SDL device path, and running silent when no device can be opened.
 #include "AudioTestUtil.h"
+#include "support/TempDir.h"
 
 #include "engine/audio/AudioServer.h"
 #include "engine/core/Log.h"
@@ -22,10 +23,10 @@ namespace {
 
 constexpr int RATE = 48000;
 
-fs::path temp_dir() {
-    fs::path d = fs::path(::testing::TempDir()) / "kel_audio_test";
-    fs::create_directories(d);
-    return d;
+// One private folder for the whole test program, removed when it ends.
+const fs::path& temp_dir() {
+    static const test::TempDir dir;
+    return dir.path();
 }
 
 // Writes a stereo file: 330 Hz left, 495 Hz right. With loop, the WAV gets a
@@ -100,7 +101,7 @@ TEST(AudioFiles, MissingOrBrokenFileIsOneWarningAndNull) {
     LogCapture cap;
     EXPECT_EQ(AudioStream::load(temp_dir() / "nope.wav"), nullptr);
     const fs::path junk = temp_dir() / "junk.ogg";
-    { std::FILE* f = std::fopen(junk.c_str(), "wb"); std::fputs("not audio at all", f); std::fclose(f); }
+    ASSERT_TRUE(test::write_file(junk, "not audio at all"));
     EXPECT_EQ(AudioStream::load(junk), nullptr);
     EXPECT_EQ(cap.count("Audio: cannot open"), 2);
 }

@@ -2,6 +2,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,14 @@ TEST(SceneLoader, BuildsNamedTreeWithTypesGroupsAndMeta) {
 }
 
 TEST(SceneLoader, MissingOrBrokenFilesGiveOneErrorAndNothing) {
-    auto dir = std::filesystem::temp_directory_path() / "kel_scene_loader_test";
-    std::filesystem::create_directories(dir / "scenes");
-    std::ofstream(dir / "scenes" / "broken.json") << "{ not json";
+    test::TempDir dir;
+    ASSERT_TRUE(test::write_file(dir / "scenes" / "broken.json", "{ not json"));
     auto old = Resources::root();
-    Resources::set_root(dir);
+    Resources::set_root(dir.path());
     LogCapture cap;
     EXPECT_EQ(SceneLoader::load("scenes/missing"), nullptr);
     EXPECT_EQ(SceneLoader::load("scenes/broken"), nullptr);
     EXPECT_EQ(cap.lines().size(), 2u);
     EXPECT_TRUE(cap.contains("scenes/missing.json"));
     Resources::set_root(old);
-    std::filesystem::remove_all(dir);
 }

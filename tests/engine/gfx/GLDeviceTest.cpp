@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <set>
 
-#include <unistd.h>
 
 #include "GlTestContext.h"
 #include "engine/core/Log.h"
@@ -14,6 +13,7 @@
 #include "engine/gfx/Font.h"
 #include "engine/gfx/Particles2D.h"
 #include "engine/gfx/RenderDevice.h"
+#include "support/TempDir.h"
 
 namespace kel {
 namespace {
@@ -169,10 +169,10 @@ TEST_F(GLDevice, TexturesFollowTheirPixelsAndScreenshotsArePng) {
     EXPECT_TRUE(near(px(second, 15, 15), Color(0, 0, 1))) << "the changed pixel was re-uploaded";
     EXPECT_TRUE(near(px(second, 5, 5), Color(1, 0, 0)));
 
-    auto file = std::filesystem::temp_directory_path() / ("kel_gfx_shot_" + std::to_string(::getpid()) + ".png");
+    test::TempDir dir;
+    auto file = dir / "shot.png";
     ASSERT_TRUE(device->save_screenshot(file));
     auto back = Image::load_file(file);
-    std::filesystem::remove(file);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->pixels, second.pixels);
 }

@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/gfx/Canvas.h"
 #include "engine/gfx/Shader.h"
+#include "support/TempDir.h"
 
 namespace kel {
 namespace {
@@ -19,20 +17,17 @@ class ShaderFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         _old_root = Resources::root();
-        _root = std::filesystem::temp_directory_path() /
-                ("kel_gfx_shaders_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(_root / "shaders");
-        Resources::set_root(_root);
+        Resources::set_root(_root.path());
         Shaders::clear_cache();
     }
     void TearDown() override {
         Shaders::clear_cache();
         Resources::set_root(_old_root);
-        std::filesystem::remove_all(_root);
     }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(_root / rel) << text; }
-    std::filesystem::path _root, _old_root;
+    void write(const std::string& rel, const std::string& text) { ASSERT_TRUE(test::write_file(_root / rel, text)); }
+    test::TempDir _root;
+    std::filesystem::path _old_root;
 };
 
 TEST(ShaderParams, DefaultsFromTrailingComments) {

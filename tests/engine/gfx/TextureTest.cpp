@@ -4,11 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "engine/core/Log.h"
 #include "engine/gfx/Noise.h"
 #include "engine/gfx/Texture.h"
+#include "support/TempDir.h"
 
 namespace kel {
 namespace {
@@ -156,10 +155,10 @@ TEST(Image, PngRoundTripAndMissingFile) {
     Image img(3, 2, Color::black());
     img.set(0, 0, Color(1, 0, 0, 1));
     img.set(2, 1, Color::rgba8(10, 20, 30, 128));
-    auto file = std::filesystem::temp_directory_path() / ("kel_gfx_png_" + std::to_string(::getpid()) + ".png");
+    test::TempDir dir;
+    auto file = dir / "shot.png";
     ASSERT_TRUE(img.save_png(file));
     auto back = Image::load_file(file);
-    std::filesystem::remove(file);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->width, 3);
     EXPECT_EQ(back->height, 2);

@@ -4,12 +4,13 @@
 
 #include "engine/core/Resources.h"
 #include "game/flight/LevelDef.h"
+#include "support/TempDir.h"
 
-#include <atomic>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace flight_test {
 
@@ -29,23 +30,14 @@ inline std::string read_file(const std::filesystem::path& p) {
 /// A fresh resource root with an empty data/ folder, removed again on exit.
 class TempRoot {
 public:
-    TempRoot() {
-        static std::atomic<int> serial{0};
-        _dir = std::filesystem::temp_directory_path() /
-               ("kel_flight_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::create_directories(_dir / "data");
-    }
-    ~TempRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
-    }
+    TempRoot() { std::filesystem::create_directories(_dir / "data"); }
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;
 
-    const std::filesystem::path& dir() const { return _dir; }
+    const std::filesystem::path& dir() const { return _dir.path(); }
     /// Writes `text` to data/<name>.
     void write(const std::string& name, const std::string& text) const {
-        std::ofstream(_dir / "data" / name, std::ios::binary) << text;
+        ASSERT_TRUE(kel::test::write_file(_dir / "data" / name, text)) << name;
     }
     void remove(const std::string& name) const { std::filesystem::remove(_dir / "data" / name); }
     /// Copies the campaign fixture's data files here.
@@ -55,7 +47,7 @@ public:
     }
 
 private:
-    std::filesystem::path _dir;
+    kel::test::TempDir _dir;
 };
 
 inline Body body(BodyKind kind, glm::dvec2 pos, double mass, double radius, double zone = 0.0, double ring = 0.0) {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "game/progress/ChronoSaveManager.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 class SaveFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kel_progress_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 
     ProgressPlatform platform(SaveFiles* files = nullptr) {
         ProgressPlatform p;
@@ -48,10 +39,7 @@ protected:
     fs::path save_file() const { return dir / ChronoSaveManager::SAVE_FILE; }
     fs::path temp_file() const { return dir / ChronoSaveManager::TEMP_FILE; }
 
-    void write_text(const std::string& text) {
-        std::ofstream out(save_file(), std::ios::binary);
-        out << text;
-    }
+    void write_text(const std::string& text) { ASSERT_TRUE(kel::test::write_file(save_file(), text)); }
     void write_doc(const json& doc) { write_text(doc.dump(2)); }
     std::string read_text() const {
         std::ifstream in(save_file(), std::ios::binary);
@@ -68,7 +56,8 @@ protected:
         return doc;
     }
 
-    fs::path dir;
+    kel::test::TempDir temp;
+    const fs::path& dir = temp.path();
     CalendarDate date{2024, 5, 10};
     std::vector<int> frame_caps;
 };

@@ -6,13 +6,13 @@
 #include "game/services/MusicDirector.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Sfx.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 
 using namespace kel;
 using namespace kel::game;
@@ -35,21 +35,17 @@ void write_tone(const fs::path& file, double seconds, bool ogg) {
 
 // A resource folder with the effects and music the test asks for.
 struct Fixture {
-    fs::path root;
+    kel::test::TempDir dir;
+    const fs::path& root = dir.path();
     fs::path old_root = Resources::root();
     explicit Fixture(const std::vector<std::pair<std::string, double>>& files) {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("kel-audio-" + std::to_string(rd()));
         fs::create_directories(root / "audio/sfx");
         fs::create_directories(root / "audio/music");
         fs::create_directories(root / "save");
         for (const auto& [rel, len] : files) write_tone(root / rel, len, rel.ends_with(".ogg"));
         Resources::set_root(root);
     }
-    ~Fixture() {
-        Resources::set_root(old_root);
-        fs::remove_all(root);
-    }
+    ~Fixture() { Resources::set_root(old_root); }
 };
 
 struct Rig {
