@@ -6,8 +6,11 @@
 //   RunnerRole         "CoreRunner": revive, hook range, spawn point, facing, its camera
 //   ChargeThrusterRole first of "charge_thruster": the pilot flame
 //   EncounterRole      "UmbraEncounter": the freeze's trooper drop and its drain
+//   WorldReadyRole     "MainGameController": the event that starts the slice
 // (A volatile core's `collected` is CollectedFlag in game/services/WaypointTracker.h.)
 #pragma once
+
+#include "engine/core/Signal.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -51,6 +54,14 @@ public:
     virtual float channeling_drain() const = 0;
     /// Clears every trooper and the encounter's state.
     virtual void full_reset() = 0;
+};
+
+/// Offered by the world builder: emitted once, one frame after the build.
+/// Parts that start with the slice (the tutorial, then the core loop) wait for it.
+class WorldReadyRole {
+public:
+    virtual ~WorldReadyRole() = default;
+    virtual Signal<>& world_ready_event() = 0;
 };
 
 } // namespace kel::game

@@ -1,0 +1,123 @@
+// The Astrolabe ("AstrolabeUI", registered on the state bus as "astrolabe"):
+// the overworld's 2D orbital map on the campaign's gravity model. The player
+// aims one burn of the continental thruster, sees the coasting path and the
+// path after the burn 60 s ahead, and a green corridor of the burn
+// directions the core loop will judge aligned, then executes the burn. While
+// closed the planet coasts on the map at 30 steps per second; while open the
+// orbit holds. Overlay layer 15, hidden until opened.
+#pragma once
+
+#include "engine/gfx/Canvas.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+#include "game/flight/OrbitalSim.h"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel {
+class Button;
+class Control;
+class Label;
+}
+
+namespace kel::game {
+
+class AstrolabeUI : public CanvasLayerNode {
+public:
+    static constexpr double BURN_FUEL_COST = 60.0;    ///< fuel of one burn, whatever its power
+    static constexpr double BURN_THRUST = 26.0;       ///< map units / s^2
+    static constexpr double MAX_BURN_SECONDS = 3.0;   ///< burn duration at full power
+    static constexpr double HORIZON_SECONDS = 60.0;   ///< both paths look this far ahead
+    static constexpr int LAYER = 15;
+    static constexpr double AIM_EPSILON = 0.005;      ///< radians of aim change that recompute the paths
+    static constexpr double POWER_EPSILON = 0.001;
+
+    AstrolabeUI();
+
+    // ---- set by the world builder (before it adds the planner) ------------------------
+    std::shared_ptr<const OrbitalSim> sim;   ///< the map; without it nothing happens per frame
+    glm::dvec2 planet_pos{0.0, 0.0};          ///< map units
+    glm::dvec2 planet_vel{30.0, 0.0};         ///< map units / s
+    std::optional<glm::dvec2> dest_world;     ///< "NEW HEARTH"; unset: nothing drawn, every burn aligned
+    /// Sets the planet and the starting orbit every rewind returns to.
+    void set_start_orbit(glm::dvec2 pos, glm::dvec2 vel);
+
+    // ---- the aim (the gates and the autopilot write these too) ------------------------
+    glm::dvec2 preview_dir{1.0, 0.0};  ///< unit burn direction
+    double preview_power = 0.5;        ///< 0 .. 1; burn time = power x MAX_BURN_SECONDS
+    glm::dvec2 view_center{0.0, 0.0};  ///< map point at the screen's centre (follows the planet)
+    double view_scale = 0.6;           ///< screen pixels per map unit
+
+    bool open = false;
+
+    void open_map();
+    void close();
+    bool can_afford() const;
+    /// Executes the planned burn (the "ExecuteButton", Enter, the gates).
+    void _on_execute();
+
+    /// 1 + thruster-output upgrade / 100.
+    double yield() const;
+    /// The planned burn's change of velocity, map units / s.
+    glm::dvec2 planned_dv() const;
+    /// Whether a burn of `dv` now leaves the planet heading toward the destination
+    /// (the core loop's judgement); true without a destination.
+    bool burn_is_aligned(glm::dvec2 dv) const;
+    /// Half-width (radians) of the corridor of aligned aims around the direction to the
+    /// destination at the current power: 0 when no aim is aligned, pi when all are.
+    double corridor_half_angle() const;
+
+    const std::vector<glm::dvec2>& coasting_path() const { return _coast; }
+    const std::vector<glm::dvec2>& burn_path() const { return _burn; }
+    int path_recomputes() const { return _recomputes; }
+    /// Recomputes both predictions (1800 steps each over the wells).
+    void recompute_paths();
+
+    /// Map point <-> screen point (y down on both).
+    glm::vec2 map_to_screen(glm::dvec2 p) const;
+    glm::dvec2 screen_to_map(glm::vec2 s) const;
+
+    Label* status_label() const { return _status; }
+    Label* power_label() const { return _power; }
+    Label* fuel_label() const { return _fuel; }
+    Button* execute_button() const { return _execute; }
+
+    Signal<> closed;
+
+protected:
+    void ready() override;
+    void process(double dt) override;
+    void unhandled_input(InputEvent& event) override;
+
+private:
+    void _build();
+    void _refresh_lines();
+    void _aim_at_screen(glm::vec2 screen);
+    void _step_power(double delta);
+    void _draw(Canvas& c);
+    void _draw_corridor(Canvas& c, glm::vec2 planet);
+    glm::vec2 _screen_size() const;
+
+    glm::dvec2 _start_pos{0.0, 0.0}, _start_vel{30.0, 0.0};
+    bool _start_set = false;
+    std::vector<glm::dvec2> _coast, _burn;
+    std::vector<glm::vec2> _screen_pts;  // drawing scratch
+    double _last_power = -1.0;
+    std::optional<glm::dvec2> _last_dir;
+    double _accum = 0.0;
+    int _recomputes = 0;
+    Control* _root = nullptr;
+    Label* _title = nullptr;
+    Label* _fuel = nullptr;
+    Label* _status = nullptr;
+    Label* _power = nullptr;
+    Label* _corridor_hint = nullptr;
+    Button* _execute = nullptr;
+    Button* _cancel = nullptr;
+};
+
+} // namespace kel::game
