@@ -6,11 +6,8 @@
 // Set KEL_STORY_OUT=/some/dir to keep the pictures as PNG files.
 #include "StoryTestKit.h"
 #include "support/GlWindow.h"
+#include "support/game/ShotCamera.h"
 
-#include "engine/core/Resources.h"
-#include "engine/gfx/Image.h"
-#include "engine/gfx/RenderDevice.h"
-#include "engine/gfx/nodes/CanvasRenderer.h"
 
 #include <SDL.h>
 
@@ -23,8 +20,6 @@
 
 namespace story_test {
 namespace {
-
-constexpr int MAX_W = 1920, MAX_H = 1280;
 
 struct Shot {
     double at;         ///< film time, s
@@ -44,31 +39,21 @@ std::vector<Size> sizes(size_t plain_count) {
     return std::vector<Size>(SIZES, SIZES + n);
 }
 
+// The camera with this test's checks: every shader draws, and the picture is
+// neither blank nor flat.
 class Camera {
 public:
-    explicit Camera(kel::test::GameHarness& h) : _h(h) {
-        _device = kel::RenderDevice::create_gl({MAX_W, MAX_H});
-        if (_device) {
-            _device->set_shader_time(3.0);
-            _renderer = std::make_unique<kel::CanvasRenderer>(std::move(_device));
-        }
-        if (const char* out = std::getenv("KEL_STORY_OUT")) _out = out;
-    }
-    bool ok() const { return _renderer != nullptr; }
+    explicit Camera(kel::test::GameHarness& h) : _cam(h, "KEL_STORY_OUT") {}
+    bool ok() const { return _cam.ok(); }
 
     void resize(const Size& s) {
         _size = s;
-        _h.tree().set_viewport_size({float(s.w), float(s.h)});
-        _h.tree().notify_all(kel::Notification::WINDOW_RESIZED);
+        _cam.resize({s.w, s.h});
     }
-    /// Draws the running tree and checks the picture.
     void shoot(const std::string& name) {
         SCOPED_TRACE(name);
-        _renderer->device().set_drawable_size({_size.w, _size.h});
-        _renderer->render(_h.tree().root(), {float(_size.w), float(_size.h)}, {_size.w, _size.h},
-                          kel::Color(0.012f, 0.007f, 0.035f));
-        EXPECT_EQ(_renderer->device().stats().skipped, 0u) << "draws dropped for a missing or failed shader";
-        kel::Image img = _renderer->device().read_pixels();
+        kel::Image img = _cam.shoot();
+        EXPECT_EQ(_cam.renderer().device().stats().skipped, 0u) << "draws dropped for a missing or failed shader";
         ASSERT_EQ(img.width, _size.w);
         ASSERT_EQ(img.height, _size.h);
         double sum = 0.0, sum2 = 0.0;
@@ -84,24 +69,18 @@ public:
         double mean = sum / n, spread = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
         EXPECT_GT(mean, 0.01) << "blank picture";
         EXPECT_GT(spread, 0.02) << "flat picture";
-        if (!_out.empty()) {
-            std::filesystem::create_directories(_out);
-            img.save_png(std::filesystem::path(_out) / (name + "-" + _size.name + ".png"));
-        }
+        _cam.save(img, name + "-" + _size.name);
     }
 
 private:
-    kel::test::GameHarness& _h;
-    std::unique_ptr<kel::RenderDevice> _device;
-    std::unique_ptr<kel::CanvasRenderer> _renderer;
+    kel::test::ShotCamera _cam;
     Size _size{1280, 720, "desktop"};
-    std::string _out;
 };
 
 // One harness per test: it owns SDL, and the window must go before it does.
 TEST(StoryRender, EveryPhaseOfTheFilmDraws) {
     Screen<IntroCinematic> in;
-    kel::test::GlWindow gl(MAX_W, MAX_H);
+    kel::test::GlWindow gl(kel::test::ShotCamera::MAX_W, kel::test::ShotCamera::MAX_H);
     if (!gl.ctx) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
     Camera cam(in.h);
     ASSERT_TRUE(cam.ok());
@@ -122,7 +101,7 @@ TEST(StoryRender, EveryPhaseOfTheFilmDraws) {
 
 TEST(StoryRender, EveryChapterDraws) {
     Screen<StoryBridge> ch;
-    kel::test::GlWindow gl(MAX_W, MAX_H);
+    kel::test::GlWindow gl(kel::test::ShotCamera::MAX_W, kel::test::ShotCamera::MAX_H);
     if (!gl.ctx) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
     Camera cam(ch.h);
     ASSERT_TRUE(cam.ok());
