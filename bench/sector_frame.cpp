@@ -5,22 +5,13 @@
 // 1280 x 720 where a context can be had. Counters: bytes and allocations per
 // frame, to see that a steady frame does not churn the heap.
 #include "tests/support/CountingNew.h"
-#include "tests/support/TempDir.h"
-#include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
-#include "engine/gfx/nodes/CanvasRenderer.h"
-#include "engine/input/Input.h"
-#include "engine/platform/App.h"
-#include "engine/platform/CommandLine.h"
-#include "engine/ui/Gui.h"
-#include "game/app/Game.h"
 #include "game/flight/SectorDefs.h"
 #include "game/sector/SectorGame.h"
+#include "support/game/WindowedGame.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -42,59 +33,32 @@ int heaviest_level(bool with_forecast) {
 }
 
 struct Game {
-    kel::test::TempDir home;
-    std::unique_ptr<kel::App> app;
+    kel::test::WindowedGame game;
+    kel::App* app = nullptr;
     kel::CanvasRenderer* renderer = nullptr;
     SectorGame* g = nullptr;
+    bool gl = false;
     bool ok = false;
 
-    explicit Game(bool headless, bool with_forecast = true) {
-        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        kel::CommandLine& cl = kel::CommandLine::program();
-        cl = kel::CommandLine();
-        kel::AppConfig::declare_switches(cl);
-        kel::game::declare_game_switches(cl);
-        cl.parse({std::string("--resources=") + KEL_SOURCE_DIR});
-        kel::AppConfig cfg = kel::AppConfig::from_command_line(cl);
-        cfg.headless = headless;
-        cfg.width = 1280;
-        cfg.height = 720;
-        kel::Input::get().reset();
-        app = std::make_unique<kel::App>(cfg);
-        std::string error;
-        if (!app->init(&error)) return;
-        if (!headless && !app->window()) return;
-        kel::game::register_screens(app->tree().screens());
-        kel::game::create_services(*app);
-        renderer = kel::CanvasRenderer::install(*app);
-        if (!kel::Gui::of(&app->tree())) kel::Gui::install(app->tree());
-        if (!headless && (!renderer || renderer->device().is_null())) return;
+    explicit Game(bool headless, bool with_forecast = true) : game({1280, 720}, headless), gl(!headless) {
+        if (!game.ok()) return;
+        app = &game.app();
+        renderer = game.renderer();
         SectorGame::requested_level = heaviest_level(with_forecast);
-        app->start(SectorGame::PATH);
-        g = dynamic_cast<SectorGame*>(app->tree().current_screen());
+        game.open(SectorGame::PATH);
+        g = dynamic_cast<SectorGame*>(game.screen());
         if (!g) return;
         // Start flying with a coast, wait out the level card, then hold a pull.
         touch(kel::TouchPhase::PRESS, {640, 360});
         touch(kel::TouchPhase::RELEASE, {640, 360});
-        for (int i = 0; i < 90; ++i) app->step_frame(1.0 / 60.0);
+        game.step(90);
         touch(kel::TouchPhase::PRESS, {640, 360});
         touch(kel::TouchPhase::DRAG, {520, 420});
-        for (int i = 0; i < 5; ++i) app->step_frame(1.0 / 60.0);
+        game.step(5);
+        game.finish();
         ok = g->_aiming;
     }
-    ~Game() {
-        app.reset();
-    }
-    void touch(kel::TouchPhase phase, glm::vec2 p) {
-        kel::InputEvent e;
-        e.type = kel::InputType::TOUCH;
-        e.phase = phase;
-        e.pressed = phase != kel::TouchPhase::RELEASE;
-        e.position = p;
-        app->inject(e);
-    }
+    void touch(kel::TouchPhase phase, glm::vec2 p) { game.touch(phase, p); }
 };
 
 void run_frames(benchmark::State& state, Game& game) {
@@ -110,6 +74,8 @@ void run_frames(benchmark::State& state, Game& game) {
         game.app->step_frame(1.0 / 60.0);
         allocs += kel::test::g_allocations.load() - a0;
         bytes += kel::test::g_bytes.load() - b0;
+        // A GL frame counts once the rasteriser has drawn it.
+        if (game.gl) game.game.finish();
         rebuilt += (game.g->_forecast_dv != dv_before || game.g->_forecast_tick != tick_before) ? 1 : 0;
         ++frames;
         if (!game.g->_aiming || game.g->run.status != kel::game::SectorRun::Status::RUNNING) {

@@ -5,6 +5,9 @@
 // range. State changes (program, textures, blend, scissor) are made only when they differ
 // from the previous command. Programs compile on first use (or in prepare); GL objects of
 // textures and programs freed on the CPU side are deleted at the start of the next frame.
+// A fence closes every frame; a new frame first waits for the one two frames back, because
+// without a display (or without vsync) nothing else stops the CPU from queueing dozens of
+// frames the rasteriser has not drawn yet, each holding its own copy of the vertex data.
 
 #include <epoxy/gl.h>
 
@@ -84,6 +87,7 @@ public:
     }
 
     ~GLDevice() override {
+        for (GLsync& f : _fences) wait_for_frame(f);
         drain_releases();
         for (auto& [id, st] : _programs) glDeleteProgram(id);
         glDeleteTextures(1, &_white);
@@ -99,6 +103,7 @@ public:
 
     void begin_frame(Color clear) override {
         _stats = {};
+        wait_for_frame(_fences[_fence_next]);
         drain_releases();
         glViewport(0, 0, _drawable.x, _drawable.y);
         glDisable(GL_SCISSOR_TEST);
@@ -177,7 +182,16 @@ public:
         glUseProgram(0);
     }
 
-    void end_frame() override { glFlush(); }
+    void end_frame() override {
+        _fences[_fence_next] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        _fence_next = (_fence_next + 1) % FRAMES_AHEAD;
+        glFlush();
+    }
+
+    void finish() override {
+        glFinish();
+        for (GLsync& f : _fences) wait_for_frame(f);
+    }
 
     bool prepare(const ShaderProgram& p) override {
         if (p.gpu.id && p.gpu.device == _serial) return true;
@@ -376,6 +390,14 @@ private:
         glBlendEquation(GL_FUNC_ADD);
     }
 
+    // Blocks until the frame behind `fence` has been drawn, then forgets the fence.
+    static void wait_for_frame(GLsync& fence) {
+        if (!fence) return;
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
+        glDeleteSync(fence);
+        fence = nullptr;
+    }
+
     void drain_releases() {
         if (gpu_detail::live_device() != _serial) return;
         for (const auto& p : gpu_detail::take_pending()) {
@@ -396,6 +418,9 @@ private:
     ShaderProgramRef _builtin;
     std::unordered_map<GLuint, ProgramState> _programs;
     std::vector<const CanvasLayer*> _order; // reused every frame
+    static constexpr int FRAMES_AHEAD = 2;  // frames the CPU may run ahead of the rasteriser
+    GLsync _fences[FRAMES_AHEAD] = {};
+    int _fence_next = 0;
 };
 
 } // namespace

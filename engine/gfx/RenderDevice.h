@@ -49,8 +49,12 @@ public:
     virtual void begin_frame(Color clear) = 0;
     /// Draws the canvas's layers in depth order; the canvas viewport fills the drawable.
     virtual void draw(const Canvas& canvas) = 0;
-    /// Finishes the frame's GPU work submission (does not swap).
+    /// Finishes the frame's GPU work submission (does not swap). The GPU may still be drawing
+    /// it; the next begin_frame waits while two earlier frames are still being drawn, so the
+    /// program never runs more than two frames ahead of the picture.
     virtual void end_frame() = 0;
+    /// Waits until everything submitted so far has been drawn (benchmarks, read-backs).
+    virtual void finish() {}
 
     /// Compiles and links now rather than on first use. False when the program cannot be used
     /// (missing file, or compile/link failure: one error naming the file and the compiler's

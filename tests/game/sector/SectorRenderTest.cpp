@@ -3,15 +3,11 @@
 // its rewind, the capture and the results panel. Checks that each picture
 // holds a scene, not a blank window. Set KEL_SECTOR_SHOTS=DIR to keep the
 // PNGs for a look. Skips where no GL context can be had.
-#include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
-#include "engine/input/Input.h"
 #include "engine/platform/App.h"
-#include "engine/platform/CommandLine.h"
-#include "engine/ui/Gui.h"
-#include "game/app/Game.h"
 #include "game/sector/SectorGame.h"
-#include "support/AppHarness.h"
+#include "support/TempDir.h"
+#include "support/game/WindowedGame.h"
 
 #include <gtest/gtest.h>
 
@@ -25,62 +21,33 @@ using kel::game::SectorRun;
 namespace {
 
 struct Windowed {
-    kel::test::TempDir home;
-    std::unique_ptr<kel::App> app;
+    kel::test::TempDir scratch;
+    kel::test::WindowedGame game;
+    kel::App* app = nullptr;
     kel::CanvasRenderer* renderer = nullptr;
     SectorGame* g = nullptr;
     std::filesystem::path shots;
     bool ok = false;
 
-    Windowed(int w, int h) {
-        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        kel::CommandLine& cl = kel::CommandLine::program();
-        cl = kel::CommandLine();
-        kel::AppConfig::declare_switches(cl);
-        kel::game::declare_game_switches(cl);
-        cl.parse({"--fixed-dt=0.016666666666666666", std::string("--resources=") + KEL_SOURCE_DIR});
-        kel::AppConfig cfg = kel::AppConfig::from_command_line(cl);
-        cfg.width = w;
-        cfg.height = h;
-        cfg.headless = false;
-        kel::Input::get().reset();
-        app = std::make_unique<kel::App>(cfg);
-        std::string error;
-        if (!app->init(&error) || !app->window()) return;
-        kel::game::register_screens(app->tree().screens());
-        kel::game::create_services(*app);
-        renderer = kel::CanvasRenderer::install(*app);
-        if (kel::Gui::of(&app->tree()) == nullptr) kel::Gui::install(app->tree());
-        if (!renderer || renderer->device().is_null()) return;
+    Windowed(int w, int h) : game({w, h}) {
+        if (!game.ok()) return;
+        app = &game.app();
+        renderer = game.renderer();
         // Frames between the pictures run without drawing: software GL would
         // make every frame cost as much as a picture.
         app->set_render_hook({});
         const char* dir = std::getenv("KEL_SECTOR_SHOTS");
-        shots = dir ? std::filesystem::path(dir) : home.path() / "shots";
+        shots = dir ? std::filesystem::path(dir) : scratch / "shots";
         std::filesystem::create_directories(shots);
         ok = true;
     }
-    ~Windowed() {
-        app.reset();
-        kel::Input::get().reset();
-    }
     void open(int level) {
         SectorGame::requested_level = level;
-        app->start(SectorGame::PATH);
-        g = dynamic_cast<SectorGame*>(app->tree().current_screen());
+        game.open(SectorGame::PATH);
+        g = dynamic_cast<SectorGame*>(game.screen());
     }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) app->step_frame(1.0 / 60.0);
-    }
-    void touch(kel::TouchPhase phase, glm::vec2 p) {
-        kel::InputEvent e;
-        e.type = kel::InputType::TOUCH;
-        e.phase = phase;
-        e.pressed = phase != kel::TouchPhase::RELEASE;
-        e.position = p;
-        app->inject(e);
-    }
+    void step(int n = 1) { game.step(n); }
+    void touch(kel::TouchPhase phase, glm::vec2 p) { game.touch(phase, p); }
     /// Writes the current frame; returns how varied it is (0 = one flat colour).
     double shot(const std::string& name) {
         kel::Window* w = app->window();

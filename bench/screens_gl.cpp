@@ -1,0 +1,110 @@
+// One drawn frame of every screen at 1280 x 720 with real GL (SDL's offscreen driver:
+// Mesa llvmpipe), each frame finished before the next starts, so the time is what a
+// frame costs, not how fast frames can be queued. The figure that matters is the CPU
+// time with the rasteriser on the calling thread, which does not depend on how busy the
+// machine's other cores are:
+//
+//   LP_NUM_THREADS=0 ./build/bench/bench_screens_gl
+//
+// (with the process CPU time counted, llvmpipe's own threads are included otherwise).
+#include "game/menus/Hangar.h"
+#include "game/menus/LevelSelect.h"
+#include "game/menus/MainMenu.h"
+#include "game/sector/SectorGame.h"
+#include "game/story/IntroCinematic.h"
+#include "game/story/StoryBridge.h"
+#include "support/game/WindowedGame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+using namespace kel;
+using namespace kel::game;
+
+const glm::vec2 CENTRE{640.0f, 360.0f};
+
+// Opens `path` in a fresh windowed game, runs `setup` (warm-up frames, input), then
+// measures finished frames.
+void run_screen(benchmark::State& state, const std::string& path, const std::function<void(test::WindowedGame&)>& setup) {
+    test::WindowedGame game({1280, 720});
+    if (!game.ok()) {
+        state.SkipWithError("no GL context (SDL offscreen driver unavailable)");
+        return;
+    }
+    if (!game.open(path)) {
+        state.SkipWithError("screen not registered");
+        return;
+    }
+    game.step(30);
+    if (setup) setup(game);
+    game.finish();
+    for (auto _ : state) {
+        game.step(1);
+        game.finish();
+    }
+    state.counters["draw_calls"] = double(game.renderer()->device().stats().draw_calls);
+}
+
+void BM_MainMenu(benchmark::State& state) {
+    MainMenu::film_played = true;
+    run_screen(state, MainMenu::PATH, [](test::WindowedGame& g) { g.step(120); });
+}
+
+void BM_LevelSelect(benchmark::State& state) { run_screen(state, LevelSelect::PATH, {}); }
+
+void BM_Hangar(benchmark::State& state) { run_screen(state, Hangar::PATH, {}); }
+
+void sector(benchmark::State& state, int level, bool aim, bool fly) {
+    SectorGame::requested_level = level;
+    run_screen(state, SectorGame::PATH, [aim, fly](test::WindowedGame& g) {
+        g.step(90);
+        if (fly) {
+            g.touch(TouchPhase::PRESS, CENTRE);
+            g.touch(TouchPhase::RELEASE, CENTRE);
+            g.step(2);
+        }
+        if (aim) {
+            g.touch(TouchPhase::PRESS, CENTRE);
+            g.step(1);
+            g.touch(TouchPhase::DRAG, CENTRE + glm::vec2(-120.0f, 60.0f));
+            g.step(4);
+        }
+    });
+}
+
+void BM_SectorWaiting(benchmark::State& state) { sector(state, 4, false, false); }
+void BM_SectorAiming(benchmark::State& state) { sector(state, 4, true, false); }
+void BM_SectorFlying(benchmark::State& state) { sector(state, 4, false, true); }
+void BM_SectorCrowdedAiming(benchmark::State& state) { sector(state, 33, true, false); }
+
+void BM_IntroFreeze(benchmark::State& state) {
+    IntroCinematic::return_to_menu = true;
+    run_screen(state, IntroCinematic::PATH, [](test::WindowedGame& g) {
+        g.step(int(9.0 * 60));  // the sun dies, the countdown runs, frost on the window
+    });
+}
+
+void BM_StoryChapter(benchmark::State& state) {
+    StoryBridge::chapter = 2;
+    StoryBridge::next_level = -1;
+    StoryBridge::return_to_levels = true;
+    run_screen(state, StoryBridge::PATH, [](test::WindowedGame& g) { g.step(int(5.0 * 60)); });
+}
+
+#define SCREEN(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(60)->MeasureProcessCPUTime()
+SCREEN(BM_MainMenu);
+SCREEN(BM_LevelSelect);
+SCREEN(BM_Hangar);
+SCREEN(BM_SectorWaiting);
+SCREEN(BM_SectorAiming);
+SCREEN(BM_SectorFlying);
+SCREEN(BM_SectorCrowdedAiming);
+SCREEN(BM_IntroFreeze);
+SCREEN(BM_StoryChapter);
+
+} // namespace
+
+BENCHMARK_MAIN();
