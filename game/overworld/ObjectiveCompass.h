@@ -1,0 +1,48 @@
+// The HUD's compass ("ObjectiveCompass"): a full-screen drawing that marks the
+// waypoint target with a gold bracket reticle when it is on screen, or with an
+// arrow on a rectangle inset from the screen's edges pointing toward it
+// (a target behind the camera points the other way). Redrawn every frame,
+// only in gameplay and only with a target and a camera.
+#pragma once
+
+#include "engine/ui/Control.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+
+namespace kel::game {
+
+class ObjectiveCompass : public Control {
+public:
+    static constexpr float MARGIN = 46.0f;     ///< pixels kept free at the screen edges
+    static constexpr float ARROW_SIZE = 11.0f; ///< pixels from the arrow's point to its tip
+
+    /// What the compass draws for a projected target.
+    struct Marker {
+        enum Kind { NONE, RETICLE, ARROW } kind = NONE;
+        glm::vec2 pos{0.0f};  ///< reticle centre or arrow base point, viewport pixels
+        glm::vec2 dir{0.0f};  ///< the arrow's unit direction
+    };
+    /// Where the marker goes for a target projected to `projected` (viewport pixels)
+    /// in a viewport of `viewport` pixels; `behind` mirrors it through the centre.
+    static Marker place(glm::vec2 projected, bool behind, glm::vec2 viewport);
+
+    ObjectiveCompass();
+
+    /// The marker of the last drawn frame (NONE when nothing was drawn).
+    const Marker& last_marker() const { return _last; }
+
+    void draw(Canvas& canvas) override;
+
+private:
+    Marker _marker_now() const;
+    Node* _runner() const;
+
+    mutable Node* _runner_node = nullptr;
+    mutable std::weak_ptr<void> _runner_life;
+    Marker _last;
+};
+
+} // namespace kel::game
