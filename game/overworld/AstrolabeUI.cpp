@@ -25,6 +25,7 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 const Color OUTLINE{0.01f, 0.01f, 0.04f, 0.9f};
 const Color CORRIDOR{0.3f, 1.0f, 0.6f};
+const Color WARNING{1.0f, 0.55f, 0.35f};
 
 double angle_of(glm::dvec2 v) { return std::atan2(v.y, v.x); }
 
@@ -93,9 +94,9 @@ void AstrolabeUI::_build() {
     _title->set_text("\u2014 THE ASTROLABE \u2014");
     centre_line(_title, 0.0f, 16.0f);
     _fuel = make_label(_root, "FuelLine", 16, Color(1.0f, 0.75f, 0.3f));
-    _fuel->set_position({22.0f, 20.0f});
+    _fuel->set_position({22.0f, 54.0f});  // a row of its own: the title needs the whole top row in a small window
     _corridor_hint = make_label(_root, "CorridorHint", 14, CORRIDOR);
-    centre_line(_corridor_hint, 0.0f, 50.0f);
+    centre_line(_corridor_hint, 0.0f, 84.0f);
 
     auto* buttons = _root->make<HBox>("AstrolabeButtons", 14);
     buttons->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
@@ -249,11 +250,14 @@ void AstrolabeUI::_refresh_lines() {
     if (!dest_world) {
         _corridor_hint->set_text("");
     } else if (corridor_half_angle() <= 0.0) {
+        _corridor_hint->set_color(WARNING);
         _corridor_hint->set_text(preview_power < 1.0 ? "NO AIM REACHES THE GREEN CORRIDOR AT THIS POWER \u2014 RAISE POWER (W)"
                                                      : "THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
     } else if (burn_is_aligned(dv)) {
+        _corridor_hint->set_color(CORRIDOR);
         _corridor_hint->set_text("AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH");
     } else {
+        _corridor_hint->set_color(WARNING);
         _corridor_hint->set_text("AIM OUTSIDE THE GREEN CORRIDOR \u2014 THIS BURN WOULD BE MISALIGNED");
     }
 }
@@ -390,9 +394,40 @@ void AstrolabeUI::_draw_corridor(Canvas& c, glm::vec2 planet) {
     if (glm::length(to) <= 0.0) return;
     const float base = float(angle_of(to));
     const glm::vec2 u(std::cos(base), std::sin(base));
-    // Dashes toward the destination (clipped to a long reach; the map can be far larger).
-    for (float t = 20.0f; t < 900.0f; t += 22.0f)
+    // Dashes toward the destination, as far as it or the screen's edge.
+    const glm::vec2 dest = map_to_screen(*dest_world);
+    const float dist = glm::length(dest - planet);
+    for (float t = 20.0f; t < std::min(dist - 30.0f, 1600.0f); t += 22.0f)
         c.draw_line(planet + u * t, planet + u * (t + 11.0f), CORRIDOR.with_alpha(0.32f), 2.0f);
+    // New Hearth beyond the edge: a marker where the line leaves the screen.
+    const glm::vec2 size = _screen_size();
+    const float inset = 44.0f;
+    if (dest.x < inset || dest.y < inset || dest.x > size.x - inset || dest.y > size.y - inset) {
+        float reach = 1e9f;
+        if (u.x > 1e-4f) reach = std::min(reach, (size.x - inset - planet.x) / u.x);
+        if (u.x < -1e-4f) reach = std::min(reach, (inset - planet.x) / u.x);
+        if (u.y > 1e-4f) reach = std::min(reach, (size.y - inset - planet.y) / u.y);
+        if (u.y < -1e-4f) reach = std::min(reach, (inset - planet.y) / u.y);
+        if (reach > 0.0f && reach < 1e8f) {
+            const glm::vec2 at = planet + u * reach;
+            const glm::vec2 r(-u.y, u.x);
+            const glm::vec2 tri[3] = {at + u * 12.0f, at - u * 7.0f + r * 9.0f, at - u * 7.0f - r * 9.0f};
+            c.draw_polygon(tri, CORRIDOR.with_alpha(0.9f));
+            if (const Font* f = _title->font()) {
+                TextStyle st;
+                st.size = 13;
+                st.color = Color(0.5f, 1.0f, 0.7f, 0.95f);
+                st.outline_size = 2;
+                st.outline_color = OUTLINE;
+                const std::string label = format("NEW HEARTH  %.0f", glm::length(*dest_world - planet_pos));
+                const glm::vec2 ts = f->layout(label, st.layout_options()).size;
+                // Beside the marker, kept inside the screen.
+                glm::vec2 pos = at - u * 26.0f - ts * 0.5f + r * (u.x > 0.0f ? -18.0f : 18.0f);
+                pos = glm::clamp(pos, glm::vec2(8.0f), size - ts - glm::vec2(8.0f));
+                c.draw_text(*f, pos, label, st);
+            }
+        }
+    }
 
     const double half = corridor_half_angle();
     if (half <= 0.0) return;

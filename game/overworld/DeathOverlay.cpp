@@ -73,6 +73,7 @@ void DeathOverlay::ready() {
 }
 
 void DeathOverlay::notification(Notification what) {
+    CanvasLayerNode::notification(what);
     if (what == Notification::WINDOW_RESIZED) _fit();
 }
 

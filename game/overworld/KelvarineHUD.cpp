@@ -93,8 +93,8 @@ Color KelvarineHUD::heat_color() const {
 void KelvarineHUD::ready() {
     set_layer(LAYER);
     _chrono = find<ColorRect>("ChronoOverlay");
+    _fit();  // first: the controls lay out in the fitted area
     _build();
-    _fit();
     Services* s = Services::get();
     if (!s) return;
     PlanetaryStateBus& bus = s->bus();
@@ -126,7 +126,7 @@ void KelvarineHUD::_build() {
     col->set_mouse_filter(MouseFilter::IGNORE);
     _caption = hud_label(col, "HeatCaption", "CORE HEAT", 13, SectorArt::ICE, 0.7f);
     _heat_bar = col->make<Control>("HeatBar");
-    _heat_bar->set_custom_minimum_size({232.0f, 14.0f});
+    _heat_bar->set_custom_minimum_size({206.0f, 14.0f});
     _heat_bar->set_mouse_filter(MouseFilter::IGNORE);
     _heat_bar->on_draw = [this](Canvas& c) {
         const glm::vec2 sz = _heat_bar->size();
@@ -140,17 +140,23 @@ void KelvarineHUD::_build() {
     };
     _cores = hud_label(col, "CoresLabel", "VOLATILE CORES: 0", 15, SectorArt::DUST);
     _fuel = hud_label(col, "FuelLabel", "THRUSTER FUEL: 0", 15, SectorArt::GREEN);
-    _phase = hud_label(col, "PhaseLabel", "", 13, PALE, 0.3f);
+    _phase = hud_label(col, "PhaseLabel", "", 12, PALE, 0.25f);
 
-    // Objective, countdown and navigation, top centre.
-    _objective_panel = hud_panel(root, "ObjectivePanel");
-    pin_centre(_objective_panel, 0.5f, 0.0f, 16.0f);
-    _objective = hud_label(_objective_panel, "ObjectiveLabel", std::string(OBJECTIVE_PREFIX) + "\u2014", 17,
-                           Color(1.0f, 0.93f, 0.8f), 0.6f);
-    _countdown = hud_label(root, "CountdownLabel", "", 28, SectorArt::ICE, 0.9f);
-    pin_centre(_countdown, 0.5f, 0.0f, 64.0f);
-    _nav = hud_label(root, "NavLabel", "", 16, NAV_GOLD, 0.5f);
-    pin_centre(_nav, 0.5f, 0.0f, 104.0f);
+    // Objective, countdown and navigation, one column at the top centre.
+    _column = root->make<VBox>("ObjectiveColumn", 6);
+    pin_centre(_column, 0.5f, 0.0f, 16.0f);
+    _column->set_mouse_filter(MouseFilter::IGNORE);
+    _objective_panel = hud_panel(_column, "ObjectivePanel");
+    _objective_panel->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    _objective = hud_label(_objective_panel, "ObjectiveLabel", "", 16, Color(1.0f, 0.93f, 0.8f), 0.6f);
+    _objective->set_align(TextAlign::CENTER);
+    _countdown = hud_label(_column, "CountdownLabel", "", 28, SectorArt::ICE, 0.9f);
+    _countdown->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    _countdown->hide();  // only in the freeze
+    _nav = hud_label(_column, "NavLabel", "", 16, NAV_GOLD, 0.5f);
+    _nav->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    _status_panel = status;
+    _set_objective_text(std::string(OBJECTIVE_PREFIX) + "\u2014");
 
     // Prompt, bottom centre; crosshair; kept upgrades, bottom left.
     _prompt_panel = hud_panel(root, "PromptPanel");
@@ -176,7 +182,11 @@ void KelvarineHUD::_build() {
 }
 
 void KelvarineHUD::notification(Notification what) {
-    if (what == Notification::WINDOW_RESIZED) _fit();
+    CanvasLayerNode::notification(what);
+    if (what == Notification::WINDOW_RESIZED) {
+        _fit();
+        if (_objective) _set_objective_text(_objective->text());
+    }
 }
 
 // Laid out in interface pixels: the layer shows viewport / scale of them, so
@@ -191,8 +201,36 @@ void KelvarineHUD::_fit() {
 // ---- events ---------------------------------------------------------------------------------
 
 void KelvarineHUD::_set_objective(const std::string& text) {
-    _objective->set_text(OBJECTIVE_PREFIX + text);
+    _set_objective_text(OBJECTIVE_PREFIX + text);
     _objective_panel->show();
+}
+
+// The objective keeps clear of the status panel: centred where the window is
+// wide enough, else moved right of the panel, and wrapped only when even that
+// is too narrow. The countdown and the navigation line follow it.
+void KelvarineHUD::_set_objective_text(const std::string& text) {
+    _objective->set_autowrap(false);
+    _objective->set_custom_minimum_size({0.0f, 0.0f});
+    _objective->set_text(text);
+    const float area = canvas_area_width();
+    const float left = (_status_panel ? _status_panel->position().x + _status_panel->minimum_size().x : 0.0f) + 14.0f;
+    const float right = area - 14.0f;
+    const float margins = 28.0f;  // the panel's own
+    float width = _objective->text_size().x + margins;
+    if (width > right - left) {
+        _objective->set_autowrap(true);
+        _objective->set_custom_minimum_size({right - left - margins, 0.0f});
+        width = right - left;
+    }
+    const float centre = std::clamp(area * 0.5f, left + width * 0.5f, std::max(left + width * 0.5f, right - width * 0.5f));
+    const float shift = centre - area * 0.5f;
+    _column->set_offsets(shift, 16.0f, shift, 16.0f);
+}
+
+float KelvarineHUD::canvas_area_width() const {
+    if (!tree()) return 1280.0f;
+    const glm::vec2 vp = tree()->viewport_size();
+    return vp.x / MenuStyle::scale_for(vp);
 }
 
 void KelvarineHUD::_set_prompt(const std::string& text) {
@@ -211,6 +249,7 @@ void KelvarineHUD::_on_thermal(float v) {
 void KelvarineHUD::_on_phase(int, int new_phase) {
     _phase->set_text(phase_line(Phase(new_phase)));
     if (Phase(new_phase) != Phase::FREEZE) _countdown->set_text("");
+    _countdown->set_visible(Phase(new_phase) == Phase::FREEZE);
 }
 
 void KelvarineHUD::_on_aim(const std::string& state) {
@@ -229,7 +268,7 @@ void KelvarineHUD::_on_aim(const std::string& state) {
 void KelvarineHUD::_on_mode(int, int new_mode) {
     if (Mode(new_mode) == Mode::ASTROLABE) {
         hide();
-        _objective->set_text("");
+        _set_objective_text("");
         _objective_panel->hide();
         _set_prompt("");
         _nav->set_text("");

@@ -57,6 +57,8 @@ private:
     void _build();
     void _fit();
     void _set_objective(const std::string& text);
+    void _set_objective_text(const std::string& text);
+    float canvas_area_width() const;
     void _set_prompt(const std::string& text);
     void _on_thermal(float v);
     void _on_phase(int old_phase, int new_phase);
@@ -66,6 +68,8 @@ private:
     void _refresh_frame();
     Node* _loop() const;
 
+    Control* _status_panel = nullptr;
+    Control* _column = nullptr;
     Label* _caption = nullptr;
     Control* _heat_bar = nullptr;
     Label* _cores = nullptr;

@@ -77,6 +77,7 @@ void SubtitleDisplay::ready() {
 }
 
 void SubtitleDisplay::notification(Notification what) {
+    CanvasLayerNode::notification(what);
     if (what == Notification::WINDOW_RESIZED) _fit();
 }
 
@@ -89,10 +90,11 @@ void SubtitleDisplay::_fit() {
     _line->set_font_size(MenuStyle::font_px(float(_line_px), k));
     const float w = std::min(tree()->viewport_size().x * 0.9f, 720.0f * k);
     _line->set_custom_minimum_size({w - 40.0f * k, 0.0f});
-    // Bottom centre, above the HUD's prompt line; grows upward with a wrapped line.
+    // Bottom centre, above the HUD's prompt line and the Astrolabe's buttons;
+    // grows upward with a wrapped line.
     _box->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
     _box->set_grow(GrowDirection::BOTH, GrowDirection::BEGIN);
-    _box->set_offsets(-w * 0.5f, -150.0f * k, w * 0.5f, -104.0f * k);
+    _box->set_offsets(-w * 0.5f, -180.0f, w * 0.5f, -134.0f);
 }
 
 void SubtitleDisplay::_on_radio_line(int speaker, const std::string& text) {
