@@ -1,10 +1,13 @@
 // save_now of a full save document (10 board rows, 50 levels of stars, a full
 // rewards block), disk sync included. The settings slider saves on every step,
 // so what matters is the median and the slowest save against a 60 Hz frame.
+// BM_StartWithHugeRewardsBlock: loading a hand-made save whose rewards block
+// owns 100,000 items, plus the economy queries the first screens make.
 //
 // The save directory is a fresh folder under $KEL_BENCH_DIR (default: the
 // system temporary directory); point it at the disk you care about.
 #include "game/progress/ChronoSaveManager.h"
+#include "game/progress/Rewards.h"
 #include "game/progress/SaveFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -49,7 +52,7 @@ void fill_full_document(json& d) {
 // The real file system without the two syncs: shows what the disk sync costs.
 class NoSyncFiles final : public kel::game::SaveFiles {
 public:
-    std::optional<std::string> read(const fs::path& p) override { return real().read(p); }
+    kel::game::FileRead read(const fs::path& p) override { return real().read(p); }
     int create(const fs::path& p, int& h) override { return real().create(p, h); }
     int write(int h, std::string_view b) override { return real().write(h, b); }
     int sync(int) override { return 0; }
@@ -113,8 +116,37 @@ void BM_SaveNowWithoutDiskSync(benchmark::State& state) {
     run(state, &files);
 }
 
+void BM_StartWithHugeRewardsBlock(benchmark::State& state) {
+    const fs::path dir = make_dir();
+    if (dir.empty()) {
+        state.SkipWithError("cannot create the save directory");
+        return;
+    }
+    kel::game::ProgressPlatform platform;
+    platform.data_dir = dir;
+    platform.level_count = [] { return 50; };
+    {
+        ChronoSaveManager save(platform);
+        fill_full_document(save.data);
+        json& owned = save.data["rewards"]["owned"];
+        for (int i = 0; i < 100000; ++i) owned.push_back("item" + std::to_string(i % 50000));
+        if (!save.save_now()) state.SkipWithError("save_now failed");
+    }
+    using kel::game::Rewards;
+    for (auto _ : state) {
+        ChronoSaveManager save(platform);
+        int sum = Rewards::dust(save) + int(Rewards::skin(save).price) + int(Rewards::trail(save).price);
+        for (int level = 0; level < 50; ++level) sum += Rewards::has_one_burn(save, level);
+        sum += Rewards::owns(save, "gold") + Rewards::daily_preview(save) + Rewards::medal_count(save);
+        benchmark::DoNotOptimize(sum);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 } // namespace
 
+BENCHMARK(BM_StartWithHugeRewardsBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNow)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNowWithoutDiskSync)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,10 +4,12 @@
 #include "game/flight/SectorDefs.h"
 #include "game/flight/SectorRun.h"
 #include "game/progress/JsonValues.h"
+#include "game/progress/Rewards.h"
 #include "game/progress/SaveFiles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel::game {
 
@@ -59,16 +61,6 @@ int clamped_int(const json& doc, const char* key, int lo, int hi) {
     return std::clamp(to_int(member(doc, key), 0), lo, hi);
 }
 
-std::optional<json> parse_document(const std::string& text) {
-    try {
-        json doc = json::parse(text, [](int depth, json::parse_event_t, json&) { return depth <= MAX_DOCUMENT_DEPTH; });
-        if (!doc.is_object()) return std::nullopt;
-        return doc;
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 ChronoSaveManager::ChronoSaveManager(ProgressPlatform platform)
@@ -114,12 +106,50 @@ int ChronoSaveManager::_level_count() const {
     return _platform.level_count ? _platform.level_count() : SectorDefs::count();
 }
 
+std::filesystem::path ChronoSaveManager::damaged_copy_path() const { return _platform.data_dir / DAMAGED_COPY; }
+
+void ChronoSaveManager::_refuse_file(const std::string& why) {
+    _file_refused = true;
+    log_warning(kel::format("Save file %s %s: it is left untouched, and progress made in this run will not be saved",
+                            save_path().c_str(), why.c_str()));
+}
+
+void ChronoSaveManager::_keep_damaged_copy(const std::string& text) {
+    const std::filesystem::path copy = damaged_copy_path();
+    int handle = -1;
+    int err = _files->create(copy, handle);
+    if (err == 0) {
+        err = _files->write(handle, text);
+        const int close_err = _files->close(handle);
+        if (err == 0) err = close_err;
+        if (err != 0) _files->remove(copy);
+    }
+    if (err != 0) {
+        // Without a copy the next save would destroy the only one.
+        _refuse_file(kel::format("is damaged and cannot be copied to %s (%s)", copy.c_str(), std::strerror(err)));
+        return;
+    }
+    log_warning(kel::format("Save file %s is damaged and was not loaded; starting over, a copy is kept as %s",
+                            save_path().c_str(), copy.c_str()));
+}
+
 void ChronoSaveManager::load_save() {
     data = _defaults();
-    std::optional<std::string> text = _files->read(save_path());
-    if (!text) return;
-    std::optional<json> parsed = parse_document(*text);
-    if (!parsed) return;
+    _file_refused = false;
+    FileRead file = _files->read(save_path());
+    switch (file.status) {
+    case FileRead::Status::MISSING: return;
+    case FileRead::Status::NOT_A_FILE: _refuse_file("is not a regular file"); return;
+    case FileRead::Status::FAILED:
+        _refuse_file(kel::format("cannot be read (%s)", std::strerror(file.error)));
+        return;
+    case FileRead::Status::OK: break;
+    }
+    std::optional<json> parsed = parse_object(file.text, MAX_DOCUMENT_DEPTH);
+    if (!parsed) {
+        _keep_damaged_copy(file.text);
+        return;
+    }
     const json& doc = *parsed;
     if (to_int(member(doc, "version"), 0) != SCHEMA_VERSION) return;
 
@@ -166,13 +196,15 @@ void ChronoSaveManager::load_save() {
         }
     }
 
+    // Cleaned here once, so the economy's read-only queries never repair it.
     const json& rewards = member(doc, "rewards");
-    if (rewards.is_object()) out["rewards"] = rewards;
+    if (rewards.is_object()) out["rewards"] = Rewards::clean(rewards);
 
     data = std::move(out);
 }
 
 bool ChronoSaveManager::save_now() {
+    if (_file_refused) return false;  // the one warning came at load
     const std::filesystem::path tmp = temp_path();
     int handle = -1;
     if (_files->create(tmp, handle) != 0) {

@@ -41,6 +41,9 @@ public:
     static constexpr int SCHEMA_VERSION = 3;
     static constexpr const char* SAVE_FILE = "kelvarine_save.json";
     static constexpr const char* TEMP_FILE = "kelvarine_save.json.tmp";
+    /// Where a save file that was read but could not be used is copied before
+    /// the next save replaces it (one copy, the latest).
+    static constexpr const char* DAMAGED_COPY = "kelvarine_save.json.bad";
     static constexpr int BOARD_ROWS = 10;
     static constexpr int MAX_BOARD_POINTS = 10500;  ///< best score the formula can give
     static constexpr int BATTERY_SAVER_FPS = 30;
@@ -63,13 +66,18 @@ public:
 
     // ---- file ---------------------------------------------------------------
     /// Replaces `data` from the save file; missing or damaged parts fall back
-    /// to their defaults. Does not write.
+    /// to their defaults. Writes nothing but, for a file that is not JSON, the
+    /// copy at damaged_copy_path(). A save file that exists but cannot be read
+    /// (or is no regular file) is warned about once and never written over in
+    /// this run.
     void load_save();
     /// Writes `data` to the save file. False (with a warning) when the file
     /// could not be replaced; the previous save file is then still intact.
+    /// False without a word while the save file is refused (see load_save).
     bool save_now();
     std::filesystem::path save_path() const;
     std::filesystem::path temp_path() const;
+    std::filesystem::path damaged_copy_path() const;
 
     // ---- settings -----------------------------------------------------------
     nlohmann::json get_setting(std::string_view key, const nlohmann::json& fallback) const;
@@ -117,10 +125,13 @@ private:
     int _level_count() const;
     static int _rank(nlohmann::json& board, const std::string& tag, int points, int level, int avatar);
     void _set_upgrade(const UpgradeTrack& track, int level);
+    void _refuse_file(const std::string& why);
+    void _keep_damaged_copy(const std::string& text);
 
     ProgressPlatform _platform;
     SaveFiles* _files;
     int _last_award_rewind = -1;
+    bool _file_refused = false;  ///< the save file could not be read: leave it alone
 };
 
 } // namespace kel::game

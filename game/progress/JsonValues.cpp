@@ -1,5 +1,7 @@
 #include "game/progress/JsonValues.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -18,7 +20,117 @@ const json& null_value() {
     return NULL_JSON;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A number token that parses out of range is either huge or tiny. Tiny ones
+// (1e-400) read as 0 as they always have; only huge ones are unreadable.
+bool overflows(std::string_view token) {
+    double d = 0.0;
+    if (std::from_chars(token.data(), token.data() + token.size(), d).ec != std::errc::result_out_of_range)
+        return false;
+    // Decimal magnitude: the place of the first non-zero digit, plus the exponent.
+    std::int64_t place = 0;
+    bool seen_point = false, seen_digit = false;
+    size_t i = token[0] == '-' ? 1 : 0;
+    for (; i < token.size() && (is_digit(token[i]) || token[i] == '.'); ++i) {
+        if (token[i] == '.') {
+            seen_point = true;
+        } else if (!seen_digit && token[i] == '0') {
+            if (seen_point) --place;
+        } else if (!seen_digit) {
+            seen_digit = true;
+            if (seen_point) --place;
+        } else if (!seen_point) {
+            ++place;
+        }
+    }
+    std::int64_t exponent = 0;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        bool negative = i < token.size() && token[i] == '-';
+        if (i < token.size() && (token[i] == '-' || token[i] == '+')) ++i;
+        for (; i < token.size() && is_digit(token[i]); ++i)
+            exponent = std::min<std::int64_t>(exponent * 10 + (token[i] - '0'), 1'000'000'000);
+        if (negative) exponent = -exponent;
+    }
+    return place + exponent > 0;
+}
+
+int hex4(std::string_view text, size_t at) {
+    if (at + 4 > text.size()) return -1;
+    int v = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        const int d = is_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The text with every unreadable number replaced by null and every unpaired
+// surrogate escape by U+FFFD; empty when there is nothing to replace. The
+// scan only tells strings from the rest; the parser judges everything else.
+std::string repaired(std::string_view text) {
+    std::string out;
+    size_t copied = 0;
+    auto replace = [&](size_t from, size_t to, const char* with) {
+        out.append(text.substr(copied, from - copied));
+        out += with;
+        copied = to;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] != '\\') continue;
+                if (i + 1 < text.size() && text[i + 1] == 'u') {
+                    const int unit = hex4(text, i + 2);
+                    if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
+                        text[i + 7] == 'u') {
+                        const int low = hex4(text, i + 8);
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            i += 11;  // a whole pair
+                            continue;
+                        }
+                    }
+                    if (unit >= 0xD800 && unit <= 0xDFFF) {
+                        replace(i, i + 6, "\\ufffd");
+                        i += 5;
+                        continue;
+                    }
+                }
+                ++i;  // the escaped character
+            }
+            ++i;
+        } else if (c == '-' || is_digit(c)) {
+            size_t end = i + 1;
+            while (end < text.size() && (is_digit(text[end]) || std::string_view(".eE+-").find(text[end]) != text.npos))
+                ++end;
+            if (overflows(text.substr(i, end - i))) replace(i, end, "null");
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    if (copied == 0) return {};
+    out.append(text.substr(copied));
+    return out;
+}
+
 } // namespace
+
+std::optional<json> parse_object(std::string_view text, int max_depth) {
+    const std::string fixed = repaired(text);
+    const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
+    try {
+        json doc = json::parse(input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; });
+        if (!doc.is_object()) return std::nullopt;
+        return doc;
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
 
 std::optional<double> number(const json& v) {
     if (!v.is_number()) return std::nullopt;

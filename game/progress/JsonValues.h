@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kel::game::json_value {
 
@@ -31,5 +32,14 @@ std::string string_form(const json& v);
 const json& member(const json& v, const char* key);
 /// a + b for counters and balances, saturated to the int range.
 int add_saturated(int a, std::int64_t b);
+
+/// Parses a JSON object without throwing. Values that are valid JSON but that
+/// the reader cannot hold do not sink the whole document: a number beyond the
+/// range of a double (1e400, a 400-digit integer) reads as null, which every
+/// load rule rejects in favour of its default, and an unpaired UTF-16
+/// surrogate escape ("\ud800") reads as U+FFFD. Arrays and objects nested
+/// deeper than `max_depth` are dropped. nullopt when the text is not JSON or
+/// not an object.
+std::optional<json> parse_object(std::string_view text, int max_depth);
 
 } // namespace kel::game::json_value

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace kel::game {
 
@@ -56,45 +57,42 @@ constexpr const char* DEFAULT_TRAIL = "comet";
 constexpr const char* INT_FIELDS[] = {"dust", "dust_total", "orbs", "best_streak", "daily_streak", "best_daily"};
 constexpr const char* SET_FIELDS[] = {"one_burn", "jewels", "medals", "seen_story"};
 
-json clean_set(const json& v) {
-    json out = json::object();
-    if (!v.is_object()) return out;
-    for (auto it = v.begin(); it != v.end(); ++it)
-        if (to_bool(it.value(), false)) out[it.key()] = true;
-    return out;
+// The stored block as it is; null (read as empty) when there is none.
+const json& stored_block(const ChronoSaveManager& save) { return member(save.data, "rewards"); }
+
+// Field by field, the cleaning rule: clean() builds the block from these, and
+// the read-only queries read a stored block through them.
+int int_field(const json& block, const char* key) { return std::max(0, to_int(member(block, key), 0)); }
+
+bool in_set(const json& block, const char* set, const std::string& key) {
+    return to_bool(member(member(block, set), key.c_str()), false);
 }
 
-bool contains(const json& owned, std::string_view id) {
+int set_size(const json& block, const char* set) {
+    int n = 0;
+    for (const json& v : member(block, set))  // a null (missing set) has no elements
+        if (to_bool(v, false)) ++n;
+    return n;
+}
+
+bool owned_has(const json& block, std::string_view id) {
+    if (id == DEFAULT_SKIN || id == DEFAULT_TRAIL) return true;
+    const json& owned = member(block, "owned");
+    if (!owned.is_array()) return false;
     for (const json& v : owned)
-        if (v.is_string() && v.get_ref<const std::string&>() == id) return true;
+        if (v.is_string() ? v.get_ref<const std::string&>() == id : string_form(v) == id) return true;
     return false;
 }
 
-json clean_block(const json& stored) {
-    const json& in = stored.is_object() ? stored : json::object();
-    json out = json::object();
-    for (const char* key : INT_FIELDS) out[key] = std::max(0, to_int(member(in, key), 0));
-    for (const char* key : SET_FIELDS) out[key] = clean_set(member(in, key));
+std::string equipped(const json& block, const char* key, const char* fallback) {
+    const json& v = member(block, key);
+    std::string id = v.is_null() ? std::string(fallback) : string_form(v);
+    return owned_has(block, id) ? id : std::string(fallback);
+}
 
-    json owned = json::array();
-    const json& stored_owned = member(in, "owned");
-    if (stored_owned.is_array())
-        for (const json& v : stored_owned) {
-            std::string id = string_form(v);
-            if (!contains(owned, id)) owned.push_back(std::move(id));
-        }
-    for (const char* id : {DEFAULT_SKIN, DEFAULT_TRAIL})
-        if (!contains(owned, id)) owned.push_back(id);
-
-    for (auto [key, fallback] : {std::pair{"skin", DEFAULT_SKIN}, std::pair{"trail", DEFAULT_TRAIL}}) {
-        const json& v = member(in, key);
-        std::string id = v.is_null() ? std::string(fallback) : string_form(v);
-        out[key] = contains(owned, id) ? id : std::string(fallback);
-    }
-    out["owned"] = std::move(owned);
-    const json& last = member(in, "daily_last");
-    out["daily_last"] = last.is_null() ? std::string() : string_form(last);
-    return out;
+std::string daily_last(const json& block) {
+    const json& last = member(block, "daily_last");
+    return last.is_null() ? std::string() : string_form(last);
 }
 
 void add_to(json& block, const char* key, std::int64_t amount) {
@@ -123,22 +121,52 @@ glm::vec3 hsv(double h, double s, double v) {
 
 } // namespace
 
+json Rewards::clean(const json& stored) {
+    json out = json::object();
+    for (const char* key : INT_FIELDS) out[key] = int_field(stored, key);
+    for (const char* key : SET_FIELDS) {
+        json set = json::object();
+        const json& in = member(stored, key);
+        if (in.is_object())
+            for (auto it = in.begin(); it != in.end(); ++it)
+                if (to_bool(it.value(), false)) set[it.key()] = true;
+        out[key] = std::move(set);
+    }
+
+    json owned = json::array();
+    std::unordered_set<std::string> seen;
+    const json& stored_owned = member(stored, "owned");
+    if (stored_owned.is_array())
+        for (const json& v : stored_owned) {
+            std::string id = string_form(v);
+            if (seen.insert(id).second) owned.push_back(std::move(id));
+        }
+    for (const char* id : {DEFAULT_SKIN, DEFAULT_TRAIL})
+        if (seen.insert(id).second) owned.push_back(id);
+    out["owned"] = std::move(owned);
+
+    out["skin"] = equipped(stored, "skin", DEFAULT_SKIN);
+    out["trail"] = equipped(stored, "trail", DEFAULT_TRAIL);
+    out["daily_last"] = daily_last(stored);
+    return out;
+}
+
 json& Rewards::state(ChronoSaveManager& save) {
     json& slot = save.data["rewards"];
     // Replace only what needs repair: callers hold references into a clean
     // block across further Rewards calls, and a rebuilt block would leave them dangling.
-    json cleaned = clean_block(slot);
+    json cleaned = clean(slot);
     if (cleaned != slot) slot = std::move(cleaned);
     return slot;
 }
 
-int Rewards::dust(ChronoSaveManager& save) { return to_int(state(save)["dust"], 0); }
+int Rewards::dust(const ChronoSaveManager& save) { return int_field(stored_block(save), "dust"); }
 
-bool Rewards::has_one_burn(ChronoSaveManager& save, int level) {
-    return state(save)["one_burn"].contains(std::to_string(level));
+bool Rewards::has_one_burn(const ChronoSaveManager& save, int level) {
+    return in_set(stored_block(save), "one_burn", std::to_string(level));
 }
 
-int Rewards::one_burn_count(ChronoSaveManager& save) { return int(state(save)["one_burn"].size()); }
+int Rewards::one_burn_count(const ChronoSaveManager& save) { return set_size(stored_block(save), "one_burn"); }
 
 int Rewards::cleared_count(const ChronoSaveManager& save) {
     const json& stars = member(save.data, "sector_stars");
@@ -149,12 +177,12 @@ int Rewards::cleared_count(const ChronoSaveManager& save) {
     return n;
 }
 
-int Rewards::stat_value(ChronoSaveManager& save, std::string_view stat) {
+int Rewards::stat_value(const ChronoSaveManager& save, std::string_view stat) {
     if (stat == "cleared") return cleared_count(save);
     if (stat == "stars") return save.total_stars();
     if (stat == "one_burns") return one_burn_count(save);
     if (stat == "best_streak" || stat == "orbs" || stat == "best_daily")
-        return to_int(state(save)[std::string(stat)], 0);
+        return int_field(stored_block(save), std::string(stat).c_str());
     if (stat == "rewinds") return to_int(member(save.data, "total_rewinds"), 0);
     return 0;
 }
@@ -165,11 +193,11 @@ std::string Rewards::today(const ChronoSaveManager& save) { return format_date(s
 
 std::string Rewards::yesterday(const ChronoSaveManager& save) { return format_date(previous_day(save.local_date())); }
 
-bool Rewards::daily_ready(ChronoSaveManager& save) { return state(save)["daily_last"] != today(save); }
+bool Rewards::daily_ready(const ChronoSaveManager& save) { return daily_last(stored_block(save)) != today(save); }
 
-int Rewards::daily_preview(ChronoSaveManager& save) {
-    json& block = state(save);
-    int day = block["daily_last"] == yesterday(save) ? add_saturated(to_int(block["daily_streak"], 0), 1) : 1;
+int Rewards::daily_preview(const ChronoSaveManager& save) {
+    const json& block = stored_block(save);
+    int day = daily_last(block) == yesterday(save) ? add_saturated(int_field(block, "daily_streak"), 1) : 1;
     return std::min<std::int64_t>(PAY_DAILY + std::int64_t(PAY_DAILY_STEP) * (day - 1), PAY_DAILY_MAX);
 }
 
@@ -248,10 +276,10 @@ WinPayout Rewards::on_win(ChronoSaveManager& save, int level, int stars, int pre
 
 std::vector<Medal> Rewards::check_medals(ChronoSaveManager& save) {
     std::vector<Medal> granted;
+    json& block = state(save);  // stat_value only reads, so this stays valid
     for (const Medal& m : MEDALS) {
-        if (state(save)["medals"].contains(m.id)) continue;
+        if (block["medals"].contains(m.id)) continue;
         if (stat_value(save, m.stat) < m.goal) continue;
-        json& block = state(save);
         block["medals"][m.id] = true;
         add_to(block, "dust", m.pay);
         add_to(block, "dust_total", m.pay);
@@ -260,13 +288,13 @@ std::vector<Medal> Rewards::check_medals(ChronoSaveManager& save) {
     return granted;
 }
 
-int Rewards::medal_count(ChronoSaveManager& save) { return int(state(save)["medals"].size()); }
+int Rewards::medal_count(const ChronoSaveManager& save) { return set_size(stored_block(save), "medals"); }
 
-bool Rewards::owns(ChronoSaveManager& save, std::string_view id) { return contains(state(save)["owned"], id); }
+bool Rewards::owns(const ChronoSaveManager& save, std::string_view id) { return owned_has(stored_block(save), id); }
 
 bool Rewards::buy(ChronoSaveManager& save, std::string_view id, int price) {
     json& block = state(save);
-    if (contains(block["owned"], id) || to_int(block["dust"], 0) < price) return false;
+    if (owned_has(block, id) || to_int(block["dust"], 0) < price) return false;
     add_to(block, "dust", -std::int64_t(price));
     block["owned"].push_back(std::string(id));
     save.save_now();
@@ -276,20 +304,20 @@ bool Rewards::buy(ChronoSaveManager& save, std::string_view id, int price) {
 void Rewards::equip(ChronoSaveManager& save, std::string_view kind, std::string_view id) {
     if (kind != "skin" && kind != "trail") return;
     json& block = state(save);
-    if (!contains(block["owned"], id)) return;
+    if (!owned_has(block, id)) return;
     block[std::string(kind)] = std::string(id);
     save.save_now();
 }
 
-const Skin& Rewards::skin(ChronoSaveManager& save) {
-    const std::string id = state(save)["skin"].get<std::string>();
+const Skin& Rewards::skin(const ChronoSaveManager& save) {
+    const std::string id = equipped(stored_block(save), "skin", DEFAULT_SKIN);
     for (const Skin& s : SKINS)
         if (id == s.id) return s;
     return SKINS[0];
 }
 
-const Trail& Rewards::trail(ChronoSaveManager& save) {
-    const std::string id = state(save)["trail"].get<std::string>();
+const Trail& Rewards::trail(const ChronoSaveManager& save) {
+    const std::string id = equipped(stored_block(save), "trail", DEFAULT_TRAIL);
     for (const Trail& t : TRAILS)
         if (id == t.id) return t;
     return TRAILS[0];
@@ -305,7 +333,7 @@ void Rewards::apply_skin(ShaderParameterSink* material, const Skin& skin) {
     material->set_shader_parameter("atmo_tint", skin.atmo_tint);
 }
 
-void Rewards::apply_skin(ChronoSaveManager& save, ShaderParameterSink* material) { apply_skin(material, skin(save)); }
+void Rewards::apply_skin(const ChronoSaveManager& save, ShaderParameterSink* material) { apply_skin(material, skin(save)); }
 
 std::array<glm::vec3, 2> Rewards::trail_colors(const Trail& trail, double f, double time) {
     if (std::string_view(trail.id) != "prism") return {trail.wide, trail.core};
@@ -317,8 +345,8 @@ std::array<glm::vec3, 2> Rewards::trail_colors(const Trail& trail, double f, dou
     return {wide, core};
 }
 
-bool Rewards::seen_story(ChronoSaveManager& save, int chapter) {
-    return state(save)["seen_story"].contains(std::to_string(chapter));
+bool Rewards::seen_story(const ChronoSaveManager& save, int chapter) {
+    return in_set(stored_block(save), "seen_story", std::to_string(chapter));
 }
 
 void Rewards::mark_story(ChronoSaveManager& save, int chapter) {

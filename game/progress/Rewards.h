@@ -99,22 +99,29 @@ public:
     static const std::array<Trail, 6> TRAILS;
 
     /// The cleaned rewards block; it is the object held in `save.data`, so a
-    /// caller that changes it must call save.save_now().
+    /// caller that changes it must call save.save_now(). Repairs the block
+    /// only where it needs it (the save store cleans it on load and every
+    /// change here keeps it clean), so references into it stay valid.
     static nlohmann::json& state(ChronoSaveManager& save);
+    /// A stored block (any JSON value) rebuilt by the cleaning rule, in time
+    /// linear in its size.
+    static nlohmann::json clean(const nlohmann::json& stored);
 
-    static int dust(ChronoSaveManager& save);
-    static bool has_one_burn(ChronoSaveManager& save, int level);
-    static int one_burn_count(ChronoSaveManager& save);
+    // The read-only queries below read the block as the cleaning rule would
+    // have it, without changing it.
+    static int dust(const ChronoSaveManager& save);
+    static bool has_one_burn(const ChronoSaveManager& save, int level);
+    static int one_burn_count(const ChronoSaveManager& save);
     static int cleared_count(const ChronoSaveManager& save);
-    static int stat_value(ChronoSaveManager& save, std::string_view stat);
+    static int stat_value(const ChronoSaveManager& save, std::string_view stat);
     static double streak_mult(int n);
     /// The current win streak (run-time only).
     static int streak(const ChronoSaveManager& save) { return save.win_streak; }
 
     static std::string today(const ChronoSaveManager& save);
     static std::string yesterday(const ChronoSaveManager& save);
-    static bool daily_ready(ChronoSaveManager& save);
-    static int daily_preview(ChronoSaveManager& save);
+    static bool daily_ready(const ChronoSaveManager& save);
+    static int daily_preview(const ChronoSaveManager& save);
 
     static void on_fail(ChronoSaveManager& save);
     /// Pays a campaign win of level index `level` and saves.
@@ -123,23 +130,23 @@ public:
     /// Grants (and pays into the balance) every medal whose goal is now met.
     /// Does not save.
     static std::vector<Medal> check_medals(ChronoSaveManager& save);
-    static int medal_count(ChronoSaveManager& save);
+    static int medal_count(const ChronoSaveManager& save);
 
-    static bool owns(ChronoSaveManager& save, std::string_view id);
+    static bool owns(const ChronoSaveManager& save, std::string_view id);
     static bool buy(ChronoSaveManager& save, std::string_view id, int price);
     /// kind "skin" or "trail"; ignored unless `id` is owned.
     static void equip(ChronoSaveManager& save, std::string_view kind, std::string_view id);
-    static const Skin& skin(ChronoSaveManager& save);
-    static const Trail& trail(ChronoSaveManager& save);
+    static const Skin& skin(const ChronoSaveManager& save);
+    static const Trail& trail(const ChronoSaveManager& save);
     /// Sets "seed" and the five colours of `skin` on the planet material;
     /// nothing when `material` is null.
     static void apply_skin(ShaderParameterSink* material, const Skin& skin);
-    static void apply_skin(ChronoSaveManager& save, ShaderParameterSink* material);
+    static void apply_skin(const ChronoSaveManager& save, ShaderParameterSink* material);
     /// [wide, core] at place f along the path (0 oldest .. 1 at the planet)
     /// and `time` seconds of the screen's clock.
     static std::array<glm::vec3, 2> trail_colors(const Trail& trail, double f, double time);
 
-    static bool seen_story(ChronoSaveManager& save, int chapter);
+    static bool seen_story(const ChronoSaveManager& save, int chapter);
     static void mark_story(ChronoSaveManager& save, int chapter);
 };
 

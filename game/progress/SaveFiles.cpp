@@ -9,35 +9,57 @@ namespace kel::game {
 
 namespace {
 
+FileRead failed(FileRead& out, int err) {
+    out.status = err == ENOENT || err == ENOTDIR ? FileRead::Status::MISSING : FileRead::Status::FAILED;
+    out.error = err;
+    return out;
+}
+
+FileRead not_a_file(FileRead& out) {
+    out.status = FileRead::Status::NOT_A_FILE;
+    return out;
+}
+
 class PosixSaveFiles final : public SaveFiles {
 public:
-    std::optional<std::string> read(const std::filesystem::path& path) override {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return std::nullopt;
+    FileRead read(const std::filesystem::path& path) override {
+        FileRead out;
+        // Look before opening: opening a FIFO blocks until a writer comes, and
+        // opening a device can have effects of its own.
         struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return failed(out, errno);
+        if (!S_ISREG(st.st_mode)) return not_a_file(out);
+        // O_NONBLOCK in case the name was swapped for a FIFO in between.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return failed(out, errno);
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return std::nullopt;
+            return not_a_file(out);
         }
-        std::string text;
-        text.reserve(size_t(st.st_size));
+        out.text.reserve(size_t(st.st_size));
         char buf[16384];
         for (;;) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
+                const int err = errno;
                 ::close(fd);
-                return std::nullopt;
+                out.text.clear();
+                return failed(out, err);
             }
             if (n == 0) break;
-            text.append(buf, size_t(n));
+            out.text.append(buf, size_t(n));
         }
         ::close(fd);
-        return text;
+        out.status = FileRead::Status::OK;
+        return out;
     }
 
     int create(const std::filesystem::path& path, int& handle) override {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // unlink removes a link itself, never its target. Should someone plant
+        // a new entry right after, O_EXCL refuses it rather than follow it.
+        ::unlink(path.c_str());
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) return errno;
         handle = fd;
         return 0;

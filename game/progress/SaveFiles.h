@@ -3,11 +3,23 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kel::game {
+
+/// What reading a file found: its whole text, or why there is none.
+struct FileRead {
+    enum class Status {
+        OK,          ///< `text` holds the whole file
+        MISSING,     ///< nothing at that path
+        NOT_A_FILE,  ///< a folder, FIFO, device or socket: never opened, so never blocks
+        FAILED,      ///< there, but cannot be read (permissions, an I/O error): see `error`
+    };
+    Status status = Status::MISSING;
+    int error = 0;  ///< errno value of FAILED
+    std::string text;
+};
 
 /// Every operation that can fail returns 0 on success or an errno value.
 /// A save runs create -> write -> sync -> close -> rename -> sync_dir; on a
@@ -16,10 +28,12 @@ class SaveFiles {
 public:
     virtual ~SaveFiles() = default;
 
-    /// The whole file, or nullopt when it is missing, not a regular file or
-    /// cannot be read.
-    virtual std::optional<std::string> read(const std::filesystem::path& path) = 0;
-    /// Creates or truncates `path` for writing; sets `handle` on success.
+    /// Reads a regular file whole (following a symbolic link to one).
+    virtual FileRead read(const std::filesystem::path& path) = 0;
+    /// Creates `path` as a new file for writing and sets `handle`. A stale
+    /// entry of that name (a leftover file, a planted link, a FIFO) is removed
+    /// first, and the file is created exclusively, so nothing that already
+    /// exists at `path` is ever opened or written through.
     virtual int create(const std::filesystem::path& path, int& handle) = 0;
     /// Writes all of `bytes` (short writes are continued).
     virtual int write(int handle, std::string_view bytes) = 0;

@@ -54,7 +54,6 @@ TEST_F(SaveFixture, UnusableFilesGiveDefaults) {
         {"empty file", ""},
         {"truncated", full_text.substr(0, full_text.size() / 2)},
         {"invalid utf-8", "{\"version\": 3, \"pilot\": \"Z\xc3\x28Z\"}"},
-        {"number overflow", "{\"version\": 3, \"total_rewinds\": 1e999}"},
     };
     const json defaults = open()->data;
     for (const auto& c : cases) {
@@ -66,16 +65,6 @@ TEST_F(SaveFixture, UnusableFilesGiveDefaults) {
     }
 }
 
-TEST_F(SaveFixture, DirectoryInPlaceOfTheSaveFile) {
-    fs::create_directory(save_file());
-    auto save = open();
-    EXPECT_EQ(save->data["pilot"], "AAA");
-    LogCapture logs;
-    EXPECT_FALSE(save->save_now());
-    EXPECT_TRUE(logs.contains("Save rename failed: 21")) << logs.all();  // EISDIR
-    EXPECT_TRUE(fs::is_directory(save_file()));
-    EXPECT_FALSE(fs::exists(temp_file()));
-}
 
 // ---- load rules, key by key ---------------------------------------------------
 
@@ -119,7 +108,13 @@ TEST_F(SaveFixture, LoadRulesPerKey) {
          {{"hook_range", 9}, {"thermal_suit", -1}, {"pulse_recharge", 2.9}, {"bogus", 3}},
          {{"hook_range", 4}, {"thermal_suit", 0}, {"pulse_recharge", 2}, {"thruster_output", 0}}},
         {"upgrades", "lots", zero_upgrades()},
-        {"rewards", {{"dust", 5}, {"anything", {1, 2}}}, {{"dust", 5}, {"anything", {1, 2}}}},
+        // Cleaned by the economy's rule as it loads.
+        {"rewards",
+         {{"dust", 5}, {"anything", {1, 2}}, {"owned", {"gold", "gold"}}},
+         {{"dust", 5}, {"dust_total", 0}, {"orbs", 0}, {"best_streak", 0}, {"daily_streak", 0}, {"best_daily", 0},
+          {"one_burn", json::object()}, {"jewels", json::object()}, {"medals", json::object()},
+          {"seen_story", json::object()}, {"owned", {"gold", "kelva", "comet"}}, {"skin", "kelva"},
+          {"trail", "comet"}, {"daily_last", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.stored.dump());

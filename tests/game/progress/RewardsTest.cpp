@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace kel::game::test {
 namespace {
@@ -55,6 +56,52 @@ TEST_F(RewardsTest, ReferencesIntoTheBlockSurviveLaterCalls) {
     Rewards::daily_preview(*save);
     EXPECT_EQ(&block()["one_burn"], before);  // not rebuilt under the caller
     EXPECT_TRUE(one_burn.contains("3"));
+}
+
+TEST_F(RewardsTest, BlockIsCleanedOnLoadAndReadOnlyQueriesChangeNothing) {
+    // A big hand-made block: every item twice, extra keys, values to repair.
+    json owned = json::array();
+    for (int i = 0; i < 20000; ++i) owned.push_back("item" + std::to_string(i % 10000));
+    owned.push_back("gold");
+    write_doc(v3({{"rewards",
+                   {{"dust", -5}, {"owned", owned}, {"skin", "gold"}, {"trail", "nebula"}, {"extra", 1},
+                    {"medals", {{"liftoff", true}, {"gazer", 0}}}, {"one_burn", {{"4", 1}}}}}}));
+    auto loaded = open();
+    const ChronoSaveManager& c = *loaded;
+    const json& stored = c.data.at("rewards");
+    EXPECT_EQ(stored.at("owned").size(), 10003u) << "10000 items, gold, kelva, comet";
+    EXPECT_FALSE(stored.contains("extra"));
+    EXPECT_EQ(stored, Rewards::clean(stored)) << "clean as loaded";
+
+    const json before = c.data;
+    EXPECT_EQ(Rewards::dust(c), 0);
+    EXPECT_TRUE(Rewards::owns(c, "item9999"));
+    EXPECT_STREQ(Rewards::skin(c).id, "gold");
+    EXPECT_STREQ(Rewards::trail(c).id, "comet") << "nebula is not owned";
+    EXPECT_EQ(Rewards::medal_count(c), 1);
+    EXPECT_TRUE(Rewards::has_one_burn(c, 4));
+    EXPECT_EQ(Rewards::stat_value(c, "one_burns"), 1);
+    EXPECT_TRUE(Rewards::daily_ready(c));
+    EXPECT_EQ(Rewards::daily_preview(c), 50);
+    EXPECT_FALSE(Rewards::seen_story(c, 1));
+    EXPECT_EQ(c.data, before);
+
+    // A block put into the save directly reads as its cleaned form would.
+    save->data["rewards"] = {{"dust", 2.7},         {"owned", {"gold", 5}},
+                             {"skin", 5},           {"trail", "prism"},
+                             {"daily_last", 9},     {"seen_story", {{"2", "yes"}, {"3", true}}},
+                             {"orbs", -3},          {"medals", {{"liftoff", 2}}}};
+    const ChronoSaveManager& dirty = *save;
+    const auto answers = [&] {
+        return std::tuple(Rewards::dust(dirty), Rewards::owns(dirty, "5"), Rewards::owns(dirty, "prism"),
+                          std::string(Rewards::skin(dirty).id), std::string(Rewards::trail(dirty).id),
+                          Rewards::seen_story(dirty, 2), Rewards::seen_story(dirty, 3), Rewards::stat_value(dirty, "orbs"),
+                          Rewards::medal_count(dirty), Rewards::daily_ready(dirty));
+    };
+    const auto read_dirty = answers();
+    block();  // cleans it
+    EXPECT_EQ(read_dirty, answers());
+    EXPECT_EQ(read_dirty, std::tuple(2, true, false, std::string("kelva"), std::string("comet"), false, true, 0, 1, true));
 }
 
 TEST_F(RewardsTest, FirstWinEver) {

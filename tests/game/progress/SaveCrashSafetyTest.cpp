@@ -20,7 +20,7 @@ public:
     int error = EIO;
     std::vector<Step> calls;
 
-    std::optional<std::string> read(const fs::path& path) override { return real().read(path); }
+    FileRead read(const fs::path& path) override { return real().read(path); }
     int create(const fs::path& path, int& handle) override {
         calls.push_back(Step::CREATE);
         return fail == Step::CREATE ? error : real().create(path, handle);

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace kel::game::test {
@@ -285,6 +286,43 @@ TEST_F(SaveRobustness, DeepNesting) {
     }
     write_text("{\"version\": 3, \"rewards\": {\"dust\": 5, \"x\": " + deep + "}}");
     EXPECT_EQ(open()->data["rewards"]["dust"], 5) << "the rest of the block survives";
+}
+
+TEST_F(SaveRobustness, OneUnreadableValueCostsOnlyThatValue) {
+    // Valid JSON that no double or UTF-8 string can hold, spliced into a full
+    // career in place of one value.
+    const std::string huge_integer = "1" + std::string(400, '7');
+    const struct {
+        const char* name;
+        std::string from, to;  ///< replaced text in the full document
+        std::function<void(json&)> expect;  ///< turns the full document into what must load
+    } cases[] = {
+        {"1e400 rewinds", "\"total_rewinds\": 321", "\"total_rewinds\": 1e400",
+         [](json& d) { d["total_rewinds"] = 0; }},
+        {"-1E+400 volume", "\"sfx_volume\": 0.7", "\"sfx_volume\": -1E+400", [](json& d) { d["sfx_volume"] = 0.8; }},
+        {"401 digits", "\"last_level\": 49", "\"last_level\": " + huge_integer, [](json& d) { d["last_level"] = 0; }},
+        {"1e-400 is zero", "\"music_volume\": 0.5", "\"music_volume\": 1e-400",
+         [](json& d) { d["music_volume"] = 0.0; }},
+        {"board points", "\"points\": 9000", "\"points\": 9e999",
+         [](json& d) { d["high_scores"].erase(0); }},
+        {"lone high surrogate", "\"pilot\": \"ZED\"", "\"pilot\": \"Z\\ud800D\"",
+         [](json& d) { d["pilot"] = "AAA", d["avatar"] = 0; }},
+        {"lone low surrogate in a key", "\"7\": 2", "\"\\udc007\": 2",
+         [](json& d) { d["sector_stars"].erase("7"); }},
+        {"surrogate pair kept", "\"daily_last\": \"2024-05-09\"", "\"daily_last\": \"\\ud83d\\ude00\"",
+         [](json& d) { d["rewards"]["daily_last"] = "\xf0\x9f\x98\x80"; }},
+        {"in the rewards block", "\"dust\": 4321", "\"dust\": 1e400", [](json& d) { d["rewards"]["dust"] = 0; }},
+    };
+    const std::string text = full_document().dump(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        write_text(std::string(text).replace(at, c.from.size(), c.to));
+        json want = full_document();
+        c.expect(want);
+        EXPECT_EQ(open()->data, want);
+    }
 }
 
 } // namespace
