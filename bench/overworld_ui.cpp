@@ -1,0 +1,110 @@
+// The overworld's 2D parts on their hot paths: the Astrolabe's two 60 s
+// forecasts (recomputed on a real change of aim), and one headless frame of
+// the HUD with its compass and the subtitles in the freeze (readouts written
+// every frame, the compass projected and drawn, the canvas built), against
+// the same frame of an empty screen. Counters: allocations per frame.
+#include "tests/support/CountingNew.h"
+#include "engine/ui/Rects.h"
+#include "game/overworld/AstrolabeUI.h"
+#include "game/overworld/CoreLoopManager.h"
+#include "game/overworld/KelvarineHUD.h"
+#include "game/overworld/SubtitleDisplay.h"
+#include "support/game/WindowedGame.h"
+#include "tests/game/overworld/SliceFixture.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kel;
+using namespace kel::game;
+
+std::shared_ptr<OrbitalSim> slice_map() {
+    auto sim = std::make_shared<OrbitalSim>();
+    sim->wells = {{{900.0, -300.0}, 180.0, "gas_giant", 34.0},
+                  {{-500.0, -700.0}, 120.0, "gas_giant", 26.0},
+                  {{1800.0, 500.0}, 260.0, "black_hole", 18.0}};
+    return sim;
+}
+
+void BM_AstrolabePathRecompute(benchmark::State& state) {
+    AstrolabeUI planner;
+    planner.sim = slice_map();
+    planner.set_start_orbit({0.0, 0.0}, {34.0, 8.0});
+    planner.preview_power = 1.0;
+    double a = 0.0;
+    for (auto _ : state) {
+        a += 0.01;
+        planner.preview_dir = {std::cos(a), std::sin(a)};
+        planner.recompute_paths();
+        benchmark::DoNotOptimize(planner.burn_path().back());
+    }
+    state.counters["points"] = double(planner.burn_path().size() + planner.coasting_path().size());
+}
+BENCHMARK(BM_AstrolabePathRecompute)->Unit(benchmark::kMicrosecond);
+
+struct Slice {
+    test::WindowedGame game{{1280, 720}, true};
+    Node* screen = nullptr;
+    test::FakeRunner* runner = nullptr;
+
+    explicit Slice(bool with_ui) {
+        if (!game.ok()) return;
+        game.app().tree().screens().add("bench/Slice", [] {
+            auto root = std::make_unique<Node>("SliceRoot");
+            root->make<ColorRect>("Backdrop", Color(0.1f, 0.12f, 0.2f))->set_preset(Preset::FULL_RECT);
+            return root;
+        });
+        if (!game.open("bench/Slice")) return;
+        screen = game.screen();
+        runner = screen->make<test::FakeRunner>();
+        runner->set_position({4.0f, 1.6f, -40.0f});
+        screen->make<test::FakeThruster>();
+        Services& s = *Services::get();
+        s.input_mode().set_mode(Mode::OVERWORLD);
+        if (with_ui) {
+            screen->add(KelvarineHUD::instantiate());
+            screen->add(SubtitleDisplay::instantiate());
+            auto* loop = screen->make<CoreLoopManager>();
+            game.step(2);
+            s.bus().set_current_phase(Phase::FREEZE);
+            loop->freeze_timer = 20.0;
+            s.bus().set_objective("SURVIVE THE FREEZE \u2014 STAY NEAR THE LIT THRUSTER");
+            s.bus().radio_line.emit(1, "Here comes the freeze. Umbra drop pods inbound on the thruster.");
+        }
+        game.step(30);
+    }
+};
+
+void run(benchmark::State& state, Slice& slice) {
+    if (!slice.screen) {
+        state.SkipWithError("could not start the bench screen");
+        return;
+    }
+    long frames = 0, allocs = 0;
+    for (auto _ : state) {
+        // The runner walks, so the compass and the distance change every frame.
+        slice.runner->set_position({4.0f + 0.01f * float(frames % 100), 1.6f, -40.0f});
+        const long a0 = test::g_allocations.load();
+        slice.game.app().step_frame(1.0 / 60.0);
+        allocs += test::g_allocations.load() - a0;
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(allocs) / double(std::max(1L, frames));
+}
+
+void BM_SliceFrameEmptyHeadless(benchmark::State& state) {
+    Slice slice(false);
+    run(state, slice);
+}
+BENCHMARK(BM_SliceFrameEmptyHeadless)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void BM_SliceFrameHudCompassHeadless(benchmark::State& state) {
+    Slice slice(true);
+    run(state, slice);
+}
+BENCHMARK(BM_SliceFrameHudCompassHeadless)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+} // namespace
+
+BENCHMARK_MAIN();
