@@ -22,6 +22,8 @@ PACKAGES=(
   espeak-ng sox
   # offscreen GL for rendering smoke tests (Mesa llvmpipe through EGL)
   libegl-mesa0 libgl1-mesa-dri
+  # validators for the installed desktop entry and AppStream metainfo
+  desktop-file-utils appstream
 )
 
 missing=()
@@ -39,7 +41,12 @@ fi
 cmd="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "bootstrap: missing packages: ${missing[*]}" >&2
-  echo "bootstrap: run as root:  sudo apt-get update && sudo $cmd" >&2
+  # Debian installs sudo only on request; without it, su asks for the root password.
+  if command -v sudo >/dev/null 2>&1; then
+    echo "bootstrap: run:  sudo apt-get update && sudo $cmd" >&2
+  else
+    echo "bootstrap: run as root:  su -c 'apt-get update && $cmd'" >&2
+  fi
   exit 1
 fi
 

@@ -17,9 +17,17 @@ App* App::s_instance = nullptr;
 // ---- configuration ------------------------------------------------------------
 
 void AppConfig::declare_switches(CommandLine& cl) {
-    for (const char* s : {"headless", "fixed-dt", "replay", "record", "quit-after", "window", "screen", "resources",
-                          "screenshot"})
-        cl.declare(s);
+    cl.declare("headless", "no window, no GL, silent audio; frames take --fixed-dt and run flat out");
+    cl.declare("fixed-dt", "every frame lasts S seconds (default 1/60 when headless), so runs repeat", "S");
+    cl.declare("quit-after", "end with exit code 0 after S seconds of game time", "S");
+    cl.declare("record", "write every input event with its frame number (JSON lines)", "FILE");
+    cl.declare("replay", "feed recorded input back at the same frames", "FILE");
+    cl.declare("window", "window size, also the virtual size when headless (default 1280x720)", "WxH");
+    cl.declare("screen", "start on any registered screen (development aid)", "PATH");
+    cl.declare("resources", "take the packaged resources (data/, shaders/, audio/, art/, scenes/) from DIR", "DIR");
+    cl.declare("screenshot", "save the last frame as a PNG when the program ends", "PATH");
+    cl.declare("help", "print this list and exit (also -h)");
+    cl.declare("version", "print the version and exit");
 }
 
 AppConfig AppConfig::from_command_line(const CommandLine& cl) {

@@ -2,15 +2,36 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 namespace kel {
 
+namespace {
+const std::string HELP = "--help";
+} // namespace
+
 CommandLine& CommandLine::program() {
     static CommandLine cl;
     return cl;
+}
+
+void CommandLine::declare(const std::string& name, const std::string& help, const std::string& value) {
+    if (_known.insert(name).second) _help.push_back({name, value, help});
+}
+
+std::string CommandLine::help_text() const {
+    auto shown = [](const Help& h) { return "--" + h.name + (h.value.empty() ? "" : "=" + h.value); };
+    size_t width = 0;
+    for (const auto& h : _help) width = std::max(width, shown(h).size());
+    std::string out;
+    for (const auto& h : _help) {
+        std::string left = shown(h);
+        out += "  " + left + std::string(width - left.size() + 3, ' ') + h.text + "\n";
+    }
+    return out;
 }
 
 void CommandLine::parse(int argc, const char* const* argv) {
@@ -21,7 +42,8 @@ void CommandLine::parse(int argc, const char* const* argv) {
 
 void CommandLine::parse(const std::vector<std::string>& args) {
     std::set<std::string> warned;
-    for (const auto& a : args) {
+    for (const auto& given : args) {
+        const std::string& a = given == "-h" ? HELP : given;
         _raw.push_back(a);
         if (a.rfind("--", 0) != 0 || a.size() == 2) {
             log_warning(format("Ignoring argument %s (switches start with --)", a.c_str()));

@@ -107,6 +107,18 @@ void Window::set_vsync(bool on) {
     SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
+void Window::set_icon(const unsigned char* rgba, int width, int height) {
+    if (!_window || !rgba || width <= 0 || height <= 0) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log_warning(format("Cannot set the window icon: %s", SDL_GetError()));
+        return;
+    }
+    SDL_SetWindowIcon(_window, surface);  // SDL copies the pixels
+    SDL_FreeSurface(surface);
+}
+
 void Window::set_mouse_captured(bool on) {
     if (!_window) return;
     SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);

@@ -36,6 +36,8 @@ public:
     void set_fullscreen(bool on);
     bool is_fullscreen() const { return _fullscreen; }
     void set_vsync(bool on);
+    /// The icon the desktop shows for the window: 8-bit RGBA, straight alpha, top row first.
+    void set_icon(const unsigned char* rgba, int width, int height);
     void set_mouse_captured(bool on);
     void set_clear_color(glm::vec4 c) { _clear = c; }
     glm::vec4 clear_color() const { return _clear; }

@@ -1,6 +1,8 @@
 #include "game/app/Game.h"
 
 #include "engine/core/Log.h"
+#include "engine/gfx/Image.h"
+#include "engine/platform/Os.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
 #include "engine/ui/Gui.h"
 #include "game/art/Gallery.h"
@@ -21,7 +23,29 @@
 namespace kel::game {
 
 void declare_game_switches(CommandLine& cl) {
-    for (const char* s : {"sector", "gates", "demo", "overworld", "gallery"}) cl.declare(s);
+    cl.declare("sector", "open the play screen on level N (1-50) on every entry", "N");
+    cl.declare("overworld", "start on the 3D overworld slice");
+    cl.declare("gates", "run the overworld's self-check (exit code 0 when every gate passes, else 1)");
+    cl.declare("demo", "let the autopilot play the overworld, the pointer left free");
+    cl.declare("gallery", "show every shader, burst, button and font (development aid)");
+}
+
+std::string usage_text(const CommandLine& cl) {
+    return format("Kelvarine %s \xe2\x80\x94 steer a frozen planet to a new sun.\n"
+                  "\n"
+                  "Usage: kelvarine [SWITCH]...\n"
+                  "\n"
+                  "%s"
+                  "\n"
+                  "Progress is saved in kelvarine_save.json in the per-user data directory\n"
+                  "($XDG_DATA_HOME/kelvarine/, by default ~/.local/share/kelvarine/).\n",
+                  Os::version(), cl.help_text().c_str());
+}
+
+void set_window_icon(App& app) {
+    Window* window = app.window();
+    if (!window) return;
+    if (auto icon = Image::load_resource(WINDOW_ICON)) window->set_icon(icon->pixels.data(), icon->width, icon->height);
 }
 
 void register_screens(ScreenRegistry& registry) {
@@ -42,6 +66,7 @@ void create_services(App& app) {
     // Drawing and the controls' input stage come first: screens built later
     // (and the prepared layouts they load) rely on both.
     CanvasRenderer::install(app);
+    set_window_icon(app);
     Gui::install(app.tree());
     register_overworld_ui_types();
     Services::create(app);
@@ -56,9 +81,17 @@ std::string first_screen(const CommandLine& cl, const AppConfig& config) {
 
 int run_game(int argc, char** argv) {
     CommandLine& cl = CommandLine::program();
-    AppConfig::declare_switches(cl);
     declare_game_switches(cl);
+    AppConfig::declare_switches(cl);
     cl.parse(argc, argv);
+    if (cl.has("help")) {
+        std::fputs(usage_text(cl).c_str(), stdout);
+        return 0;
+    }
+    if (cl.has("version")) {
+        std::printf("Kelvarine %s\n", Os::version());
+        return 0;
+    }
 
     AppConfig config = AppConfig::from_command_line(cl);
     App app(config);

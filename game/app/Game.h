@@ -11,6 +11,10 @@ namespace kel::game {
 
 /// Declares the game's own switches (--sector, --gates, --demo, ...).
 void declare_game_switches(CommandLine& cl);
+/// What --help prints: the version, the usage line and every declared switch.
+std::string usage_text(const CommandLine& cl);
+/// Gives the window (when there is one) the game's icon.
+void set_window_icon(App& app);
 /// Registers every screen under its path ("scenes/ui/MainMenu", ...).
 void register_screens(ScreenRegistry& registry);
 /// Creates the global services in their fixed order; they outlive screens.
@@ -22,6 +26,8 @@ int run_game(int argc, char** argv);
 
 /// Screen path of the 3D overworld slice (--overworld, --gates, --demo).
 inline constexpr const char* OVERWORLD_SCREEN = "scenes/3d/Overworld3D";
+/// The window icon, one of the hicolor icons (tools/icongen).
+inline constexpr const char* WINDOW_ICON = "art/icons/kelvarine-128.png";
 /// Screen path of the bare boot screen (a fallback start for development).
 inline constexpr const char* BOOT_SCREEN = "scenes/ui/Boot";
 

@@ -49,3 +49,17 @@ TEST(CommandLine, WindowSizeSetsHeadlessViewport) {
     App app(AppConfig::from_command_line(cl));
     EXPECT_EQ(app.tree().viewport_size(), glm::vec2(800, 600));
 }
+
+TEST(CommandLine, HelpListsEverySwitchAndDashHIsHelp) {
+    LogCapture cap;
+    CommandLine cl;
+    cl.declare("sector", "open level N", "N");
+    cl.declare("headless", "no window");
+    cl.declare("help", "print this list");
+    cl.parse({"-h"});
+    EXPECT_TRUE(cl.has("help"));
+    EXPECT_EQ(cap.count("Ignoring argument"), 0);
+    EXPECT_EQ(cl.help_text(), "  --sector=N   open level N\n"
+                              "  --headless   no window\n"
+                              "  --help       print this list\n");
+}

@@ -1,0 +1,57 @@
+# Installs the desktop component of the build in BUILD into a scratch PREFIX and
+# checks what a Linux desktop finds there: the menu entry (valid, starting the
+# installed program), the icon in every hicolor size SIZES, and AppStream
+# metainfo that appstreamcli accepts.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}" --component desktop
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "install failed (${rc}):\n${out}${err}")
+endif()
+
+set(desktop "${PREFIX}/share/applications/${APP_ID}.desktop")
+set(metainfo "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml")
+foreach(_f "${desktop}" "${metainfo}")
+  if(NOT EXISTS "${_f}")
+    message(FATAL_ERROR "missing ${_f}")
+  endif()
+endforeach()
+
+# Every icon is a PNG of its own size: the IHDR width and height sit at bytes 16..23.
+foreach(_size IN LISTS SIZES)
+  set(icon "${PREFIX}/share/icons/hicolor/${_size}x${_size}/apps/${APP_ID}.png")
+  if(NOT EXISTS "${icon}")
+    message(FATAL_ERROR "missing ${icon}")
+  endif()
+  file(READ "${icon}" head LIMIT 24 HEX)
+  string(SUBSTRING "${head}" 0 16 magic)
+  string(SUBSTRING "${head}" 32 16 dims)
+  math(EXPR want_hex "${_size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REPLACE "0x" "" want_hex "${want_hex}")
+  string(LENGTH "${want_hex}" n)
+  math(EXPR pad "8 - ${n}")
+  string(REPEAT "0" ${pad} zeros)
+  string(TOLOWER "${zeros}${want_hex}${zeros}${want_hex}" want)
+  if(NOT magic STREQUAL "89504e470d0a1a0a" OR NOT dims STREQUAL want)
+    message(FATAL_ERROR "${icon} is not a ${_size}x${_size} PNG (${magic} ${dims})")
+  endif()
+endforeach()
+
+file(STRINGS "${desktop}" exec_line REGEX "^Exec=")
+if(NOT exec_line STREQUAL "Exec=\"${PREFIX}/bin/kelvarine\"")
+  message(FATAL_ERROR "the menu entry does not start the installed program: ${exec_line}")
+endif()
+file(STRINGS "${desktop}" icon_line REGEX "^Icon=")
+if(NOT icon_line STREQUAL "Icon=${APP_ID}")
+  message(FATAL_ERROR "the menu entry names another icon: ${icon_line}")
+endif()
+
+execute_process(COMMAND desktop-file-validate "${desktop}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate ${desktop}:\n${out}${err}")
+endif()
+execute_process(COMMAND appstreamcli validate --no-net --pedantic "${metainfo}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "appstreamcli validate ${metainfo}:\n${out}${err}")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
