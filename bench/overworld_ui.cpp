@@ -19,17 +19,9 @@ namespace {
 using namespace kel;
 using namespace kel::game;
 
-std::shared_ptr<OrbitalSim> slice_map() {
-    auto sim = std::make_shared<OrbitalSim>();
-    sim->wells = {{{900.0, -300.0}, 180.0, "gas_giant", 34.0},
-                  {{-500.0, -700.0}, 120.0, "gas_giant", 26.0},
-                  {{1800.0, 500.0}, 260.0, "black_hole", 18.0}};
-    return sim;
-}
-
 void BM_AstrolabePathRecompute(benchmark::State& state) {
     AstrolabeUI planner;
-    planner.sim = slice_map();
+    planner.sim = test::slice_map();
     planner.set_start_orbit({0.0, 0.0}, {34.0, 8.0});
     planner.preview_power = 1.0;
     double a = 0.0;

@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "game/art/SectorArt.h"
 #include "game/menus/MenuStyle.h"
+#include "game/overworld/OverlayStyle.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -23,9 +24,19 @@ namespace kel::game {
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-const Color OUTLINE{0.01f, 0.01f, 0.04f, 0.9f};
+constexpr Color OUTLINE = OverlayStyle::OUTLINE;
 const Color CORRIDOR{0.3f, 1.0f, 0.6f};
 const Color WARNING{1.0f, 0.55f, 0.35f};
+
+// Map text: outlined, in the given size and colour.
+TextStyle map_text(int size, Color color) {
+    TextStyle st;
+    st.size = size;
+    st.color = color;
+    st.outline_size = 2;
+    st.outline_color = OUTLINE;
+    return st;
+}
 
 double angle_of(glm::dvec2 v) { return std::atan2(v.y, v.x); }
 
@@ -44,13 +55,7 @@ void draw_arrow(Canvas& c, glm::vec2 from, glm::vec2 dir, float length, float wi
 }
 
 Label* make_label(Node* parent, const std::string& name, int size, Color color, float embolden = 0.45f) {
-    auto* l = parent->make<Label>(name, "");
-    l->set_font(SectorArt::heading_font(embolden, 1));
-    l->set_font_size(size);
-    l->set_color(color);
-    l->set_outline(2, OUTLINE);
-    l->set_mouse_filter(MouseFilter::IGNORE);
-    return l;
+    return OverlayStyle::label(parent, name, "", size, color, embolden);
 }
 
 void centre_line(Control* c, float anchor_y, float y) {
@@ -347,11 +352,7 @@ void AstrolabeUI::_draw(Canvas& c) {
         c.draw_circle(d, 26.0f, Color(0.35f, 1.0f, 0.65f, 0.8f), 2.0f);
         c.draw_circle(d, 34.0f, Color(0.35f, 1.0f, 0.65f, 0.3f), 1.0f);
         if (const Font* f = _title->font()) {
-            TextStyle st;
-            st.size = 13;
-            st.color = Color(0.5f, 1.0f, 0.7f, 0.9f);
-            st.outline_size = 2;
-            st.outline_color = OUTLINE;
+            const TextStyle st = map_text(13, Color(0.5f, 1.0f, 0.7f, 0.9f));
             const glm::vec2 ts = f->layout("NEW HEARTH", st.layout_options()).size;
             c.draw_text(*f, d + glm::vec2(-ts.x * 0.5f, 52.0f - ts.y * 0.5f), "NEW HEARTH", st);
         }
@@ -378,12 +379,7 @@ void AstrolabeUI::_draw(Canvas& c) {
     draw_arrow(c, planet, dir, len, 3.0f, affordable ? Color(0.3f, 1.0f, 0.6f, 0.95f) : Color(1.0f, 0.35f, 0.3f, 0.95f));
     if (!affordable)
         if (const Font* f = _title->font()) {
-            TextStyle st;
-            st.size = 12;
-            st.color = Color(1.0f, 0.4f, 0.35f);
-            st.outline_size = 2;
-            st.outline_color = OUTLINE;
-            c.draw_text(*f, planet + dir * (len + 8.0f) + glm::vec2(4.0f, -8.0f), "NO FUEL", st);
+            c.draw_text(*f, planet + dir * (len + 8.0f) + glm::vec2(4.0f, -8.0f), "NO FUEL", map_text(12, Color(1.0f, 0.4f, 0.35f)));
         }
 }
 
@@ -414,11 +410,7 @@ void AstrolabeUI::_draw_corridor(Canvas& c, glm::vec2 planet) {
             const glm::vec2 tri[3] = {at + u * 12.0f, at - u * 7.0f + r * 9.0f, at - u * 7.0f - r * 9.0f};
             c.draw_polygon(tri, CORRIDOR.with_alpha(0.9f));
             if (const Font* f = _title->font()) {
-                TextStyle st;
-                st.size = 13;
-                st.color = Color(0.5f, 1.0f, 0.7f, 0.95f);
-                st.outline_size = 2;
-                st.outline_color = OUTLINE;
+                const TextStyle st = map_text(13, Color(0.5f, 1.0f, 0.7f, 0.95f));
                 const std::string label = format("NEW HEARTH  %.0f", glm::length(*dest_world - planet_pos));
                 const glm::vec2 ts = f->layout(label, st.layout_options()).size;
                 // Beside the marker, kept inside the screen.

@@ -10,6 +10,7 @@
 #include "game/menus/MenuStyle.h"
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/ObjectiveCompass.h"
+#include "game/overworld/OverlayStyle.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -23,7 +24,6 @@ namespace kel::game {
 
 namespace {
 
-const Color OUTLINE{0.01f, 0.01f, 0.04f, 0.92f};
 const Color PALE{0.93f, 0.95f, 1.0f, 0.9f};
 const Color NAV_GOLD{1.0f, 0.85f, 0.45f};
 const Color HEAT_GREEN{0.35f, 0.9f, 0.5f};
@@ -33,13 +33,7 @@ constexpr const char* OBJECTIVE_PREFIX = "OBJECTIVE: ";
 
 Label* hud_label(Node* parent, const std::string& name, const std::string& text, int size, Color color,
                  float embolden = 0.45f) {
-    auto* l = parent->make<Label>(name, text);
-    l->set_font(SectorArt::heading_font(embolden, 1));
-    l->set_font_size(size);
-    l->set_color(color);
-    l->set_outline(2, OUTLINE);
-    l->set_mouse_filter(MouseFilter::IGNORE);
-    return l;
+    return OverlayStyle::label(parent, name, text, size, color, embolden);
 }
 
 PanelContainer* hud_panel(Node* parent, const std::string& name) {
@@ -203,6 +197,7 @@ void KelvarineHUD::_fit() {
 void KelvarineHUD::_set_objective(const std::string& text) {
     _set_objective_text(OBJECTIVE_PREFIX + text);
     _objective_panel->show();
+    _objective_arrived = true;
 }
 
 // The objective keeps clear of the status panel: centred where the window is
@@ -236,6 +231,7 @@ float KelvarineHUD::canvas_area_width() const {
 void KelvarineHUD::_set_prompt(const std::string& text) {
     _prompt->set_text(text);
     _prompt_panel->set_visible(!text.empty());
+    _prompt_arrived = true;
 }
 
 void KelvarineHUD::_on_thermal(float v) {
@@ -265,16 +261,28 @@ void KelvarineHUD::_on_aim(const std::string& state) {
     }
 }
 
-void KelvarineHUD::_on_mode(int, int new_mode) {
+// The map takes the whole screen: the HUD hides and clears its texts. Coming
+// back it shows the objective and prompt it had, unless newer ones arrived
+// meanwhile, so a cancelled map never leaves the player without an objective.
+void KelvarineHUD::_on_mode(int old_mode, int new_mode) {
     if (Mode(new_mode) == Mode::ASTROLABE) {
         hide();
+        _held_objective = _objective->text();
+        _held_prompt = _prompt->text();
         _set_objective_text("");
         _objective_panel->hide();
         _set_prompt("");
         _nav->set_text("");
+        _objective_arrived = _prompt_arrived = false;
         return;
     }
     show();
+    if (Mode(old_mode) != Mode::ASTROLABE) return;
+    if (!_objective_arrived && !_held_objective.empty()) {
+        _set_objective_text(_held_objective);
+        _objective_panel->show();
+    }
+    if (!_prompt_arrived) _set_prompt(_held_prompt);
 }
 
 void KelvarineHUD::_start_chrono() {

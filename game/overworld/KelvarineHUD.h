@@ -90,6 +90,8 @@ private:
     mutable Node* _loop_node = nullptr;
     mutable std::weak_ptr<void> _loop_life;
     std::string _scratch;
+    std::string _held_objective, _held_prompt;  // kept while the Astrolabe is open
+    bool _objective_arrived = false, _prompt_arrived = false;
 };
 
 } // namespace kel::game

@@ -1,5 +1,6 @@
 // Makes the overworld's prepared-screen types known to the scene loader:
-// "SubtitleDisplay", "KelvarineHUD" and the "Timer" countdown node.
+// "SubtitleDisplay", "KelvarineHUD", the radio script director "AudioDirector"
+// (which the level scene places) and the "Timer" countdown node.
 #pragma once
 
 namespace kel::game {

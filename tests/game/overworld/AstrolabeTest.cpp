@@ -19,14 +19,6 @@ using game::AstrolabeUI;
 using game::Mode;
 using game::OrbitalSim;
 
-std::shared_ptr<OrbitalSim> slice_map() {
-    auto sim = std::make_shared<OrbitalSim>();
-    sim->wells = {{{900.0, -300.0}, 180.0, "gas_giant", 34.0},
-                  {{-500.0, -700.0}, 120.0, "gas_giant", 26.0},
-                  {{1800.0, 500.0}, 260.0, "black_hole", 18.0}};
-    return sim;
-}
-
 class AstrolabeTest : public ::testing::Test {
 protected:
     void SetUp() override {

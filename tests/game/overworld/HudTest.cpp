@@ -128,18 +128,26 @@ TEST_F(HudTest, CountdownNavigationAndKeptUpgrades) {
     EXPECT_EQ(text("KeptLabel"), "CHRONO-CORE: " + f.services().save().upgrade_summary());
 }
 
-TEST_F(HudTest, TheAstrolabeHidesEverythingAndClearsTheTexts) {
+TEST_F(HudTest, TheAstrolabeHidesEverythingAndTheTextsComeBack) {
     f.bus().set_objective("GO");
-    f.bus().set_prompt("NOW");
+    f.bus().set_prompt("PRESS T");
     f.input_mode().set_mode(Mode::ASTROLABE);
     EXPECT_FALSE(hud->is_visible());
     EXPECT_EQ(text("ObjectiveLabel"), "");
     EXPECT_EQ(text("PromptLabel"), "");
+    // Cancelled: the texts it had come back.
     f.input_mode().set_mode(Mode::OVERWORLD);
     EXPECT_TRUE(hud->is_visible());
-    EXPECT_EQ(text("ObjectiveLabel"), "");  // until the next objective
-    f.bus().set_objective("NEXT");
-    EXPECT_EQ(text("ObjectiveLabel"), "OBJECTIVE: NEXT");
+    EXPECT_EQ(text("ObjectiveLabel"), "OBJECTIVE: GO");
+    EXPECT_EQ(text("PromptLabel"), "PRESS T");
+    // A burn while open: the newer texts stand.
+    f.input_mode().set_mode(Mode::ASTROLABE);
+    f.bus().set_objective("COURSE SET");
+    f.bus().set_prompt("");
+    EXPECT_FALSE(hud->is_visible());
+    f.input_mode().set_mode(Mode::OVERWORLD);
+    EXPECT_EQ(text("ObjectiveLabel"), "OBJECTIVE: COURSE SET");
+    EXPECT_EQ(text("PromptLabel"), "");
 }
 
 TEST_F(HudTest, ChronoRewindEffectFallsOverOnePointSixSeconds) {

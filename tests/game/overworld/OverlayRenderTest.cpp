@@ -38,14 +38,6 @@ std::unique_ptr<Node> stand_in_world() {
     return root;
 }
 
-std::shared_ptr<OrbitalSim> slice_map() {
-    auto sim = std::make_shared<OrbitalSim>();
-    sim->wells = {{{900.0, -300.0}, 180.0, "gas_giant", 34.0},
-                  {{-500.0, -700.0}, 120.0, "gas_giant", 26.0},
-                  {{1800.0, 500.0}, 260.0, "black_hole", 18.0}};
-    return sim;
-}
-
 // The luminance spread of a picture (0 = one flat colour).
 double spread(const Image& img) {
     double sum = 0.0, sum2 = 0.0;

@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneTree.h"
 #include "engine/scene3d/Node3D.h"
+#include "game/flight/OrbitalSim.h"
 #include "game/overworld/SliceRoles.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -72,6 +73,15 @@ public:
     bool is_collected() const override { return collected; }
     bool collected = false;
 };
+
+/// The slice's orbital map as the world builder makes it: two gas giants and a black hole.
+inline std::shared_ptr<game::OrbitalSim> slice_map() {
+    auto sim = std::make_shared<game::OrbitalSim>();
+    sim->wells = {{{900.0, -300.0}, 180.0, "gas_giant", 34.0},
+                  {{-500.0, -700.0}, 120.0, "gas_giant", 26.0},
+                  {{1800.0, 500.0}, 260.0, "black_hole", 18.0}};
+    return sim;
+}
 
 class SliceFixture {
 public:
