@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
 namespace kel {
 
 /// A local calendar date and wall-clock time.
@@ -22,6 +26,15 @@ public:
     static constexpr bool is_dev_build() { return KELVARINE_DEV != 0; }
     /// The build's version text, e.g. "0.1.0".
     static const char* version() { return KELVARINE_VERSION; }
+    /// True on phones and tablets, where there is no window to close and the system's back
+    /// request is the way out.
+    static constexpr bool is_mobile() {
+#if defined(__ANDROID__) || (defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
+        return true;
+#else
+        return false;
+#endif
+    }
 
     /// The per-user data directory ("kelvarine", no organisation folder; on
     /// Linux $XDG_DATA_HOME/kelvarine/), created when missing. Empty on failure.

@@ -163,6 +163,7 @@ void MainMenu::_build(bool animate) {
     }
     _credits = _reset = nullptr;
     _row.clear();
+    _quit = nullptr;
     _k = MenuStyle::scale_for(tree()->viewport_size());
 
     _content = make<Control>("MenuContent");
@@ -174,6 +175,7 @@ void MainMenu::_build(bool animate) {
     _build_row();
     _build_badge();
     _build_reset();
+    _build_quit();
     _build_studio_credit();
     if (_start && _save) _start->set_text(start_text(*_save));
 
@@ -337,6 +339,16 @@ void MainMenu::_build_reset() {
     reset->pressed.connect(this, [this] { open_reset(); });
 }
 
+void MainMenu::_build_quit() {
+    // Under the row, above the studio credit: the last stop of a menu read top to bottom.
+    if (!quit_button) return;
+    const float k = _k;
+    _quit = _content->add(_copy_credits_button("QuitButton", "QUIT", 20));
+    _quit->set_custom_minimum_size({std::round(150.0f * k), _quit->custom_minimum_size().y});
+    centre_x(*_quit, 488.0f * k);
+    _quit->pressed.connect(this, [this] { quit(); });
+}
+
 void MainMenu::_build_studio_credit() {
     const float k = _k;
     auto* pic = _content->add(std::make_unique<TextureRect>("StudioCredit", Texture::load(STUDIO_PICTURE)));
@@ -356,6 +368,10 @@ void MainMenu::_fade_in() {
     fade(t, this, _subtitle, 1.0f, 0.8, 0.4);
     fade(t, this, _start, 1.0f, 0.4, 0.9);
     for (size_t i = 0; i < _row.size(); ++i) fade(t, this, _row[i], 1.0f, 0.4, 1.1 + 0.1 * double(i));
+    if (_quit) {
+        _quit->set_opacity(0.0f);
+        fade(t, this, _quit, 1.0f, 0.4, 1.1 + 0.1 * double(_row.size()));
+    }
 }
 
 // ---- every frame ----------------------------------------------------------------------------
@@ -488,6 +504,11 @@ void MainMenu::close_reset() {
     if (!_reset) return;
     _reset->queue_free();
     _reset = nullptr;
+}
+
+void MainMenu::quit() {
+    // Every change of the save was written when it happened, so nothing is left to store.
+    if (!_leaving) tree()->quit(0);
 }
 
 // ---- back and cancel ------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 // Reads in the order the player meets it: entering (the layout from scenes/ui/MainMenu.json,
 // the dressing, the row, the badge, the first-run film), the frame (title drift, start
-// pulse), the buttons and their overlays (high scores, credits, the reset confirmation),
+// pulse), the buttons and their overlays (high scores, credits, the reset confirmation, quit),
 // then back and cancel. Everything is laid out in window pixels at the interface scale of
 // MenuStyle, and built again when the window changes size.
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Os.h"
 #include "engine/ui/Control.h"
 
 namespace kel {
@@ -37,6 +38,9 @@ public:
 
     /// Whether the intro film has played in this program run (never saved).
     static inline bool film_played = false;
+    /// Desktop builds have a "QUIT" button; a phone quits by the back request instead
+    /// (tests turn it off to see the phone's layout).
+    static inline bool quit_button = !Os::is_mobile();
 
     MainMenu();
     ~MainMenu() override;
@@ -63,6 +67,7 @@ public:
     void open_reset();
     void confirm_reset();
     void close_reset();
+    void quit();
     bool credits_open() const { return _credits != nullptr; }
     bool reset_open() const { return _reset != nullptr; }
     double clock() const { return _clock; }
@@ -79,6 +84,7 @@ private:
     void _build_row();
     void _build_badge();
     void _build_reset();
+    void _build_quit();
     void _build_studio_credit();
     void _fade_in();
     std::unique_ptr<Button> _copy_credits_button(const std::string& name, const std::string& text, float font_size);
@@ -95,6 +101,7 @@ private:
     Button* _start = nullptr;
     Button* _credits_button = nullptr;
     std::vector<Button*> _row;
+    Button* _quit = nullptr;          // "QuitButton" (desktop builds)
     Control* _credits = nullptr;      // "CreditsOverlay" while open
     Control* _reset = nullptr;        // the reset confirmation while open
     std::shared_ptr<Tween> _leave_fade;

@@ -197,6 +197,26 @@ TEST(MainMenu, ButtonsLeadToTheirScreens) {
     }
 }
 
+TEST(MainMenu, QuitEndsTheProgramOnDesktopAndIsAbsentOnPhones) {
+    {
+        Menu m;
+        m.enter();
+        m.h.step_seconds(2.0);
+        ASSERT_TRUE(m.exists("QuitButton"));
+        EXPECT_EQ(m.text("QuitButton"), "QUIT");
+        m.click("QuitButton");
+        EXPECT_TRUE(m.h.tree().quit_requested());
+        EXPECT_EQ(m.h.tree().exit_code(), 0);
+    }
+    {
+        MainMenu::quit_button = false;  // a phone: the back request quits
+        Menu m;
+        m.enter();
+        EXPECT_FALSE(m.exists("QuitButton"));
+        MainMenu::quit_button = true;
+    }
+}
+
 TEST(MainMenu, TitleDriftsAndTheStartButtonPulses) {
     Menu m;
     m.enter();
