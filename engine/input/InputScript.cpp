@@ -1,7 +1,9 @@
 #include "engine/input/InputScript.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 namespace kel {
@@ -147,8 +149,10 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
     }
     ScriptEntry e;
     auto f = j.find("frame");
-    if (f == j.end() || !f->is_number_integer() || f->get<long long>() < 0) {
-        if (err) *err = "\"frame\" must be a whole number from 0";
+    // An unsigned value past 2^63 is a whole number too; it is the range that is wrong.
+    if (f == j.end() || !f->is_number_integer() || (!f->is_number_unsigned() && f->get<long long>() < 0) ||
+        f->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+        if (err) *err = "\"frame\" must be a whole number from 0 to 9223372036854775807";
         return std::nullopt;
     }
     e.frame = f->get<std::uint64_t>();
@@ -258,6 +262,13 @@ std::optional<InputReplay> InputReplay::from_text(const std::string& text, const
 }
 
 std::optional<InputReplay> InputReplay::load(const std::string& path, std::string* error) {
+    // A folder opens as a stream that reads nothing, which would play as an
+    // empty replay. (FIFOs stay welcome: --replay=<(...) is one.)
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = path + ": is a folder, not a replay file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = path + ": cannot open the replay file";
@@ -265,6 +276,10 @@ std::optional<InputReplay> InputReplay::load(const std::string& path, std::strin
     }
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = path + ": cannot read the replay file";
+        return std::nullopt;
+    }
     return from_text(ss.str(), path, error);
 }
 

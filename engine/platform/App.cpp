@@ -37,7 +37,12 @@ AppConfig AppConfig::from_command_line(const CommandLine& cl) {
     if (c.headless && c.fixed_dt <= 0.0) c.fixed_dt = 1.0 / 60.0;
     c.replay_path = cl.get("replay");
     c.record_path = cl.get("record");
-    c.quit_after = cl.get_double("quit-after", -1.0, 0.0, 1e7);
+    // A run asked to end must end: a value that cannot be honoured stops the
+    // program at once rather than letting it run forever.
+    if (auto q = cl.value("quit-after")) {
+        if (auto s = cl.number("quit-after", 0.0, 1e7)) c.quit_after = *s;
+        else c.usage_error = format("Bad value --quit-after=%s (expected seconds of game time from 0 to 1e7)", q->c_str());
+    }
     if (auto w = cl.value("window")) {
         int ww = 0, hh = 0;
         char tail = 0;
@@ -72,6 +77,10 @@ App::~App() {
 }
 
 bool App::init(std::string* error) {
+    if (!_config.usage_error.empty()) {
+        if (error) *error = _config.usage_error;
+        return false;
+    }
     // Resources first: nothing can be shown without them.
     std::filesystem::path root = _config.resources;
     if (root.empty()) {

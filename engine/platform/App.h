@@ -40,10 +40,14 @@ struct AppConfig {
     std::string start_screen;        ///< --screen=PATH (a development aid)
     std::filesystem::path resources; ///< resource root; empty = found from the executable
     std::string screenshot_path;     ///< --screenshot=PATH (taken when the program ends)
+    /// Why the program cannot run as asked (a --quit-after it could never
+    /// honour); "" when it can. init() refuses to start with it.
+    std::string usage_error;
 
     /// Declares the engine's switches on `cl`.
     static void declare_switches(CommandLine& cl);
-    /// Reads the engine's switches; odd values are warned about and defaulted.
+    /// Reads the engine's switches; odd values are warned about and defaulted,
+    /// except those that would change how the run ends (see usage_error).
     static AppConfig from_command_line(const CommandLine& cl);
 };
 

@@ -77,19 +77,25 @@ std::string CommandLine::get(const std::string& name, const std::string& fallbac
     return v ? *v : fallback;
 }
 
-double CommandLine::get_double(const std::string& name, double fallback, double lo, double hi) const {
+std::optional<double> CommandLine::number(const std::string& name, double lo, double hi) const {
     auto v = value(name);
-    if (!v) return fallback;
+    if (!v) return std::nullopt;
     const char* s = v->c_str();
     char* end = nullptr;
     errno = 0;
     double d = std::strtod(s, &end);
-    if (v->empty() || end == s || *end != '\0' || errno == ERANGE || !std::isfinite(d) || d < lo || d > hi) {
-        log_warning(format("Bad value --%s=%s (expected a number from %g to %g); using %g", name.c_str(), s, lo, hi,
-                           fallback));
-        return fallback;
-    }
+    if (v->empty() || end == s || *end != '\0' || errno == ERANGE || !std::isfinite(d) || d < lo || d > hi)
+        return std::nullopt;
     return d;
+}
+
+double CommandLine::get_double(const std::string& name, double fallback, double lo, double hi) const {
+    auto v = value(name);
+    if (!v) return fallback;
+    if (auto d = number(name, lo, hi)) return *d;
+    log_warning(format("Bad value --%s=%s (expected a number from %g to %g); using %g", name.c_str(), v->c_str(), lo,
+                       hi, fallback));
+    return fallback;
 }
 
 std::optional<long long> CommandLine::get_int_prefix(const std::string& name) const {

@@ -31,6 +31,9 @@ public:
     /// Numeric value within [lo, hi]; a missing switch gives `fallback`, a
     /// malformed or out-of-range one a warning and `fallback`.
     double get_double(const std::string& name, double fallback, double lo, double hi) const;
+    /// A finite number within [lo, hi], without a warning; nullopt when the
+    /// switch is missing, malformed or out of range.
+    std::optional<double> number(const std::string& name, double lo, double hi) const;
     /// Leading integer of the value ("12abc" -> 12); no digits -> nullopt.
     std::optional<long long> get_int_prefix(const std::string& name) const;
     /// Every "--" argument as given, in order (what the game reads for its own switches).

@@ -94,6 +94,10 @@ int run_game(int argc, char** argv) {
     }
 
     AppConfig config = AppConfig::from_command_line(cl);
+    if (!config.usage_error.empty()) {
+        log_error(config.usage_error);
+        return 2;
+    }
     App app(config);
     std::string error;
     if (!app.init(&error)) {

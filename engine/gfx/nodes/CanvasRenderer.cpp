@@ -73,6 +73,8 @@ CanvasRenderer* CanvasRenderer::install(App& app) {
         if (r->save_screenshot(path, a.tree().root(), vp, w ? w->drawable_size() : glm::ivec2(vp),
                                w ? to_color(w->clear_color()) : Color::black()))
             log_print(format("Screenshot written to %s", path.c_str()));
+        else if (a.tree().exit_code() == 0)
+            a.tree().quit(1);  // the error is logged; a run that was asked for a picture failed without one
     });
     return r;
 }

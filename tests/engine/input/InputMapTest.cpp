@@ -83,6 +83,7 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         R"({"frame":160,"type":"back"})",
         R"({"frame":170,"type":"focus","focused":false})",
         R"({"frame":900,"type":"quit","code":0})",
+        R"({"frame":9223372036854775807,"type":"back"})",
     };
     for (const char* line : good) {
         std::string err;
@@ -99,6 +100,8 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         {R"({"type":"back"})", "frame"},
         {R"({"frame":-1,"type":"back"})", "frame"},
         {R"({"frame":1.5,"type":"back"})", "frame"},
+        {R"({"frame":9223372036854775808,"type":"back"})", "from 0 to 9223372036854775807"},
+        {R"({"frame":-1,"type":"back"})", "from 0 to 9223372036854775807"},
         {R"({"frame":1,"type":"warp"})", "warp"},
         {R"({"frame":1,"type":"touch","phase":"press","index":0,"x":"1","y":2})", "\"x\""},
         {R"({"frame":1,"type":"key","key":"A"})", "pressed"},

@@ -22,9 +22,28 @@ TEST(CommandLine, LastValueWinsAndOddValuesNeverCrash) {
     EXPECT_TRUE(c.headless);
     EXPECT_DOUBLE_EQ(c.fixed_dt, 1.0 / 60.0);  // -1 refused, headless default
     EXPECT_EQ(c.width, 1280);
-    EXPECT_LT(c.quit_after, 0.0);
     EXPECT_TRUE(cap.contains("--fixed-dt=-1"));
     EXPECT_TRUE(cap.contains("--window=big"));
+}
+
+TEST(CommandLine, QuitAfterThatCannotBeHonouredRefusesToStart) {
+    for (const char* bad : {"-1", "nan", "1e308", "inf", "", "soon", "2s"}) {
+        CommandLine cl;
+        AppConfig::declare_switches(cl);
+        cl.parse({"--headless", std::string("--quit-after=") + bad});
+        AppConfig c = AppConfig::from_command_line(cl);
+        EXPECT_EQ(c.usage_error, format("Bad value --quit-after=%s (expected seconds of game time from 0 to 1e7)", bad));
+        App app(c);
+        std::string error;
+        EXPECT_FALSE(app.init(&error)) << bad;
+        EXPECT_EQ(error, c.usage_error);
+    }
+    CommandLine cl;
+    AppConfig::declare_switches(cl);
+    cl.parse({"--quit-after=2.5"});
+    AppConfig c = AppConfig::from_command_line(cl);
+    EXPECT_EQ(c.quit_after, 2.5);
+    EXPECT_EQ(c.usage_error, "");
 }
 
 TEST(CommandLine, IntegerPrefixTable) {
