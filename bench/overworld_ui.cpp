@@ -1,11 +1,16 @@
-// The overworld's 2D parts on their hot paths: the Astrolabe's two 60 s
-// forecasts (recomputed on a real change of aim), and one headless frame of
-// the HUD with its compass and the subtitles in the freeze (readouts written
-// every frame, the compass projected and drawn, the canvas built), against
-// the same frame of an empty screen. Counters: allocations per frame.
+// The overworld's interface parts on their hot paths: the Astrolabe's two 60 s
+// forecasts (recomputed on a real change of aim), and one headless frame in
+// the freeze with every part of the slice's interface and loop (HUD with its
+// compass, subtitles, the coasting Astrolabe, the core loop's drains, the
+// tutorial, the radio, the death card; readouts written, the compass
+// projected and drawn, the canvas built) against the same frame of an empty
+// screen. Counters: allocations per frame.
 #include "tests/support/CountingNew.h"
 #include "engine/ui/Rects.h"
 #include "game/overworld/AstrolabeUI.h"
+#include "game/overworld/AudioIntegrator.h"
+#include "game/overworld/DeathOverlay.h"
+#include "game/overworld/TutorialSequence.h"
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/KelvarineHUD.h"
 #include "game/overworld/SubtitleDisplay.h"
@@ -55,8 +60,16 @@ struct Slice {
         Services& s = *Services::get();
         s.input_mode().set_mode(Mode::OVERWORLD);
         if (with_ui) {
+            auto planner = std::make_unique<AstrolabeUI>();
+            planner->sim = test::slice_map();
+            planner->set_start_orbit({0.0, 0.0}, {34.0, 8.0});
+            planner->dest_world = glm::dvec2(2400.0, -600.0);
+            s.bus().register_ref("astrolabe", screen->add(std::move(planner)));
             screen->add(KelvarineHUD::instantiate());
             screen->add(SubtitleDisplay::instantiate());
+            screen->make<DeathOverlay>();
+            screen->make<TutorialSequence>();
+            screen->make<AudioIntegrator>();
             auto* loop = screen->make<CoreLoopManager>();
             game.step(2);
             s.bus().set_current_phase(Phase::FREEZE);
@@ -91,11 +104,11 @@ void BM_SliceFrameEmptyHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_SliceFrameEmptyHeadless)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-void BM_SliceFrameHudCompassHeadless(benchmark::State& state) {
+void BM_SliceFrameInterfaceHeadless(benchmark::State& state) {
     Slice slice(true);
     run(state, slice);
 }
-BENCHMARK(BM_SliceFrameHudCompassHeadless)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_SliceFrameInterfaceHeadless)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
 
