@@ -203,6 +203,7 @@ void SceneTree::physics_tick(double dt) {
     _each_running([dt](Node* n) {
         if (n->_physics_on) n->physics_process(dt);
     });
+    if (_physics_stage && !_paused) _physics_stage(dt);
     ++_physics_frame;
     _in_physics = false;
 }

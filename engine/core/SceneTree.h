@@ -20,8 +20,16 @@ namespace kel {
 
 class SceneTree {
 public:
-    /// Fixed tick length: exactly 60 ticks per second.
+    /// Fixed tick length: 60 ticks per second of frame time. Every tick is
+    /// exactly this long, whatever the frame rate (30 fps runs two ticks a
+    /// frame, 144 fps runs a tick on most frames and none on the others).
     static constexpr double PHYSICS_DT = 1.0 / 60.0;
+    /// At most this many ticks run in one frame. A frame longer than
+    /// MAX_TICKS_PER_FRAME × PHYSICS_DT (133 ms, below 7.5 fps) drops the
+    /// ticks beyond it, so the world then runs slower than real time instead
+    /// of spiralling further behind; dropped_ticks() counts them. The app
+    /// also cuts a single frame's time at 0.5 s (a stall or a breakpoint).
+    static constexpr int MAX_TICKS_PER_FRAME = 8;
 
     SceneTree();
     ~SceneTree();
@@ -84,8 +92,13 @@ public:
     /// Hook for the user-interface layer: controls under the pointer, focus.
     using GuiStage = std::function<void(InputEvent&)>;
     void set_gui_stage(GuiStage stage) { _gui_stage = std::move(stage); }
-    /// One fixed tick: physics_process of every running node.
+    /// One fixed tick: physics_process of every running node, then the
+    /// physics stage (the collision world's triggers), unless paused.
     void physics_tick(double dt);
+    /// Hook for the physics layer, run at the end of every tick that is not
+    /// paused. The tree owns it and drops it after the nodes are gone.
+    using PhysicsStage = std::function<void(double)>;
+    void set_physics_stage(PhysicsStage stage) { _physics_stage = std::move(stage); }
     /// The frame update: process of every running node, then timers and tweens.
     void process_frame(double dt);
     /// Deferred calls, frees and the screen switch.
@@ -94,7 +107,15 @@ public:
     void notify_all(Notification what);
 
     std::uint64_t frame() const { return _frame; }
+    /// Ticks run so far; inside physics_process, the number of the running tick.
     std::uint64_t physics_frame() const { return _physics_frame; }
+    /// The part of a tick that frame time has accumulated beyond the last tick
+    /// run, 0 ≤ f < 1. Drawing blends tick states by it (Node3D::render_transform).
+    double physics_fraction() const { return _physics_fraction; }
+    void set_physics_fraction(double f) { _physics_fraction = f < 0.0 ? 0.0 : (f >= 1.0 ? 0.999999 : f); }
+    /// Ticks dropped by the per-frame cap (MAX_TICKS_PER_FRAME) so far.
+    std::uint64_t dropped_ticks() const { return _dropped_ticks; }
+    void _count_dropped_ticks(int n) { _dropped_ticks += std::uint64_t(n); }
     /// Game time in seconds: the sum of frame times so far.
     double time() const { return _time; }
     bool in_physics() const { return _in_physics; }
@@ -144,12 +165,14 @@ private:
     std::vector<std::shared_ptr<Timer>> _timers;
     std::vector<std::shared_ptr<Tween>> _tweens;
     GuiStage _gui_stage;
+    PhysicsStage _physics_stage;
 
     bool _paused = false;
     bool _in_physics = false;
     bool _quit = false;
     int _exit_code = 0;
-    std::uint64_t _frame = 0, _physics_frame = 0;
+    std::uint64_t _frame = 0, _physics_frame = 0, _dropped_ticks = 0;
+    double _physics_fraction = 0.0;
     double _time = 0.0;
     glm::vec2 _viewport{1280.0f, 720.0f};
 };

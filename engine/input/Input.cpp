@@ -59,7 +59,9 @@ void Input::reset() {
     _buttons_down.clear();
     _synthetic.clear();
     _captured = false;
-    _frame = _tick = 0;
+    _frame = 0;
+    _tick = UINT64_MAX;
+    _next_tick = 0;
     _in_tick = false;
 }
 
@@ -92,12 +94,14 @@ void Input::_set(const std::string& action, bool pressed, float strength, bool f
     } else {
         s.holders = pressed ? std::max(1, s.holders) : 0;
     }
+    // A change is stamped with this frame and with the next tick to begin:
+    // that tick is the first to run after it, whatever the frame rate.
     if (pressed && !s.pressed) {
         s.press_frame = _frame;
-        s.press_tick = _tick;
+        s.press_tick = _next_tick;
     } else if (!pressed && s.pressed) {
         s.release_frame = _frame;
-        s.release_tick = _tick;
+        s.release_tick = _next_tick;
     }
     s.pressed = pressed;
     s.strength = pressed ? strength : 0.0f;
@@ -142,13 +146,13 @@ bool Input::is_action_pressed(const std::string& action) const {
 
 bool Input::is_action_just_pressed(const std::string& action) const {
     auto it = _state.find(action);
-    if (it == _state.end() || !it->second.pressed) return false;
+    if (it == _state.end()) return false;
     return _in_tick ? it->second.press_tick == _tick : it->second.press_frame == _frame;
 }
 
 bool Input::is_action_just_released(const std::string& action) const {
     auto it = _state.find(action);
-    if (it == _state.end() || it->second.pressed) return false;
+    if (it == _state.end()) return false;
     return _in_tick ? it->second.release_tick == _tick : it->second.release_frame == _frame;
 }
 
@@ -184,7 +188,16 @@ std::vector<InputEvent> Input::take_synthetic() {
 
 void Input::set_mouse_captured(bool captured) {
     _captured = captured;
-    if (_capture_hook) _capture_hook(captured);
+    if (_pointer.capture) _pointer.capture(captured);
+}
+
+void Input::warp_mouse(glm::vec2 position) {
+    _mouse_pos = position;
+    if (_pointer.warp) _pointer.warp(position);
+}
+
+void Input::warp_mouse_to_center() {
+    if (_pointer.center) warp_mouse(_pointer.center());
 }
 
 } // namespace kel

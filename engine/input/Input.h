@@ -39,8 +39,13 @@ public:
     void feed(const InputEvent& event);
 
     bool is_action_pressed(const std::string& action) const;
-    /// Pressed since the last frame (in process) or the last tick (in physics).
+    /// In process: pressed during this frame's input. In physics_process:
+    /// pressed since the previous tick began, at any frame rate; every press
+    /// is seen by exactly one tick, the first to start after it (a press made
+    /// inside a tick counts for the next one). True also when the action was
+    /// already released again (a tap shorter than a tick).
     bool is_action_just_pressed(const std::string& action) const;
+    /// The same for releases.
     bool is_action_just_released(const std::string& action) const;
     float get_action_strength(const std::string& action) const;
     /// -1..1 from two opposing actions (e.g. move_left / move_right).
@@ -61,14 +66,36 @@ public:
     void parse_input_event(InputEvent event) { _synthetic.push_back(std::move(event)); }
     std::vector<InputEvent> take_synthetic();
 
-    /// Pointer capture (hidden pointer, relative motion). The platform installs the hook.
+    /// Pointer capture: hidden, held in the window, motion reported as
+    /// relative. Releasing it shows the pointer again where it was.
     void set_mouse_captured(bool captured);
     bool is_mouse_captured() const { return _captured; }
-    void set_capture_hook(std::function<void(bool)> hook) { _capture_hook = std::move(hook); }
+    /// Moves the pointer to a point of the window (pixels), or to its centre.
+    void warp_mouse(glm::vec2 position);
+    void warp_mouse_to_center();
+    /// The platform's side of capture and warping (the app installs them;
+    /// `center` gives the window centre in pixels).
+    struct PointerHooks {
+        std::function<void(bool)> capture;
+        std::function<void(glm::vec2)> warp;
+        std::function<glm::vec2()> center;
+    };
+    void set_pointer_hooks(PointerHooks hooks) { _pointer = std::move(hooks); }
 
     // ---- clock (driven by the app loop) --------------------------------------
-    void begin_frame(std::uint64_t frame) { _frame = frame; _in_tick = false; }
-    void begin_tick(std::uint64_t tick) { _tick = tick; _in_tick = true; }
+    /// Starts a frame; `next_tick` is the number the next fixed tick will have
+    /// (the tree's physics_frame()), so presses in this frame count for it.
+    void begin_frame(std::uint64_t frame, std::uint64_t next_tick) {
+        _frame = frame;
+        _next_tick = next_tick;
+        _in_tick = false;
+    }
+    void begin_frame(std::uint64_t frame) { begin_frame(frame, _next_tick); }
+    void begin_tick(std::uint64_t tick) {
+        _tick = tick;
+        _next_tick = tick + 1;
+        _in_tick = true;
+    }
     void end_tick() { _in_tick = false; }
 
 private:
@@ -91,9 +118,9 @@ private:
     std::set<int> _buttons_down;
     glm::vec2 _mouse_pos{0.0f};
     std::vector<InputEvent> _synthetic;
-    std::function<void(bool)> _capture_hook;
+    PointerHooks _pointer;
     bool _captured = false;
-    std::uint64_t _frame = 0, _tick = 0;
+    std::uint64_t _frame = 0, _tick = UINT64_MAX, _next_tick = 0;
     bool _in_tick = false;
 };
 

@@ -26,7 +26,7 @@ enum class MouseButton { NONE, LEFT, RIGHT, MIDDLE, WHEEL_UP, WHEEL_DOWN };
 struct InputEvent {
     InputType type = InputType::KEY;
     bool pressed = false;          ///< key / button / action / touch: down (true) or up
-    bool echo = false;             ///< key repeat
+    bool echo = false;             ///< KEY press: a repeat of a key already held
     std::string key;               ///< KEY: SDL key name ("Escape", "W", "Space", "Return")
     MouseButton button = MouseButton::NONE;
     glm::vec2 position{0.0f};      ///< window pixels (mouse, touch)
@@ -45,7 +45,11 @@ struct InputEvent {
     bool is_action(const std::string& name) const {
         return std::find(actions.begin(), actions.end(), name) != actions.end();
     }
-    bool is_action_pressed(const std::string& name) const { return pressed && !echo && is_action(name); }
+    /// A press of the action; key repeats count only when `allow_echo` is set
+    /// (a held key that steps a value, a radio skip).
+    bool is_action_pressed(const std::string& name, bool allow_echo = false) const {
+        return pressed && (allow_echo || !echo) && is_action(name);
+    }
     bool is_action_released(const std::string& name) const { return !pressed && is_action(name); }
     bool is_touch_press() const { return type == InputType::TOUCH && phase == TouchPhase::PRESS; }
     bool is_touch_release() const { return type == InputType::TOUCH && phase == TouchPhase::RELEASE; }

@@ -123,6 +123,7 @@ std::string script_line(const ScriptEntry& e) {
         j["type"] = "key";
         j["key"] = ev.key;
         j["pressed"] = ev.pressed;
+        if (ev.echo) j["echo"] = true;
         break;
     case InputType::ACTION:
         j["type"] = "action";
@@ -204,7 +205,9 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
         ev.position = {float(x), float(y)};
         ev.relative = {float(dx), float(dy)};
     } else if (type == "key") {
-        if (!read_string(j, "key", ev.key, err) || !read_bool(j, "pressed", ev.pressed, err)) return std::nullopt;
+        if (!read_string(j, "key", ev.key, err) || !read_bool(j, "pressed", ev.pressed, err) ||
+            !read_bool(j, "echo", ev.echo, err, false))
+            return std::nullopt;
         if (ev.key.empty()) {
             if (err) *err = "\"key\" must name a key";
             return std::nullopt;

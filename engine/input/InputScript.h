@@ -5,6 +5,7 @@
 //   {"frame":130,"type":"mouse_button","button":"left","pressed":true,"x":640,"y":360}
 //   {"frame":131,"type":"mouse_motion","x":650,"y":360,"dx":10,"dy":0}
 //   {"frame":140,"type":"key","key":"Escape","pressed":true}
+//   {"frame":141,"type":"key","key":"Tab","pressed":true,"echo":true}   (a key repeat)
 //   {"frame":150,"type":"action","action":"jump","pressed":true,"strength":1.0}
 //   {"frame":160,"type":"back"}  {"frame":170,"type":"focus","focused":false}
 //   {"frame":900,"type":"quit","code":0}

@@ -71,7 +71,7 @@ App::~App() {
     _tree.reset();  // nodes go before the window and SDL
     _recorder.close();
     _window.close();
-    Input::get().set_capture_hook(nullptr);
+    Input::get().set_pointer_hooks({});
     if (_sdl_started) SDL_Quit();
     if (s_instance == this) s_instance = nullptr;
 }
@@ -135,8 +135,13 @@ bool App::init(std::string* error) {
         }
         glm::ivec2 d = _window.drawable_size();
         _tree->set_viewport_size({float(d.x), float(d.y)});
-        Input::get().set_capture_hook([this](bool on) { _window.set_mouse_captured(on); });
     }
+    // Headless the pointer is only the input state's own (tests read it back).
+    Input::PointerHooks hooks;
+    hooks.capture = [this](bool on) { _window.set_mouse_captured(on); };
+    hooks.warp = [this](glm::vec2 p) { _window.warp_mouse(p); };
+    hooks.center = [this] { return _tree->viewport_size() * 0.5f; };
+    Input::get().set_pointer_hooks(std::move(hooks));
     return true;
 }
 
@@ -173,7 +178,7 @@ int App::run() {
 
 bool App::step_frame(double dt) {
     Input& input = Input::get();
-    input.begin_frame(_frame);
+    input.begin_frame(_frame, _tree->physics_frame());
 
     std::vector<ScriptEntry> entries;
     _gather(entries);
@@ -189,16 +194,21 @@ bool App::step_frame(double dt) {
     }
 
     _accumulator += dt;
-    int ticks = 0;
+    int ticks = 0, dropped = 0;
     while (_accumulator + 1e-9 >= SceneTree::PHYSICS_DT) {
         _accumulator -= SceneTree::PHYSICS_DT;
-        if (ticks >= 8) continue;  // far behind: drop ticks rather than spiral
+        if (ticks >= SceneTree::MAX_TICKS_PER_FRAME) {  // far behind: drop ticks rather than spiral
+            ++dropped;
+            continue;
+        }
         input.begin_tick(_tree->physics_frame());
         _tree->physics_tick(SceneTree::PHYSICS_DT);
         input.end_tick();
         ++ticks;
     }
     if (_accumulator < 0.0) _accumulator = 0.0;
+    if (dropped > 0) _tree->_count_dropped_ticks(dropped);
+    _tree->set_physics_fraction(_accumulator / SceneTree::PHYSICS_DT);
 
     _tree->process_frame(dt);
 
@@ -224,6 +234,24 @@ void App::inject(const InputEvent& event) {
     e.kind = ScriptEntry::Kind::EVENT;
     e.event = event;
     _injected.push_back(std::move(e));
+}
+
+void App::set_touch_from_mouse(bool on) {
+    if (on == _touch_from_mouse) return;
+    if (!on && _mouse_left_down) {
+        _mouse_left_down = false;
+        InputEvent t;
+        t.type = InputType::TOUCH;
+        t.phase = TouchPhase::RELEASE;
+        t.index = 0;
+        t.cancelled = true;
+        t.from_mouse = true;
+        t.position = Input::get().mouse_position();
+        // Delivered with the next round of synthetic events, never recorded:
+        // a replay makes it again from the same call.
+        Input::get().parse_input_event(std::move(t));
+    }
+    _touch_from_mouse = on;
 }
 
 void App::_gather(std::vector<ScriptEntry>& out) {
@@ -283,10 +311,12 @@ void App::_translate(const SDL_Event& e, std::vector<ScriptEntry>& out) {
             }
             break;
         }
-        if (e.key.repeat) break;  // repeats are not recorded: held state is enough
+        // Repeats of a held key arrive as echo presses: the held state ignores
+        // them, and each receiver decides whether it takes them.
         ev.type = InputType::KEY;
         ev.key = SDL_GetKeyName(e.key.keysym.sym);
         ev.pressed = e.type == SDL_KEYDOWN;
+        ev.echo = ev.pressed && e.key.repeat != 0;
         if (!ev.key.empty()) out.push_back(s);
         break;
     case SDL_MOUSEBUTTONDOWN:

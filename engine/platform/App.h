@@ -2,8 +2,11 @@
 //   1. input: SDL events (or nothing headless), replayed and injected events,
 //      synthetic events; each is recorded, annotated with its actions and
 //      dispatched through the tree (the mouse also as a one-finger touch);
-//   2. fixed ticks: an accumulator runs physics_tick exactly 60 times per
-//      second of frame time, however fast or slow the frames come;
+//   2. fixed ticks: an accumulator runs physics_tick 60 times per second of
+//      frame time, however fast or slow the frames come, up to
+//      SceneTree::MAX_TICKS_PER_FRAME in one frame (frames slower than 7.5
+//      per second drop the rest, see SceneTree.h); what is left over, as a
+//      fraction of a tick, is handed to the tree for drawing to blend by;
 //   3. the frame update (process, timers, tweens) with the frame time;
 //   4. drawing (not headless) and the buffer swap;
 //   5. end of frame: deferred calls, frees, the screen switch;
@@ -82,8 +85,11 @@ public:
     void inject(const ScriptEntry& entry) { _injected.push_back(entry); }
     void inject(const InputEvent& event);
 
-    /// The campaign screens get the mouse as one finger (on by default).
-    void set_touch_from_mouse(bool on) { _touch_from_mouse = on; }
+    /// The campaign screens get the mouse as one finger (on by default); the
+    /// overworld turns it off (the mouse looks and hooks there, and its touch
+    /// controls want real fingers only). Turning it off while the left button
+    /// is held ends that finger with a cancelled release.
+    void set_touch_from_mouse(bool on);
     bool touch_from_mouse() const { return _touch_from_mouse; }
     /// Frame-rate cap in frames per second; 0 removes it.
     void set_max_fps(int fps) { _max_fps = fps < 0 ? 0 : fps; }

@@ -124,6 +124,14 @@ void Window::set_mouse_captured(bool on) {
     SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
 }
 
+void Window::warp_mouse(glm::vec2 p) {
+    if (!_window) return;
+    // Drawable pixels back to window units (they differ on high-DPI screens).
+    glm::ivec2 d = drawable_size(), w = window_size();
+    float sx = d.x > 0 ? float(w.x) / float(d.x) : 1.0f, sy = d.y > 0 ? float(w.y) / float(d.y) : 1.0f;
+    SDL_WarpMouseInWindow(_window, int(p.x * sx + 0.5f), int(p.y * sy + 0.5f));
+}
+
 void Window::clear() {
     if (!_window) return;
     glm::ivec2 s = drawable_size();

@@ -39,6 +39,8 @@ public:
     /// The icon the desktop shows for the window: 8-bit RGBA, straight alpha, top row first.
     void set_icon(const unsigned char* rgba, int width, int height);
     void set_mouse_captured(bool on);
+    /// Moves the pointer to a point of the drawable (pixels).
+    void warp_mouse(glm::vec2 drawable_point);
     void set_clear_color(glm::vec4 c) { _clear = c; }
     glm::vec4 clear_color() const { return _clear; }
     /// Clears the whole drawable with the clear colour.

@@ -1,5 +1,7 @@
 #include "engine/scene3d/Node3D.h"
 
+#include "engine/core/SceneTree.h"
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtx/euler_angles.hpp>
@@ -23,11 +25,15 @@ glm::vec3 euler_from_rotation(const glm::mat3& m) {
 } // namespace
 
 void Node3D::set_position(glm::vec3 p) {
+    _tick_capture();
+    if (_from_tick != UINT64_MAX && !(tree() && tree()->in_physics())) _from_position += p - _position;
     _position = p;
     _mark_dirty();
 }
 
 void Node3D::set_rotation(glm::vec3 euler) {
+    _tick_capture();
+    if (!(tree() && tree()->in_physics())) _from_rotation = euler;
     _rotation = euler;
     _mark_dirty();
 }
@@ -37,6 +43,8 @@ void Node3D::set_rotation_degrees(glm::vec3 deg) { set_rotation(glm::radians(deg
 glm::vec3 Node3D::rotation_degrees() const { return glm::degrees(_rotation); }
 
 void Node3D::set_scale(glm::vec3 s) {
+    _tick_capture();
+    if (!(tree() && tree()->in_physics())) _from_scale = s;
     _scale = s;
     _mark_dirty();
 }
@@ -56,15 +64,61 @@ Transform3D Node3D::transform() const {
 }
 
 void Node3D::set_transform(const Transform3D& t) {
-    _position = t.origin;
-    _scale = t.scale();
+    glm::vec3 scale = t.scale();
     glm::mat3 r = t.orthonormal_basis();
     if (glm::determinant(r) < 0.0f) {  // a mirror lives in the scale
         r[2] = -r[2];
-        _scale.z = -_scale.z;
+        scale.z = -scale.z;
     }
+    _tick_capture();
+    if (!(tree() && tree()->in_physics())) {
+        if (_from_tick != UINT64_MAX) _from_position += t.origin - _position;
+        _from_rotation = euler_from_rotation(r);
+        _from_scale = scale;
+    }
+    _position = t.origin;
+    _scale = scale;
     _rotation = euler_from_rotation(r);
     _mark_dirty();
+}
+
+// ---- tick interpolation ------------------------------------------------------------
+
+void Node3D::_tick_capture() {
+    const SceneTree* t = tree();
+    if (!t || !t->in_physics() || _from_tick == t->physics_frame()) return;
+    // First change in this tick: remember where the tick found the node.
+    _from_position = _position;
+    _from_rotation = _rotation;
+    _from_scale = _scale;
+    _from_tick = t->physics_frame();
+}
+
+bool Node3D::_tick_blending() const {
+    const SceneTree* t = tree();
+    return t && _from_tick != UINT64_MAX && _from_tick + 1 == t->physics_frame() && !t->in_physics();
+}
+
+bool Node3D::_chain_blending() const {
+    for (const Node3D* n = this; n; n = n->_parent_3d())
+        if (n->_tick_blending()) return true;
+    return false;
+}
+
+void Node3D::reset_physics_interpolation() { _from_tick = UINT64_MAX; }
+
+Transform3D Node3D::render_transform() const {
+    if (!_chain_blending()) return global_transform();
+    Transform3D local = transform();
+    if (_tick_blending()) {
+        glm::mat3 from_basis = euler_yxz(_from_rotation);
+        from_basis[0] *= _from_scale.x;
+        from_basis[1] *= _from_scale.y;
+        from_basis[2] *= _from_scale.z;
+        local = Transform3D::interpolate({from_basis, _from_position}, local, float(tree()->physics_fraction()));
+    }
+    const Node3D* p = _parent_3d();
+    return p ? p->render_transform() * local : local;
 }
 
 void Node3D::_rotate_local_axis(glm::vec3 axis, float radians, bool parent_space) {

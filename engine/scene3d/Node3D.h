@@ -70,9 +70,17 @@ public:
     void set_as_top_level(bool on);
     bool is_top_level() const { return _top_level; }
 
-    /// The transform drawing uses. Equal to global_transform() unless the
-    /// node interpolates between fixed ticks.
-    virtual Transform3D render_transform() const { return global_transform(); }
+    /// The transform drawing uses. A node moved inside the last fixed tick is
+    /// drawn between where that tick found it and where it left it, by the
+    /// tree's physics_fraction(), so bodies stepped at 60 Hz glide at any
+    /// frame rate; its children follow the blended parent. Changes made
+    /// outside ticks (mouse look, code, tweens) show at once: a position set
+    /// then moves the blend along with it, a rotation or scale set then
+    /// replaces the blended one. Otherwise equal to global_transform().
+    virtual Transform3D render_transform() const;
+    /// Draws the node where it is now, with no blend from the last tick:
+    /// call it after a teleport made inside a tick (a respawn).
+    void reset_physics_interpolation();
 
     // ---- visibility --------------------------------------------------------------------
     void set_visible(bool on) { _visible = on; }
@@ -92,6 +100,10 @@ private:
     void _rotate_local_axis(glm::vec3 axis, float radians, bool parent_space);
     void _mark_dirty();
     const Node3D* _parent_3d() const;
+    // Tick interpolation: the local placement as the running tick found it.
+    void _tick_capture();
+    bool _tick_blending() const;
+    bool _chain_blending() const;
 
     glm::vec3 _position{0.0f};
     glm::vec3 _rotation{0.0f};  // radians, YXZ
@@ -100,6 +112,8 @@ private:
     bool _top_level = false;
     mutable bool _global_dirty = true;
     mutable Transform3D _global;
+    glm::vec3 _from_position{0.0f}, _from_rotation{0.0f}, _from_scale{1.0f};  // start of the blend
+    std::uint64_t _from_tick = UINT64_MAX;  // the tick that moved the node last
 };
 
 } // namespace kel

@@ -58,6 +58,15 @@ void AppHarness::key(const std::string& key_name, bool pressed) {
     _app->inject(e);
 }
 
+void AppHarness::key_repeat(const std::string& key_name) {
+    InputEvent e;
+    e.type = InputType::KEY;
+    e.key = key_name;
+    e.pressed = true;
+    e.echo = true;
+    _app->inject(e);
+}
+
 void AppHarness::tap_key(const std::string& key_name) {
     key(key_name, true);
     step();

@@ -43,6 +43,7 @@ public:
     // Input, delivered on the next frame.
     void key(const std::string& key_name, bool pressed);
     void tap_key(const std::string& key_name);  ///< press, one frame, release
+    void key_repeat(const std::string& key_name); ///< the system's repeat of a held key (echo)
     void touch(TouchPhase phase, glm::vec2 pos, int index = 0);
     void mouse_button(MouseButton b, bool pressed, glm::vec2 pos);
     void mouse_motion(glm::vec2 pos, glm::vec2 rel = {0, 0});

@@ -17,17 +17,28 @@ namespace {
 struct Recorder : Node {
     Recorder() : Node("Recorder") {}
     int ticks = 0, frames = 0;
-    int jump_just_pressed_ticks = 0;
+    int jump_just_pressed_ticks = 0, jump_just_released_ticks = 0;
+    std::vector<std::uint64_t> jump_ticks;  // ticks that saw "jump" just pressed
     std::vector<std::string> seen;
+    bool press_interact_in_tick = false;
     void physics_process(double) override {
         ++ticks;
-        if (Input::get().is_action_just_pressed("jump")) ++jump_just_pressed_ticks;
+        if (Input::get().is_action_just_pressed("jump")) {
+            ++jump_just_pressed_ticks;
+            jump_ticks.push_back(tree()->physics_frame());
+        }
+        if (Input::get().is_action_just_released("jump")) ++jump_just_released_ticks;
+        if (press_interact_in_tick) {
+            press_interact_in_tick = false;
+            Input::get().action_press("interact");
+        }
+        if (Input::get().is_action_just_pressed("interact")) seen.push_back("interact tick " + std::to_string(tree()->physics_frame()));
     }
     void process(double) override { ++frames; }
     void unhandled_input(InputEvent& e) override {
         std::ostringstream s;
         s << tree()->frame() << ":" << int(e.type) << ":" << int(e.phase) << ":" << e.position.x << "," << e.position.y
-          << ":" << e.key << ":" << e.pressed << ":" << e.from_mouse;
+          << ":" << e.key << ":" << e.pressed << ":" << e.from_mouse << ":" << e.cancelled << ":" << e.echo;
         seen.push_back(s.str());
     }
     void notification(Notification n) override { seen.push_back("note " + std::to_string(int(n))); }
@@ -94,6 +105,130 @@ TEST(AppLoop, JustPressedHoldsForOneTickAndFocusLossReleases) {
     EXPECT_FALSE(Input::get().is_action_pressed("jump"));
     EXPECT_NE(std::find(r->seen.begin(), r->seen.end(), "note " + std::to_string(int(Notification::FOCUS_OUT))),
               r->seen.end());
+}
+
+TEST(AppLoop, APressIsSeenByExactlyOneTickAtAnyFrameRate) {
+    for (double fps : {30.0, 60.0, 144.0}) {
+        AppHarness h;
+        with_recorder(h);
+        auto* r = h.find<Recorder>("Recorder");
+        h.step(10, 1.0 / fps);
+        const std::uint64_t next_tick = h.tree().physics_frame();
+        h.key("Space", true);  // arrives with frame 10
+        h.step(int(fps), 1.0 / fps);
+        EXPECT_EQ(r->jump_just_pressed_ticks, 1) << "fps " << fps;
+        ASSERT_EQ(r->jump_ticks.size(), 1u);
+        EXPECT_EQ(r->jump_ticks[0], next_tick) << "the first tick after the press, fps " << fps;
+
+        // A tap shorter than a tick still counts once, and so does its release.
+        h.key("Space", false);
+        h.step(int(fps), 1.0 / fps);
+        EXPECT_EQ(r->jump_just_released_ticks, 1) << "fps " << fps;
+        h.key("Space", true);
+        h.key("Space", false);
+        h.step(int(fps), 1.0 / fps);
+        EXPECT_EQ(r->jump_just_pressed_ticks, 2) << "fps " << fps;
+        EXPECT_EQ(r->jump_just_released_ticks, 2) << "fps " << fps;
+
+        // A press made inside a tick is for the next one.
+        r->press_interact_in_tick = true;
+        h.step(int(fps), 1.0 / fps);
+        int interact = 0;
+        for (const auto& line : r->seen) interact += line.rfind("interact tick", 0) == 0;
+        EXPECT_EQ(interact, 1) << "fps " << fps;
+    }
+}
+
+TEST(AppLoop, TicksPastTheCapAreDroppedAndTheLeftoverIsExposed) {
+    AppHarness h;
+    with_recorder(h);
+    auto* r = h.find<Recorder>("Recorder");
+    h.step(1, 0.5);  // a stall: 30 ticks due, 8 run
+    EXPECT_EQ(r->ticks, SceneTree::MAX_TICKS_PER_FRAME);
+    EXPECT_EQ(h.tree().dropped_ticks(), 30u - std::uint64_t(SceneTree::MAX_TICKS_PER_FRAME));
+    EXPECT_LT(h.tree().physics_fraction(), 1e-6);
+
+    // At 144 fps the leftover climbs by 60/144 of a tick a frame and wraps at each tick.
+    double last = h.tree().physics_fraction();
+    int ticks_before = r->ticks, wraps = 0;
+    for (int i = 0; i < 144; ++i) {
+        h.step(1, 1.0 / 144.0);
+        double f = h.tree().physics_fraction();
+        EXPECT_GE(f, 0.0);
+        EXPECT_LT(f, 1.0);
+        if (f < last) ++wraps;
+        else EXPECT_NEAR(f - last, 60.0 / 144.0, 1e-6);
+        last = f;
+    }
+    EXPECT_EQ(r->ticks - ticks_before, wraps);
+    EXPECT_NEAR(wraps, 60, 1);
+}
+
+TEST(AppLoop, KeyRepeatsArriveAsEchoesThatHeldStateIgnores) {
+    TempDir dir;
+    auto file = (dir.path() / "echo.jsonl").string();
+    std::vector<std::string> first;
+    {
+        AppHarness h({"--record=" + file});
+        with_recorder(h);
+        auto* r = h.find<Recorder>("Recorder");
+        h.key("Tab", true);
+        h.step();
+        h.key_repeat("Tab");
+        h.key_repeat("Tab");
+        h.step();
+        EXPECT_TRUE(Input::get().is_key_pressed("Tab"));
+        int echoes = 0;
+        for (const auto& line : r->seen) echoes += line.find(":Tab:1:0:0:1") != std::string::npos;
+        EXPECT_EQ(echoes, 2);
+        h.key("Tab", false);
+        h.step();
+        EXPECT_FALSE(Input::get().is_action_pressed(ACTION_FOCUS_NEXT));  // one release ends it: echoes held nothing
+        first = r->seen;
+    }
+    AppHarness h({"--replay=" + file});
+    with_recorder(h);
+    h.step(3);
+    EXPECT_EQ(h.find<Recorder>("Recorder")->seen, first);
+
+    InputEvent echo;
+    echo.type = InputType::KEY;
+    echo.key = "Tab";
+    echo.pressed = echo.echo = true;
+    echo.actions = {ACTION_FOCUS_NEXT};
+    EXPECT_FALSE(echo.is_action_pressed(ACTION_FOCUS_NEXT));
+    EXPECT_TRUE(echo.is_action_pressed(ACTION_FOCUS_NEXT, true));
+}
+
+TEST(AppLoop, MouseAsFingerSwitchedOffMidPressCancelsThatFinger) {
+    AppHarness h;
+    with_recorder(h);
+    auto* r = h.find<Recorder>("Recorder");
+    h.mouse_button(MouseButton::LEFT, true, {10, 20});
+    h.step();
+    r->seen.clear();
+    h.app().set_touch_from_mouse(false);
+    h.step();
+    ASSERT_EQ(r->seen.size(), 1u);
+    EXPECT_NE(r->seen[0].find(":3:2:10,20::0:1:1:0"), std::string::npos) << r->seen[0];  // touch release, cancelled
+    h.mouse_motion({30, 40}, {20, 20});
+    h.mouse_button(MouseButton::LEFT, false, {30, 40});
+    h.step();
+    EXPECT_EQ(r->seen.size(), 3u);  // the two mouse events, no touches
+}
+
+TEST(AppLoop, PointerCaptureAndWarpToCentre) {
+    AppHarness h({"--window=640x480"});
+    with_recorder(h);
+    Input& in = Input::get();
+    in.set_mouse_captured(true);
+    EXPECT_TRUE(in.is_mouse_captured());
+    h.mouse_motion({5, 6});
+    h.step();
+    in.warp_mouse_to_center();
+    EXPECT_EQ(in.mouse_position(), glm::vec2(320, 240));
+    in.set_mouse_captured(false);
+    EXPECT_FALSE(in.is_mouse_captured());
 }
 
 TEST(AppLoop, RecordedRunReplaysIdentically) {

@@ -1,0 +1,102 @@
+// The base of everything in the collision world: static, animatable and
+// character bodies and trigger areas. Its shape is the union of its direct
+// CollisionShape children; its Bullet object follows the node's global
+// transform (scale included) and leaves the world when the node leaves the
+// tree, so freeing the node removes the body.
+//
+// Layers and masks: an object sits on the layers of `collision_layer` and
+// sees (moves against, detects) objects on the layers of `collision_mask`.
+// Both are bit sets, layer n (1..32) being bit n − 1; new objects sit on and
+// see layer 1. A query (a ray, a character's sweep) hits an object when the
+// object's layer bits meet the query's mask.
+#pragma once
+
+#include "engine/physics/PhysicsShape.h"
+#include "engine/scene3d/Node3D.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace kel {
+
+class CollisionShape;
+class HeightField;
+class PhysicsWorld;
+
+class CollisionObject : public Node3D {
+public:
+    enum class Kind {
+        STATIC,      ///< never moves by itself (it may be placed again by code)
+        ANIMATABLE,  ///< moved by code or tweens; carries characters standing on it
+        CHARACTER,   ///< moves itself with collide-and-slide (CharacterBody)
+        AREA,        ///< detects bodies, blocks nothing (TriggerArea)
+    };
+
+    CollisionObject(std::string name, Kind kind);
+    ~CollisionObject() override;
+
+    Kind kind() const { return _kind; }
+    bool is_area() const { return _kind == Kind::AREA; }
+
+    // ---- layers ----------------------------------------------------------------------
+    void set_collision_layer(std::uint32_t bits);
+    std::uint32_t collision_layer() const { return _layer; }
+    void set_collision_mask(std::uint32_t bits) { _mask = bits; }
+    std::uint32_t collision_mask() const { return _mask; }
+    /// Layer n, 1..32 (others are ignored).
+    void set_collision_layer_value(int layer, bool on);
+    bool get_collision_layer_value(int layer) const;
+    void set_collision_mask_value(int layer, bool on);
+    bool get_collision_mask_value(int layer) const;
+
+    // ---- shapes ----------------------------------------------------------------------
+    /// Adds a CollisionShape child holding `shape`, placed at `local` in the
+    /// object's space; returns it (switch it off with set_disabled).
+    CollisionShape* add_shape(const PhysicsShape& shape, const Transform3D& local = {},
+                              std::string name = "CollisionShape");
+    /// Enabled shapes currently in the world (0 when switched off or outside a tree).
+    int active_shape_count() const { return _active_shapes; }
+
+    /// The world the object is in, or null outside a tree.
+    PhysicsWorld* world() const;
+
+    // ---- used by the physics module ----------------------------------------------------
+    btCollisionObject* _bt() const { return _object.get(); }
+    bool _in_world() const { return _added; }
+    /// A CollisionShape child changed: the shape is rebuilt before the next query.
+    void _shapes_changed();
+    /// Rebuilds the Bullet shape from the children and (re)enters the world.
+    void _rebuild();
+    /// The height field when the object is one grid and nothing else, placed
+    /// without rotation or scale: queries then treat it in closed form.
+    const HeightField* _plain_height_field(glm::vec3* origin) const;
+
+protected:
+    void enter_tree() override;
+    void exit_tree() override;
+    void transform_changed() override;
+    /// After the object entered or left the Bullet world.
+    virtual void _world_changed(bool /*in_world*/) {}
+
+private:
+    void _sync_transform();
+    void _leave_world();
+
+    Kind _kind;
+    std::uint32_t _layer = 1, _mask = 1;
+    std::unique_ptr<btCollisionObject> _object;
+    std::vector<std::unique_ptr<btCollisionShape>> _shapes;  // children's shapes, then the compound
+    std::shared_ptr<const HeightField> _height_field;        // the plain grid, if any
+    Transform3D _shape_offset;  // the one shape's place when there is no compound
+    glm::vec3 _applied_scale{1.0f};
+    int _active_shapes = 0;
+    bool _added = false;
+    std::weak_ptr<PhysicsWorld> _world;
+};
+
+} // namespace kel
