@@ -12,6 +12,8 @@
 #include "game/menus/HighScores.h"
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
+#include "game/menus/SettingsPanel.h"
+#include "game/overworld/MainGameController.h"
 #include "game/overworld/OverworldUiTypes.h"
 #include "game/sector/SectorGame.h"
 #include "game/services/Services.h"
@@ -59,6 +61,8 @@ void register_screens(ScreenRegistry& registry) {
     registry.add(Hangar::PATH, [] { return std::make_unique<Hangar>(); });
     // An overlay, not a screen: the play screen builds it from here for its results panel.
     registry.add(HighScores::PATH, [] { return std::make_unique<HighScores>(); });
+    registry.add(OVERWORLD_SCREEN, [] { return std::make_unique<MainGameController>(); });
+    registry.add(SettingsPanel::PATH, [] { return SettingsPanel::make_layer(SettingsPanel::Where::CAMPAIGN); });
 }
 
 void create_services(App& app) {

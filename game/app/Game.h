@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/platform/App.h"
+#include "game/menus/MainMenu.h"
 
 #include <string>
 
@@ -24,8 +25,9 @@ std::string first_screen(const CommandLine& cl, const AppConfig& config);
 /// The whole program: parse, boot, run; returns the exit code.
 int run_game(int argc, char** argv);
 
-/// Screen path of the 3D overworld slice (--overworld, --gates, --demo).
-inline constexpr const char* OVERWORLD_SCREEN = "scenes/3d/Overworld3D";
+/// Screen path of the 3D overworld slice (--overworld, --gates, --demo, and the main
+/// menu's way in); not the level scene the slice's builder instances.
+inline constexpr const char* OVERWORLD_SCREEN = MainMenu::OVERWORLD_PATH;
 /// The window icon, one of the hicolor icons (tools/icongen).
 inline constexpr const char* WINDOW_ICON = "art/icons/kelvarine-128.png";
 /// Screen path of the bare boot screen (a fallback start for development).

@@ -17,6 +17,7 @@
 #include "game/flight/SectorDefs.h"
 #include "game/menus/HighScores.h"
 #include "game/menus/MenuStyle.h"
+#include "game/menus/SettingsPanel.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/JsonValues.h"
 #include "game/progress/Rewards.h"
@@ -139,6 +140,7 @@ void MainMenu::ready() {
     const bool headless = !App::instance() || App::instance()->headless();
     const bool film = film_due(film_played, headless);
     _build(!film);
+    _settings = SettingsPanel::in_layer(add(SettingsPanel::make_layer(SettingsPanel::Where::MAIN_MENU)));
 
     // The film opens every run: afterwards it returns here when the player has seen it
     // before, and leads straight into the campaign on the very first start.
@@ -173,6 +175,7 @@ void MainMenu::_build(bool animate) {
 
     _dress();
     _build_row();
+    _build_mode_row();
     _build_badge();
     _build_reset();
     _build_quit();
@@ -301,6 +304,23 @@ void MainMenu::_build_row() {
     _row = {levels, scores, how, _credits_button};
 }
 
+// Below the row: the way into the 3D surface slice, and the settings.
+void MainMenu::_build_mode_row() {
+    const float k = _k;
+    auto* row = _content->make<HBox>("ModeRow", int(std::lround(14.0f * k)));
+    row->set_mouse_filter(MouseFilter::IGNORE);
+    centre_x(*row, 486.0f * k);
+
+    auto* surface = row->add(_copy_credits_button("OverworldButton", "SURFACE EXPEDITION", 21));
+    for (ButtonState s : {ButtonState::NORMAL, ButtonState::HOVER, ButtonState::PRESSED})
+        surface->set_font_color(s, s == ButtonState::NORMAL ? SectorArt::ICE : SectorArt::ICE.lightened(0.35f));
+    surface->pressed.connect(this, [this] { start_overworld(); });
+    auto* settings = row->add(_copy_credits_button("SettingsButton", "SETTINGS", 21));
+    settings->pressed.connect(this, [this] { open_settings(); });
+    _row.push_back(surface);
+    _row.push_back(settings);
+}
+
 void MainMenu::_build_badge() {
     const float k = _k;
     auto* badge = _content->make<VBox>("RewardsBadge", int(std::lround(4.0f * k)));
@@ -395,18 +415,28 @@ void MainMenu::_leave_to(const std::string& path) {
     else log_warning(format("MainMenu: %s is not available", path.c_str()));
 }
 
-void MainMenu::start_campaign() {
+void MainMenu::_fade_out_to(const std::string& path) {
     if (_leaving || _leave_fade) return;
     _leave_fade = fade(tree(), this, this, 0.0f, 0.8, 0.0, EaseType::IN);
-    _leave_fade->tween_callback([this] {
-        SectorGame::requested_level = -1;  // the campaign screen picks its own level
-        _leave_to(CAMPAIGN_PATH);
+    _leave_fade->tween_callback([this, path] {
+        if (path == CAMPAIGN_PATH) SectorGame::requested_level = -1;  // the campaign screen picks its own level
+        _leave_to(path);
         if (!_leaving) {
             set_opacity(1.0f);
             _leave_fade.reset();
         }
     });
 }
+
+void MainMenu::start_campaign() { _fade_out_to(CAMPAIGN_PATH); }
+
+void MainMenu::start_overworld() { _fade_out_to(OVERWORLD_PATH); }
+
+void MainMenu::open_settings() {
+    if (_settings && !_settings->is_open()) _settings->open();
+}
+
+bool MainMenu::settings_open() const { return _settings && _settings->is_open(); }
 
 void MainMenu::open_levels() { _leave_to(LEVELS_PATH); }
 

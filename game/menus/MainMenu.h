@@ -26,6 +26,7 @@ class Tween;
 namespace kel::game {
 
 class ChronoSaveManager;
+class SettingsPanel;
 
 class MainMenu : public Control {
 public:
@@ -34,6 +35,8 @@ public:
     static constexpr const char* LEVELS_PATH = "scenes/ui/LevelSelect";
     static constexpr const char* INTRO_PATH = "scenes/ui/Intro";
     static constexpr const char* CAMPAIGN_PATH = "scenes/sector/SectorGame";
+    /// The 3D overworld slice's screen (MainGameController).
+    static constexpr const char* OVERWORLD_PATH = "scenes/3d/OverworldSlice";
     static constexpr const char* STUDIO_PICTURE = "art/quillmarsh-hero.png";
 
     /// Whether the intro film has played in this program run (never saved).
@@ -59,6 +62,11 @@ public:
 
     // ---- what the buttons do ----
     void start_campaign();
+    /// "SURFACE EXPEDITION": fades out into the overworld slice.
+    void start_overworld();
+    /// "SETTINGS": the settings panel over the menu.
+    void open_settings();
+    bool settings_open() const;
     void open_levels();
     void open_high_scores();
     void open_how_to_play();
@@ -82,6 +90,7 @@ private:
     void _build(bool animate);
     void _dress();
     void _build_row();
+    void _build_mode_row();
     void _build_badge();
     void _build_reset();
     void _build_quit();
@@ -90,6 +99,7 @@ private:
     std::unique_ptr<Button> _copy_credits_button(const std::string& name, const std::string& text, float font_size);
     void _handle_back();
     void _leave_to(const std::string& path);
+    void _fade_out_to(const std::string& path);
 
     ChronoSaveManager* _save = nullptr;
     float _k = 1.0f;
@@ -104,6 +114,7 @@ private:
     Button* _quit = nullptr;          // "QuitButton" (desktop builds)
     Control* _credits = nullptr;      // "CreditsOverlay" while open
     Control* _reset = nullptr;        // the reset confirmation while open
+    SettingsPanel* _settings = nullptr;  // in "SettingsLayer", built once, outside the rebuilt content
     std::shared_ptr<Tween> _leave_fade;
 };
 

@@ -85,6 +85,7 @@ json ChronoSaveManager::_defaults() {
         {"fullscreen", false},
         {"battery_saver", false},
         {"reduced_motion", false},
+        {"render_quality", "auto"},
         {"best_result", 0},
         {"total_rewinds", 0},
         {"total_runs_completed", 0},
@@ -164,6 +165,7 @@ void ChronoSaveManager::load_save() {
     out["mouse_sensitivity"] = clamped_real(doc, "mouse_sensitivity", 0.0022, 0.0005, 0.02);
     for (const char* key : {"invert_y", "fullscreen", "battery_saver", "reduced_motion", "seen_intro", "tutorial_done"})
         out[key] = to_bool(member(doc, key), false);
+    if (const json& q = member(doc, "render_quality"); q == "high" || q == "low") out["render_quality"] = q;
     out["best_result"] = clamped_int(doc, "best_result", 0, 1);
     for (const char* key : {"total_rewinds", "total_runs_completed", "best_sector_reached"})
         out[key] = std::max(0, to_int(member(doc, key), 0));

@@ -60,6 +60,8 @@ public:
     static constexpr const char* LEVELS_PATH = "scenes/ui/LevelSelect";
     static constexpr const char* STORY_PATH = "scenes/story/StoryBridge";
     static constexpr const char* HIGH_SCORES_PATH = "scenes/ui/HighScores";
+    /// The shared settings panel as an overlay, registered by the menus.
+    static constexpr const char* SETTINGS_PATH = "scenes/ui/Settings";
 
     // ---- flow ----
     static constexpr double AIM_SLOWMO = 0.2;       ///< flight speed while aiming
@@ -221,6 +223,7 @@ public:
     void _on_next();
     void _on_retry();
     void _on_high_scores();
+    void _open_settings();
     void _cancel_aim();
     void _go_menu();
     void _go_levels();

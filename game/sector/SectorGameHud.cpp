@@ -250,6 +250,7 @@ void SectorGame::_build_hud() {
     _button(plist, "ResumeBtn", "RESUME")->pressed.connect(this, [this] { _resume(); });
     _button(plist, "RestartBtn", "RESTART LEVEL")->pressed.connect(this, [this] { _on_restart(); });
     _button(plist, "LevelsPauseBtn", "LEVELS")->pressed.connect(this, [this] { _go_levels(); });
+    _button(plist, "SettingsPauseBtn", "SETTINGS")->pressed.connect(this, [this] { _open_settings(); });
     _button(plist, "MenuBtn", "MAIN MENU")->pressed.connect(this, [this] { _go_menu(); });
 
     _build_win_panel();

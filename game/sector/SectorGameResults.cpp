@@ -218,6 +218,12 @@ void SectorGame::_on_high_scores() {
     add_child(std::move(board));
 }
 
+void SectorGame::_open_settings() {
+    if (get_child_named("SettingsLayer")) return;
+    // Its own overlay above the pause card; it closes itself and goes when done.
+    if (std::unique_ptr<Node> settings = tree()->screens().create(SETTINGS_PATH)) add_child(std::move(settings));
+}
+
 // ---- recording a failure --------------------------------------------------------------------
 
 void SectorGame::_record_failure() {

@@ -85,6 +85,16 @@ void PlanetaryStateBus::reset_run() {
     reset_transient.emit();
 }
 
+void PlanetaryStateBus::begin_slice() {
+    set_current_phase(Phase::BOOT);
+    set_solar_distance(0.0f);
+    set_thermal_momentum(100.0f);
+    set_cores_carried(0);
+    set_thruster_fuel(0.0f);
+    burn_count = 0;
+    _push_shader("heliovore_reveal", 0.0f);
+}
+
 void PlanetaryStateBus::fire_thruster(int id, float intensity, glm::vec2 direction) {
     thruster_fired.emit(id, intensity, direction);
 }

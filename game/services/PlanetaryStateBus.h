@@ -81,6 +81,12 @@ public:
     /// Back to the run's start values: the four value setters, burn_count 0,
     /// rewind_count + 1, phase THAW, then reset_transient.
     void reset_run();
+    /// A new visit to the slice (the slice can be entered again from the main menu): the
+    /// phase back to BOOT and the start values of reset_run, without its rewind count or
+    /// reset_transient, and the global shader parameters "solar_distance",
+    /// "thermal_momentum" and "heliovore_reveal" at their start values. `rewind_count`
+    /// keeps counting, since the save store grants at most one upgrade per count.
+    void begin_slice();
     /// The star map's planet touched a black hole: asks for a rewind by
     /// emitting chrono_rewind_requested. The rewind itself stays the core
     /// loop's; with nothing connected nothing happens.

@@ -7,6 +7,7 @@
 #include "engine/platform/Os.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "engine/audio/AudioServer.h"
+#include "game/services/DisplayOptions.h"
 #include "game/services/InputMode.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/Sfx.h"
@@ -29,6 +30,17 @@ public:
     }
 
 protected:
+    // F11 and Alt+Enter switch the window mode on every screen. Taken in the early pass,
+    // before a focused button sees Enter as its accept.
+    void input(InputEvent& ev) override {
+        if (ev.type != InputType::KEY || !ev.pressed) return;
+        const Input& in = Input::get();
+        const bool alt = in.is_key_pressed("Left Alt") || in.is_key_pressed("Right Alt");
+        if (ev.key == "F11" || (alt && (ev.key == "Return" || ev.key == "Keypad Enter"))) {
+            ev.handled = true;
+            _s->display().toggle_fullscreen();
+        }
+    }
     void process(double dt) override {
         _s->music().process(dt);
         _s->audio().update(dt);
@@ -60,6 +72,12 @@ void Services::create(App& app) {
     };
     pp.set_frame_rate_cap = [&app](int fps) { app.set_max_fps(fps); };
     s->_save = std::make_unique<ChronoSaveManager>(std::move(pp));
+
+    DisplayHost display;
+    display.set_fullscreen = [&app](bool on) { app.set_fullscreen(on); };
+    display.set_frame_rate_cap = [&app](int fps) { app.set_max_fps(fps); };
+    s->_display = std::make_unique<DisplayOptions>(*s->_save, std::move(display));
+    s->_display->apply_stored();
 
     s->_bus = std::make_unique<PlanetaryStateBus>(nullptr);
 

@@ -18,6 +18,7 @@ class InputMode;
 class Sfx;
 class MusicDirector;
 class WaypointTracker;
+class DisplayOptions;
 
 /// Offered by the overworld's radio player so Tab can skip the line in progress.
 class SkipsCurrentLine {
@@ -35,6 +36,8 @@ public:
     static void create(App& app);
 
     ChronoSaveManager& save() { return *_save; }
+    /// Fullscreen, the battery saver's cap and the render quality, over the save.
+    DisplayOptions& display() { return *_display; }
     PlanetaryStateBus& bus() { return *_bus; }
     InputMode& input_mode() { return *_input_mode; }
     AudioServer& audio() { return *_audio; }
@@ -52,6 +55,7 @@ private:
 
     // Declared in creation order; destroyed in reverse.
     std::unique_ptr<ChronoSaveManager> _save;
+    std::unique_ptr<DisplayOptions> _display;
     std::unique_ptr<PlanetaryStateBus> _bus;
     std::unique_ptr<InputMode> _input_mode;
     std::unique_ptr<AudioServer> _audio;

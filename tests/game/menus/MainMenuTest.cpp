@@ -195,6 +195,16 @@ TEST(MainMenu, ButtonsLeadToTheirScreens) {
         m.h.step_seconds(0.5);
         EXPECT_EQ(m.screen(), MainMenu::CAMPAIGN_PATH);
     }
+    {
+        // The surface expedition fades out the same way into the overworld slice.
+        Menu m;
+        m.enter();
+        m.h.step_seconds(2.0);
+        m.click("OverworldButton");
+        m.h.step_seconds(1.0);
+        EXPECT_EQ(m.screen(), MainMenu::OVERWORLD_PATH);
+        EXPECT_NE(m.h.find("MainGameController"), nullptr);
+    }
 }
 
 TEST(MainMenu, QuitEndsTheProgramOnDesktopAndIsAbsentOnPhones) {

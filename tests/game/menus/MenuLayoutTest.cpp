@@ -5,6 +5,8 @@
 #include "game/menus/HighScores.h"
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
+#include "game/menus/MenuStyle.h"
+#include "game/menus/SettingsPanel.h"
 #include "MenuTestKit.h"
 
 #include <functional>
@@ -50,7 +52,7 @@ void collect(Node* n, const Node* skip, std::vector<Piece>& out) {
     for (const auto& c : n->children()) collect(c.get(), skip, out);
 }
 
-void check_layout(Node* root, glm::vec2 view, const Node* skip = nullptr) {
+void check_layout(Node* root, glm::vec2 view, const Node* skip = nullptr, float min_target = 44.0f) {
     std::vector<Piece> pieces;
     collect(root, skip, pieces);
     ASSERT_FALSE(pieces.empty());
@@ -64,8 +66,8 @@ void check_layout(Node* root, glm::vec2 view, const Node* skip = nullptr) {
         EXPECT_LE(p.rect.end().x, bounds.end().x + 0.5f);
         EXPECT_LE(p.rect.end().y, bounds.end().y + 0.5f);
         if (p.button) {
-            EXPECT_GE(p.rect.size.x, 44.0f);
-            EXPECT_GE(p.rect.size.y, 44.0f);
+            EXPECT_GE(p.rect.size.x, min_target);
+            EXPECT_GE(p.rect.size.y, min_target);
         }
     }
     for (size_t i = 0; i < pieces.size(); ++i)
@@ -93,6 +95,25 @@ TEST(MenuLayout, MainMenuFitsEveryWindow) {
         ASSERT_NE(menu, nullptr);
         g.h.step_seconds(2.0);
         check_layout(menu, view);
+    }
+}
+
+// The settings panel keeps its fixed design height, so its rows are smaller targets than
+// the menus' buttons; the whole row of a check box takes the press.
+TEST(MenuLayout, SettingsPanelFitsEveryWindow) {
+    for (glm::vec2 view : SIZES) {
+        SCOPED_TRACE(size_name(view));
+        menu_test::Game g;
+        g.h.tree().set_viewport_size(view);
+        auto* menu = g.open<MainMenu>(MainMenu::PATH);
+        ASSERT_NE(menu, nullptr);
+        menu->open_settings();
+        g.h.step(2);
+        auto* card = g.h.find<Control>("SettingsCard");
+        ASSERT_NE(card, nullptr);
+        const float k = kel::game::MenuStyle::scale_for(view);
+        EXPECT_NEAR(card->size().y, kel::game::SettingsPanel::PANEL_H * k, 1.0f) << "the content fits the design height";
+        check_layout(g.h.find("SettingsCenter"), view, nullptr, 19.0f);
     }
 }
 

@@ -17,7 +17,7 @@ const char* const KNOWN_KEYS[] = {
     "version", "upgrades", "sfx_volume", "music_volume", "mouse_sensitivity", "invert_y", "fullscreen",
     "battery_saver", "reduced_motion", "best_result", "total_rewinds", "total_runs_completed",
     "best_sector_reached", "sector_stars", "seen_intro", "tutorial_done", "last_level", "pilot", "avatar",
-    "high_scores", "rewards"};
+    "high_scores", "rewards", "render_quality"};
 
 // What the game itself writes after a long career: every key, a full board,
 // stars on all 50 levels and a busy rewards block.
@@ -31,6 +31,7 @@ json full_document() {
                 {"fullscreen", false},
                 {"battery_saver", false},
                 {"reduced_motion", true},
+                {"render_quality", "low"},
                 {"best_result", 1},
                 {"total_rewinds", 321},
                 {"total_runs_completed", 2},

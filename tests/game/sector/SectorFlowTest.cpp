@@ -5,6 +5,8 @@
 #include "SectorTestKit.h"
 
 #include "engine/platform/CommandLine.h"
+#include "engine/ui/Range.h"
+#include "game/services/Sfx.h"
 #include "game/story/StoryBridge.h"
 
 using namespace sector_test;
@@ -408,6 +410,26 @@ TEST(SectorPause, ClickingThePauseButtonPausesWithoutAiming) {
     s.h.mouse_button(kel::MouseButton::LEFT, true, CENTRE);
     s.step();
     EXPECT_TRUE(s.g->_aiming);
+}
+
+TEST(SectorPause, SettingsOpenOverTheCardAndCloseFirst) {
+    Screen s({}, 2);
+    s.g->_pause();
+    s.press("SettingsPauseBtn");
+    s.press("SettingsPauseBtn");  // one panel, however often it is asked for
+    s.step();
+    int layers = 0;
+    for (const auto& c : s.g->children()) layers += c->name() == "SettingsLayer";
+    EXPECT_EQ(layers, 1);
+    ASSERT_TRUE(s.shown("SettingsPanel"));
+    EXPECT_EQ(s.h.find("SensitivitySlider"), nullptr) << "no overworld rows in the campaign";
+    s.h.find<kel::Slider>("SfxSlider")->set_value(0.25);
+    EXPECT_NEAR(kel::game::Services::get()->sfx().get_volume(), 0.25f, 1e-6f);
+    s.h.back();
+    s.step(2);
+    EXPECT_EQ(s.h.find("SettingsLayer"), nullptr) << "the back request closes the panel";
+    EXPECT_TRUE(s.g->_paused) << "and only the panel";
+    EXPECT_TRUE(s.shown("PauseOverlay"));
 }
 
 TEST(SectorPause, MainMenuButtonAndBackDuringAWin) {

@@ -1,0 +1,129 @@
+// SettingsPanel: the volumes, the mouse controls, the display options and the overworld's
+// key reference. Every change is stored in the save at once and applied at once.
+#pragma once
+
+// The panel lives on its own overlay layer "SettingsLayer" at depth 80 (make_layer), hidden
+// until open() and running through the program-wide pause. The overworld's world builder
+// creates it beside its pause menu, whose "SETTINGS" button opens it; the main menu and the
+// campaign play screen's pause card open the same panel. Where it stands decides a little:
+//   OVERWORLD  every row; the cancel action and the back request are the pause menu's.
+//   MAIN_MENU  every row, the overworld-only ones captioned as the surface expedition's
+//              (the menu leads there); cancel and back close the panel.
+//   CAMPAIGN   the overworld-only rows are left out; cancel and back close the panel. The
+//              play screen builds this one through the screen registry (PATH) when its
+//              pause card asks; it opens at once and its layer goes when it closes.
+// Built in window pixels at the menus' interface scale, again when the window changes size.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Signal.h"
+#include "engine/gfx/Color.h"
+#include "engine/ui/Control.h"
+
+namespace kel {
+class Button;
+class CanvasLayerNode;
+class CheckBox;
+class Label;
+class Slider;
+} // namespace kel
+
+namespace kel::game {
+
+class SettingsPanel : public Control {
+public:
+    static constexpr const char* NAME = "SettingsPanel";
+    static constexpr const char* LAYER_NAME = "SettingsLayer";
+    static constexpr int LAYER = 80;
+    /// Registered overlay: a "SettingsLayer" with a CAMPAIGN panel.
+    static constexpr const char* PATH = "scenes/ui/Settings";
+
+    static constexpr double DEF_MUSIC = 0.6;
+    static constexpr double DEF_SFX = 0.8;
+    static constexpr double DEF_SENS = 0.0022;
+    static constexpr float ROW_W = 460.0f;    ///< panel width, interface px
+    static constexpr float PANEL_H = 500.0f;  ///< panel height, interface px
+    static constexpr Color PANEL_BG{0.03f, 0.05f, 0.1f, 0.96f};
+    static constexpr Color PANEL_BORDER{1.0f, 0.72f, 0.35f, 0.35f};
+    static constexpr double SENS_MIN = 0.0005, SENS_MAX = 0.01, SENS_STEP = 0.0005;
+    static constexpr const char* REFERENCE =
+        "WASD move \xc2\xb7 MOUSE look \xc2\xb7 SPACE jump \xc2\xb7 SHIFT sprint\n"
+        "RIGHT-CLICK heat-hook \xc2\xb7 E interact \xc2\xb7 Q thermal pulse\n"
+        "T astrolabe \xc2\xb7 ESC release mouse \xc2\xb7 TAB skip dialogue";
+
+    enum class Where { OVERWORLD, MAIN_MENU, CAMPAIGN };
+
+    explicit SettingsPanel(Where where = Where::OVERWORLD);
+    ~SettingsPanel() override;
+
+    /// The overlay "SettingsLayer" at depth 80 holding a hidden "SettingsPanel"; both keep
+    /// running through the pause.
+    static std::unique_ptr<CanvasLayerNode> make_layer(Where where);
+    /// The panel inside a layer made by make_layer.
+    static SettingsPanel* in_layer(CanvasLayerNode* layer);
+
+    // ---- texts (shared with tests) ----
+    /// "60%": the value × 100, rounded.
+    static std::string percent_text(double v);
+    /// "0.0022".
+    static std::string sensitivity_text(double v);
+    /// The render quality button's caption for a stored tier ("AUTO", "HIGH", "LOW").
+    static std::string quality_text(std::string_view tier);
+
+    /// Shows the panel with every control set from the stored values (no change handler runs).
+    void open();
+    bool is_open() const { return is_visible(); }
+    /// "BACK": hides the panel and emits closed.
+    void back();
+    /// "RESET DEFAULTS": the sliders to 60%, 80% and 0.0022, every box cleared, each through
+    /// its setter (so the window becomes windowed and the frame cap goes).
+    void reset_defaults();
+    Where where() const { return _where; }
+
+    // ---- setters: store, save, apply ----
+    void set_music_volume(double v);
+    void set_sfx_volume(double v);
+    void set_sensitivity(double v);
+    void set_invert_y(bool on);
+    void set_reduced_motion(bool on);
+    void set_fullscreen(bool on);
+    void set_battery_saver(bool on);
+    void set_render_quality(std::string_view tier);
+
+    /// After "BACK" (or, outside the overworld, cancel or back).
+    Signal<> closed;
+
+protected:
+    void ready() override;
+    void input(InputEvent& event) override;
+    void notification(Notification what) override;
+
+private:
+    void _build();
+    Label* _caption(Control* list, const char* name, const std::string& text);
+    Slider* _slider_row(Control* list, const char* name, const char* text, Label** value);
+    CheckBox* _check_row(Control* list, const char* name, const char* text);
+    Button* _button(Control* parent, const char* name, const char* text);
+    void _fill_from_store();
+    void _show_display_options();
+    void _copy_to_runner();
+
+    Where _where;
+    float _k = 1.0f;
+    Control* _content = nullptr;  // rebuilt on resize
+    Slider* _music = nullptr;
+    Slider* _sfx = nullptr;
+    Slider* _sens = nullptr;
+    Label* _music_value = nullptr;
+    Label* _sfx_value = nullptr;
+    Label* _sens_value = nullptr;
+    CheckBox* _invert = nullptr;
+    CheckBox* _reduced = nullptr;
+    CheckBox* _fullscreen = nullptr;
+    CheckBox* _battery = nullptr;
+    Button* _quality = nullptr;
+};
+
+} // namespace kel::game

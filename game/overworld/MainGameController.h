@@ -1,0 +1,126 @@
+// MainGameController ("MainGameController"): the root of the overworld slice's screen. It
+// builds the whole level in code in a fixed order, waits one frame, announces world_ready,
+// hands input to gameplay and attaches the self-check (--gates) or the autopilot (--demo).
+// It owns the pause menu and the two keys that work from gameplay: the Astrolabe toggle
+// and the cancel action.
+#pragma once
+
+// The build, in this order (one function per step below; every part of the slice goes
+// into its own slot and nowhere else, so the order stays the one the parts rely on):
+//   1  input mode BOOT
+//   2  the slice's start values on the state bus, and the global shader parameters
+//      "solar_distance" 0, "thermal_momentum" 100, "heliovore_reveal" 0
+//   3  level, under "Overworld3D": the level scene scenes/3d/Overworld3D (sun, environment,
+//      the runner "CoreRunner"), "TerrainGenerator", "FloraSpawner" (its terrain set
+//      before it is added), the course (pad, "PadRim", "JumpRock", "CompanionStone",
+//      "Waymark_Jump", the ridge, "Anchor_Near", "Anchor_Mid", "Anchor_Far",
+//      "Waymark_GapFar"), "Core_0" .. "Core_4", "MainThruster", "UmbraEncounter"
+//   4  "AstrolabeUI" with its orbital map, registered on the bus as "astrolabe"
+//   5  "KelvarineHUD", "SubtitleDisplay", "DeathOverlay", "TutorialSequence"
+//   6  "AudioIntegrator" with its "RadioPlayer"
+//   7  "CoreLoopManager", "PauseMenu", "SettingsLayer" holding "SettingsPanel"
+//   8  one frame later: world_ready, input mode OVERWORLD, then "TestDriver" with --gates,
+//      else "DemoDriver" with --demo
+// Each part enters the running screen the moment it is added, so its own creation work
+// runs in this order too.
+//
+// Pause. The screen root runs through the program-wide pause (its cancel key must), so
+// the builder marks every part that did not choose for itself as pausable: the world
+// stops, while the pause menu, the settings panel, the radio and the core loop, which
+// run through the pause by their own choice, go on.
+//
+// Leaving. The slice leaves to the main menu (its pause menu, the death overlay, the end
+// of the slice). Whatever the way out, leaving frees the pointer, releases held actions
+// (input mode UI), lifts the pause and gives the campaign's screens the mouse as one
+// finger again, which the slice turns off while it runs.
+
+#include "engine/core/Node.h"
+#include "engine/core/Signal.h"
+#include "game/flight/OrbitalSim.h"
+#include "game/overworld/SliceRoles.h"
+
+#include <functional>
+#include <memory>
+
+namespace kel {
+class Node3D;
+}
+
+namespace kel::game {
+
+class PauseMenu;
+class SettingsPanel;
+class TerrainGenerator;
+
+class MainGameController : public Node, public WorldReadyRole {
+public:
+    static constexpr const char* NAME = "MainGameController";
+    /// The level scene the builder instances under "Overworld3D".
+    static constexpr const char* LEVEL_SCENE = "scenes/3d/Overworld3D";
+    static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
+
+    // ---- the orbital map handed to the Astrolabe (map units) ----
+    /// Two gas giants and a black hole.
+    static std::vector<OrbitalSim::Well> map_wells();
+    static constexpr glm::dvec2 PLANET_START{0.0, 0.0};
+    static constexpr glm::dvec2 PLANET_VELOCITY{34.0, 8.0};
+    static constexpr glm::dvec2 NEW_HEARTH{2400.0, -600.0};  ///< the destination
+
+    /// Builders of the self-check and the autopilot, set once at start-up by the game
+    /// (the slice cannot name them). Empty: the switch is warned about and ignored.
+    using DriverFactory = std::function<std::unique_ptr<Node>()>;
+    static inline DriverFactory self_check_factory;
+    static inline DriverFactory autopilot_factory;
+
+    MainGameController();
+    ~MainGameController() override;
+
+    /// Emitted once, one frame after the build; the tutorial and then the core loop start on it.
+    Signal<> world_ready;
+    bool is_world_ready() const { return _ready_emitted; }
+    Signal<>& world_ready_event() override { return world_ready; }
+
+    /// The pause menu's three buttons.
+    void pause();
+    void resume();
+    void open_settings();
+    void quit_to_menu();
+
+protected:
+    void ready() override;
+    void process(double dt) override;
+    void unhandled_input(InputEvent& event) override;
+    void notification(Notification what) override;
+    void exit_tree() override;
+
+private:
+    // ---- the build, in order ----
+    void _set_boot_mode();          // 1
+    void _reset_slice_state();      // 2
+    void _build_level();            // 3
+    void _add_level_scene();
+    void _add_terrain();
+    void _add_flora();
+    void _add_course();
+    void _add_cores();
+    void _add_thruster();
+    void _add_umbra();
+    void _build_astrolabe();        // 4
+    void _build_interface();        // 5
+    void _build_audio();            // 6
+    void _build_directors();        // 7
+    void _hand_over();              // 8
+    void _attach_driver();
+
+    /// Adds a part under `parent` (null: the builder), pausable unless it chose otherwise.
+    Node* _add_part(Node* parent, std::unique_ptr<Node> part);
+
+    Node3D* _level = nullptr;            // "Overworld3D"
+    TerrainGenerator* _terrain = nullptr;
+    PauseMenu* _pause_menu = nullptr;
+    SettingsPanel* _settings = nullptr;
+    int _frames_since_build = -1;
+    bool _ready_emitted = false;
+};
+
+} // namespace kel::game

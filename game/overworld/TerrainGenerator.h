@@ -1,0 +1,32 @@
+// TerrainGenerator ("TerrainGenerator"): the overworld's generated ground as a node. It
+// samples the height field once, on creation, and afterwards answers height and biome
+// queries in constant time.
+#pragma once
+
+#include "engine/scene3d/Node3D.h"
+#include "game/overworld/TerrainField.h"
+
+#include <memory>
+
+namespace kel::game {
+
+class TerrainGenerator : public Node3D {
+public:
+    static constexpr const char* NAME = "TerrainGenerator";
+
+    /// Samples the field at once (a few milliseconds).
+    TerrainGenerator();
+    ~TerrainGenerator() override;
+
+    /// Bilinear height from the grid, metres, in the generator's frame.
+    double get_height_at(double world_x, double world_z) const { return _field->get_height_at(world_x, world_z); }
+    Biome get_biome_at(double world_x, double world_z) const { return _field->get_biome_at(world_x, world_z); }
+    static double smoothstep_ee(double a, double b, double x) { return TerrainField::smoothstep_ee(a, b, x); }
+
+    const TerrainField& field() const { return *_field; }
+
+private:
+    std::unique_ptr<TerrainField> _field;
+};
+
+} // namespace kel::game

@@ -1,0 +1,61 @@
+#include "game/services/DisplayOptions.h"
+
+#include "game/progress/ChronoSaveManager.h"
+#include "game/progress/JsonValues.h"
+
+#include <utility>
+
+namespace kel::game {
+
+DisplayOptions::DisplayOptions(ChronoSaveManager& save, DisplayHost host) : _save(save), _host(std::move(host)) {}
+
+void DisplayOptions::apply_stored() {
+    if (_host.set_fullscreen && fullscreen()) _host.set_fullscreen(true);
+    if (_host.set_render_quality) _host.set_render_quality(render_quality());
+}
+
+bool DisplayOptions::fullscreen() const { return json_value::to_bool(_save.get_setting(FULLSCREEN, false), false); }
+
+void DisplayOptions::set_fullscreen(bool on) {
+    _save.set_setting(FULLSCREEN, on);
+    if (_host.set_fullscreen) _host.set_fullscreen(on);
+    changed.emit();
+}
+
+bool DisplayOptions::battery_saver() const {
+    return json_value::to_bool(_save.get_setting(BATTERY_SAVER, false), false);
+}
+
+void DisplayOptions::set_battery_saver(bool on) {
+    _save.set_setting(BATTERY_SAVER, on);
+    if (_host.set_frame_rate_cap) _host.set_frame_rate_cap(on ? ChronoSaveManager::BATTERY_SAVER_FPS : 0);
+    changed.emit();
+}
+
+bool DisplayOptions::is_quality(std::string_view tier) {
+    for (std::string_view t : QUALITY_TIERS)
+        if (t == tier) return true;
+    return false;
+}
+
+std::string DisplayOptions::render_quality() const {
+    const nlohmann::json v = _save.get_setting(RENDER_QUALITY, "auto");
+    if (v.is_string() && is_quality(v.get<std::string>())) return v.get<std::string>();
+    return "auto";
+}
+
+void DisplayOptions::set_render_quality(std::string_view tier) {
+    if (!is_quality(tier)) return;
+    _save.set_setting(RENDER_QUALITY, std::string(tier));
+    if (_host.set_render_quality) _host.set_render_quality(std::string(tier));
+    changed.emit();
+}
+
+std::string DisplayOptions::next_quality(std::string_view tier) {
+    constexpr size_t n = std::size(QUALITY_TIERS);
+    for (size_t i = 0; i < n; ++i)
+        if (QUALITY_TIERS[i] == tier) return std::string(QUALITY_TIERS[(i + 1) % n]);
+    return std::string(QUALITY_TIERS[0]);
+}
+
+} // namespace kel::game

@@ -1,0 +1,306 @@
+// The overworld's world builder: what it builds and in which order, world_ready one frame
+// after the build, the hand-over of input, the pause menu with the settings panel, the
+// Astrolabe and cancel keys, the self-check and autopilot attachment, and the way out.
+#include "engine/core/SceneTree.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+#include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/scene3d/Node3D.h"
+#include "engine/ui/Button.h"
+#include "game/app/Game.h"
+#include "game/menus/MainMenu.h"
+#include "game/menus/SettingsPanel.h"
+#include "game/overworld/AstrolabeUI.h"
+#include "game/overworld/CoreLoopManager.h"
+#include "game/overworld/MainGameController.h"
+#include "game/overworld/PauseMenu.h"
+#include "game/overworld/TerrainGenerator.h"
+#include "game/services/InputMode.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
+#include "support/game/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using kel::Input;
+using kel::InputEvent;
+using kel::Node;
+using kel::game::MainGameController;
+using kel::game::Mode;
+using kel::game::PauseMenu;
+using kel::game::SettingsPanel;
+
+namespace {
+
+// Sees what the screen leaves unhandled: services sit before the screen in the tree,
+// so they are offered an event after it.
+struct LeftOver : Node {
+    std::vector<std::string> actions;
+    LeftOver() : Node("LeftOverProbe") { set_process_mode(kel::ProcessMode::ALWAYS); }
+    void unhandled_input(InputEvent& e) override {
+        for (const char* a : {"astrolabe_toggle", kel::ACTION_CANCEL})
+            if (e.is_action_pressed(a)) actions.emplace_back(a);
+    }
+};
+
+// Counts its own frames: a pausable part of the world.
+struct Ticker : Node {
+    int frames = 0;
+    Ticker() : Node("Ticker") {}
+    void process(double) override { ++frames; }
+};
+
+struct Slice {
+    kel::test::GameHarness h;
+    MainGameController* mgc = nullptr;
+    LeftOver* left = nullptr;
+
+    explicit Slice(std::vector<std::string> args = {}) : h(std::move(args)) {
+        EXPECT_TRUE(h.ok()) << h.error();
+        left = static_cast<LeftOver*>(h.tree().add_service(std::make_unique<LeftOver>()));
+    }
+    ~Slice() {
+        MainGameController::self_check_factory = nullptr;
+        MainGameController::autopilot_factory = nullptr;
+    }
+    void enter() {
+        ASSERT_TRUE(h.start(kel::game::OVERWORLD_SCREEN));
+        mgc = h.find<MainGameController>(MainGameController::NAME);
+        ASSERT_NE(mgc, nullptr);
+    }
+    kel::game::InputMode& input_mode() { return kel::game::Services::get()->input_mode(); }
+    Mode mode() { return input_mode().mode(); }
+    PauseMenu* pause_menu() { return h.find<PauseMenu>(PauseMenu::NAME); }
+    SettingsPanel* settings() { return h.find<SettingsPanel>(SettingsPanel::NAME); }
+    void key(const char* k) {
+        h.tap_key(k);
+        h.step(1);
+    }
+    void press(const char* button) {
+        auto* b = h.find<kel::Button>(button);
+        ASSERT_NE(b, nullptr) << button;
+        b->pressed.emit();
+        h.step(1);
+    }
+    int count_named(const std::string& name) {
+        int n = 0;
+        std::function<void(Node*)> walk = [&](Node* x) {
+            n += x->name() == name;
+            for (const auto& c : x->children()) walk(c.get());
+        };
+        walk(h.tree().root());
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(MainGameController, BuildsInOrderAndAnnouncesTheWorldOneFrameLater) {
+    Slice s;
+    s.enter();
+    int ready = 0;
+    Mode mode_at_ready = Mode::UI;
+    s.mgc->world_ready.connect([&] {
+        ++ready;
+        mode_at_ready = s.mode();
+    });
+    EXPECT_EQ(s.mode(), Mode::BOOT) << "built, not yet handed over";
+    EXPECT_FALSE(Input::get().is_mouse_captured());
+
+    // Every part exists once, where the order puts it.
+    std::vector<std::string> order;
+    for (const auto& c : s.mgc->children()) order.push_back(c->name());
+    const std::vector<std::string> want = {"Overworld3D",      "AstrolabeUI",     "KelvarineHUD", "SubtitleDisplay",
+                                           "DeathOverlay",     "TutorialSequence", "AudioIntegrator", "CoreLoopManager",
+                                           "PauseMenu",        "SettingsLayer"};
+    EXPECT_EQ(order, want);
+    for (const std::string& n : want) EXPECT_EQ(s.count_named(n), 1) << n;
+    for (const char* n : {"MainGameController", "TerrainGenerator", "RadioPlayer", "SettingsPanel", "AudioDirector"})
+        EXPECT_EQ(s.count_named(n), 1) << n;
+    auto& bus = kel::game::Services::get()->bus();
+    EXPECT_EQ(bus.ref("astrolabe"), s.h.find("AstrolabeUI"));
+    Node* level = s.h.find("Overworld3D");
+    ASSERT_GE(level->child_count(), 2);
+    EXPECT_EQ(level->child(0)->name(), "Overworld3DLevel") << "the level scene first";
+    EXPECT_EQ(level->child(1)->name(), "TerrainGenerator");
+    EXPECT_EQ(s.pause_menu()->layer(), 50);
+    EXPECT_FALSE(s.pause_menu()->is_visible());
+    EXPECT_EQ(s.h.find<kel::CanvasLayerNode>("SettingsLayer")->layer(), 80);
+    EXPECT_FALSE(s.settings()->is_open());
+    auto* terrain = s.h.find<kel::game::TerrainGenerator>("TerrainGenerator");
+    EXPECT_EQ(terrain->get_height_at(0.0, -30.0), 0.0) << "the ground is complete once added";
+
+    auto* loop = s.h.find<kel::game::CoreLoopManager>("CoreLoopManager");
+    bool loop_started_at_hand_over = false;
+    s.input_mode().mode_changed.connect([&](int, int to) {
+        if (to == int(Mode::OVERWORLD)) loop_started_at_hand_over = loop->started;
+    });
+    s.h.step(1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(mode_at_ready, Mode::BOOT) << "world_ready comes before the hand-over";
+    EXPECT_TRUE(loop_started_at_hand_over) << "the core loop has its objective when input is handed over";
+    EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+    EXPECT_TRUE(Input::get().is_mouse_captured());
+    EXPECT_FALSE(s.h.app().touch_from_mouse()) << "the slice looks with the mouse";
+    s.h.step(10);
+    EXPECT_EQ(ready, 1) << "once";
+    EXPECT_TRUE(s.mgc->is_world_ready());
+}
+
+TEST(MainGameController, EveryEntryStartsFromTheSliceStartValues) {
+    Slice s;
+    kel::game::PlanetaryStateBus& bus = kel::game::Services::get()->bus();
+    bus.set_current_phase(kel::game::Phase::SLICE_COMPLETE);
+    bus.set_thermal_momentum(12.0f);
+    bus.set_cores_carried(4);
+    bus.burn_count = 3;
+    bus.rewind_count = 5;
+    s.enter();
+    EXPECT_EQ(bus.current_phase(), kel::game::Phase::BOOT);
+    EXPECT_EQ(bus.thermal_momentum(), 100.0f);
+    EXPECT_EQ(bus.cores_carried(), 0);
+    EXPECT_EQ(bus.burn_count, 0);
+    EXPECT_EQ(bus.rewind_count, 5) << "the upgrade award counts rewinds across visits";
+}
+
+TEST(MainGameController, CancelPausesAndResumes) {
+    Slice s;
+    s.enter();
+    auto* ticker = s.h.find("Overworld3D")->make<Ticker>();
+    s.h.step(2);
+    s.key("Escape");
+    EXPECT_TRUE(s.h.tree().is_paused());
+    EXPECT_EQ(s.mode(), Mode::PAUSE);
+    EXPECT_TRUE(s.pause_menu()->is_visible());
+    EXPECT_FALSE(Input::get().is_mouse_captured()) << "the pointer is free on the pause menu";
+    const int frames = ticker->frames;
+    s.h.step(5);
+    EXPECT_EQ(ticker->frames, frames) << "the world stands still";
+
+    s.key("Escape");
+    EXPECT_FALSE(s.h.tree().is_paused());
+    EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+    EXPECT_FALSE(s.pause_menu()->is_visible());
+    EXPECT_TRUE(Input::get().is_mouse_captured());
+    EXPECT_TRUE(s.left->actions.empty()) << "both presses were taken";
+
+    // The resume button does the same as the key; focus loss pauses too.
+    s.h.focus(false);
+    s.h.step(1);
+    s.h.focus(true);
+    EXPECT_EQ(s.mode(), Mode::PAUSE);
+    s.press("PauseResumeButton");
+    EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+    EXPECT_FALSE(s.h.tree().is_paused());
+
+    // Outside gameplay and pause the key is not the builder's.
+    s.input_mode().set_mode(Mode::ASTROLABE);
+    s.key("Escape");
+    EXPECT_FALSE(s.h.tree().is_paused());
+    EXPECT_EQ(s.left->actions, std::vector<std::string>{kel::ACTION_CANCEL});
+}
+
+TEST(MainGameController, SettingsFromThePauseMenuAndBack) {
+    Slice s;
+    s.enter();
+    s.h.step(1);
+    s.key("Escape");
+    s.press("PauseSettingsButton");
+    EXPECT_TRUE(s.settings()->is_open());
+    EXPECT_FALSE(s.pause_menu()->is_visible());
+    EXPECT_TRUE(s.h.tree().is_paused());
+    EXPECT_EQ(s.mode(), Mode::PAUSE);
+    s.h.step(3);
+    EXPECT_TRUE(s.settings()->is_open()) << "it runs through the pause";
+    s.press("SettingsBackButton");
+    EXPECT_FALSE(s.settings()->is_open());
+    EXPECT_TRUE(s.pause_menu()->is_visible()) << "the pause menu comes back";
+
+    // Cancel over the panel goes back to the pause menu, not into the game beneath it.
+    s.press("PauseSettingsButton");
+    s.key("Escape");
+    EXPECT_FALSE(s.settings()->is_open());
+    EXPECT_TRUE(s.pause_menu()->is_visible());
+    EXPECT_EQ(s.mode(), Mode::PAUSE);
+}
+
+TEST(MainGameController, AstrolabeKeyIsTakenOnlyInGameplay) {
+    Slice s;
+    s.enter();
+    s.h.step(1);
+    s.key("T");
+    EXPECT_TRUE(s.left->actions.empty()) << "taken in gameplay";
+    EXPECT_TRUE(s.h.find<kel::game::AstrolabeUI>("AstrolabeUI")->open);
+    EXPECT_EQ(s.mode(), Mode::ASTROLABE);
+    for (Mode m : {Mode::PAUSE, Mode::DEAD, Mode::ASTROLABE}) {
+        s.left->actions.clear();
+        s.input_mode().set_mode(m);
+        s.key("T");
+        EXPECT_EQ(s.left->actions, std::vector<std::string>{"astrolabe_toggle"}) << int(m);
+    }
+}
+
+TEST(MainGameController, QuitToMenuFreesThePointerAndTheMouseFinger) {
+    {
+        SCOPED_TRACE("from the pause menu");
+        Slice s;
+        s.enter();
+        s.h.step(1);
+        s.key("Escape");
+        s.press("PauseQuitButton");
+        EXPECT_EQ(s.h.tree().current_screen_path(), MainGameController::MENU_PATH);
+        EXPECT_FALSE(s.h.tree().is_paused());
+        EXPECT_FALSE(Input::get().is_mouse_captured());
+        EXPECT_TRUE(s.h.app().touch_from_mouse());
+        EXPECT_EQ(s.mode(), Mode::UI);
+    }
+    {
+        SCOPED_TRACE("straight from gameplay (the end of the slice leaves that way)");
+        Slice s;
+        s.enter();
+        s.h.step(1);
+        ASSERT_TRUE(Input::get().is_mouse_captured());
+        s.h.tree().change_screen(MainGameController::MENU_PATH);
+        s.h.step(1);
+        EXPECT_FALSE(Input::get().is_mouse_captured());
+        EXPECT_TRUE(s.h.app().touch_from_mouse());
+        EXPECT_NE(s.h.find("MainMenu"), nullptr);
+    }
+}
+
+TEST(MainGameController, DriversAttachAfterTheHandOverAndGatesWin) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* want;  // nullptr: no driver
+    };
+    for (const Case& c : {Case{{}, nullptr}, Case{{"--gates"}, "TestDriver"}, Case{{"--demo"}, "DemoDriver"},
+                          Case{{"--gates", "--demo"}, "TestDriver"}}) {
+        SCOPED_TRACE(c.want ? c.want : "none");
+        Slice s(c.args);
+        std::vector<std::string> made;
+        Mode mode_when_made = Mode::BOOT;
+        auto maker = [&](const char* name) {
+            return [&made, &mode_when_made, &s, name] {
+                made.emplace_back(name);
+                mode_when_made = s.mode();
+                return std::make_unique<Node>(name);
+            };
+        };
+        MainGameController::self_check_factory = maker("TestDriver");
+        MainGameController::autopilot_factory = maker("DemoDriver");
+        s.enter();
+        EXPECT_TRUE(made.empty()) << "nothing before world_ready";
+        s.h.step(3);
+        if (!c.want) {
+            EXPECT_TRUE(made.empty());
+            continue;
+        }
+        EXPECT_EQ(made, std::vector<std::string>{c.want});
+        EXPECT_EQ(mode_when_made, Mode::OVERWORLD);
+        EXPECT_EQ(s.count_named("TestDriver") + s.count_named("DemoDriver"), 1);
+    }
+}
