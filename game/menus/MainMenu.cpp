@@ -311,11 +311,11 @@ void MainMenu::_build_mode_row() {
     row->set_mouse_filter(MouseFilter::IGNORE);
     centre_x(*row, 486.0f * k);
 
-    auto* surface = row->add(_copy_credits_button("OverworldButton", "SURFACE EXPEDITION", 21));
+    auto* surface = row->add(_copy_credits_button("OverworldButton", "SURFACE EXPEDITION", 20));
     for (ButtonState s : {ButtonState::NORMAL, ButtonState::HOVER, ButtonState::PRESSED})
         surface->set_font_color(s, s == ButtonState::NORMAL ? SectorArt::ICE : SectorArt::ICE.lightened(0.35f));
     surface->pressed.connect(this, [this] { start_overworld(); });
-    auto* settings = row->add(_copy_credits_button("SettingsButton", "SETTINGS", 21));
+    auto* settings = row->add(_copy_credits_button("SettingsButton", "SETTINGS", 20));
     settings->pressed.connect(this, [this] { open_settings(); });
     _row.push_back(surface);
     _row.push_back(settings);
@@ -360,12 +360,13 @@ void MainMenu::_build_reset() {
 }
 
 void MainMenu::_build_quit() {
-    // Under the row, above the studio credit: the last stop of a menu read top to bottom.
+    // Closing the second row, above the studio credit: the last stop of a menu read top to bottom.
     if (!quit_button) return;
     const float k = _k;
-    _quit = _content->add(_copy_credits_button("QuitButton", "QUIT", 20));
+    auto* row = _content->get_child_named("ModeRow");
+    _quit = (row ? row : _content)->add(_copy_credits_button("QuitButton", "QUIT", 20));
     _quit->set_custom_minimum_size({std::round(150.0f * k), _quit->custom_minimum_size().y});
-    centre_x(*_quit, 488.0f * k);
+    if (!row) centre_x(*_quit, 488.0f * k);
     _quit->pressed.connect(this, [this] { quit(); });
 }
 
