@@ -2,7 +2,7 @@
 // move_and_slide on the 201 × 201 terrain grid among the course's blocks
 // (goal ≤ 100 µs), 24 Umbra troopers closing on the thruster (≤ 1.5 ms per
 // tick for all), a 60 m camera ray (≤ 10 µs) and building the grid's shape
-// (≤ 20 ms). The ground is a stand-in shaped like the real one: a flat course
+// (≤ 20 ms), and the trigger pass. The ground is a stand-in shaped like the real one: a flat course
 // strip with value-noise hills and ridges around it. Arg 1 queries the grid in
 // closed form (what the game does), arg 0 through Bullet's triangle tests.
 #include "engine/core/Rng.h"
@@ -202,6 +202,19 @@ void BM_Ray60m(benchmark::State& state) {
     state.counters["hit_%"] = 100.0 * hits / double(std::max<size_t>(1, size_t(state.iterations())));
 }
 BENCHMARK(BM_Ray60m)->Unit(benchmark::kMicrosecond);
+
+// The end-of-tick trigger pass: five core pickups and a runner crossing them.
+void BM_TriggerPassFiveCores(benchmark::State& state) {
+    Course course(true);
+    auto* r = course.root->make<Runner>("Runner");
+    r->centre = {0, -47};
+    r->radius = 4.0f;
+    r->set_position({4, 0.5f, -47});
+    for (int i = 0; i < 60; ++i) r->step(SceneTree::PHYSICS_DT);
+    PhysicsWorld& w = PhysicsWorld::of(course.tree);
+    for (auto _ : state) w._step(SceneTree::PHYSICS_DT);
+}
+BENCHMARK(BM_TriggerPassFiveCores)->Unit(benchmark::kMicrosecond);
 
 // Building the terrain's collision: the grid, then Bullet's shape with its ray accelerator.
 void BM_BuildHeightFieldShape(benchmark::State& state) {

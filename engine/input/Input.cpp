@@ -59,6 +59,7 @@ void Input::reset() {
     _buttons_down.clear();
     _synthetic.clear();
     _captured = false;
+    _keyboard_claimed = false;
     _frame = 0;
     _tick = UINT64_MAX;
     _next_tick = 0;

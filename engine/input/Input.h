@@ -61,6 +61,13 @@ public:
     bool is_mouse_button_pressed(MouseButton b) const { return _buttons_down.count(int(b)) != 0; }
     glm::vec2 mouse_position() const { return _mouse_pos; }
 
+    /// Gameplay owns the keyboard: the user interface then leaves key and
+    /// action events alone (no focused control gets them, Tab and the arrows
+    /// move no focus), so they reach the game's nodes even while focusable
+    /// controls are on screen. Off at first.
+    void set_keyboard_claimed(bool on) { _keyboard_claimed = on; }
+    bool is_keyboard_claimed() const { return _keyboard_claimed; }
+
     // ---- synthetic events and pointer capture --------------------------------
     /// Queues an event that the app delivers like a real one (next delivery round).
     void parse_input_event(InputEvent event) { _synthetic.push_back(std::move(event)); }
@@ -120,6 +127,7 @@ private:
     std::vector<InputEvent> _synthetic;
     PointerHooks _pointer;
     bool _captured = false;
+    bool _keyboard_claimed = false;
     std::uint64_t _frame = 0, _tick = UINT64_MAX, _next_tick = 0;
     bool _in_tick = false;
 };

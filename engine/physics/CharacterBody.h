@@ -13,9 +13,10 @@
 //      up to `step_height` in its way is stepped onto; walls met while on the
 //      floor do not lift it; in a corner it stops instead of jittering;
 //   4. snaps down onto a floor up to `floor_snap_length` below when it was on
-//      the floor and is not moving up (walking down slopes and steps);
-//   5. without `floor_stop_on_slope` off, it stands still on any floor it
-//      can stand on.
+//      the floor and is not moving up (walking down slopes and steps).
+// With `floor_stop_on_slope` (on at first) it stands still on any floor it
+// can stand on and lands where it falls; velocity then loses only its
+// downward part on floors, so walking up a slope does not launch it.
 // Every sweep is continuous, so no speed passes through a wall; terrain grids
 // are handled in closed form (a height field cannot be tunnelled).
 //

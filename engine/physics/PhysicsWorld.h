@@ -36,6 +36,8 @@ inline constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
 
 /// A ray from `from` to `to`.
 struct RayQuery {
+    RayQuery() = default;
+    RayQuery(glm::vec3 from, glm::vec3 to, std::uint32_t mask = ALL_LAYERS) : from(from), to(to), collision_mask(mask) {}
     glm::vec3 from{0.0f};                          ///< metres, world space
     glm::vec3 to{0.0f};                            ///< metres, world space
     std::uint32_t collision_mask = ALL_LAYERS;     ///< layers it can hit

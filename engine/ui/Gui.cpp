@@ -274,6 +274,7 @@ void Gui::handle(InputEvent& ev) {
     }
     case InputType::KEY:
     case InputType::ACTION: {
+        if (Input::get().is_keyboard_claimed()) return;  // gameplay has the keyboard
         Control* f = focused();
         if (f && usable(f)) {
             f->_offer_input(ev, {0.0f, 0.0f});

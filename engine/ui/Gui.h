@@ -7,7 +7,8 @@
 //   - hover (mouse_entered / mouse_exited) and tooltips;
 //   - keys and actions to the focused control, then focus movement: ACTION_FOCUS_NEXT (Tab;
 //     with Shift held, backwards), ACTION_FOCUS_PREV, and the arrow keys while something has
-//     focus. Focus moves among the controls of the focused control's canvas layer.
+//     focus. Focus moves among the controls of the focused control's canvas layer. While
+//     gameplay claims the keyboard (Input::set_keyboard_claimed) keys pass the controls by.
 // Mouse events and real touches reach the controls; the touch the platform makes from the
 // mouse (from_mouse) is taken or let through exactly as its mouse event was, and is not
 // offered to controls, so a click presses a button once. Pointer events the controls leave

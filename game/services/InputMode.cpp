@@ -16,6 +16,8 @@ void InputMode::set_mode(Mode mode) {
         else if (!_host.demo)
             _host.set_pointer_captured(true);
     }
+    // Walking the world, Tab skips radio lines even with buttons on screen.
+    if (_host.claim_keyboard) _host.claim_keyboard(mode == Mode::OVERWORLD);
     // A key held across the switch would otherwise stay "down" in the new
     // context (walking on after the pause menu closes).
     if (_host.release_action)

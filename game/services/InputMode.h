@@ -20,6 +20,9 @@ struct InputModeHost {
     std::function<void(bool captured)> set_pointer_captured;
     /// Force-releases one held input action of the action map.
     std::function<void(std::string_view action)> release_action;
+    /// true: gameplay takes the keyboard, so the user interface's focus keys
+    /// (Tab above all) reach it; false: the interface has it back.
+    std::function<void(bool claimed)> claim_keyboard;
     /// Whether the program-wide pause is on.
     std::function<bool()> is_paused;
     /// Finds the node named "AudioIntegrator" anywhere in the running screen
@@ -54,7 +57,8 @@ public:
     bool is_astrolabe() const { return _mode == Mode::ASTROLABE; }
 
     /// No-op when `mode` is already in force. Otherwise stores it, captures
-    /// (OVERWORLD, unless --demo) or frees the pointer, releases every held
+    /// (OVERWORLD, unless --demo) or frees the pointer, gives gameplay the
+    /// keyboard in OVERWORLD (the interface elsewhere), releases every held
     /// action and emits mode_changed(old, new).
     void set_mode(Mode mode);
 

@@ -84,6 +84,7 @@ void Services::create(App& app) {
     InputModeHost host;
     host.set_pointer_captured = [](bool on) { Input::get().set_mouse_captured(on); };
     host.release_action = [](std::string_view a) { Input::get().action_release(std::string(a)); };
+    host.claim_keyboard = [](bool on) { Input::get().set_keyboard_claimed(on); };
     host.is_paused = [&tree] { return tree.is_paused(); };
     host.skip_radio_dialogue = [&tree] {
         if (auto* radio = dynamic_cast<SkipsCurrentLine*>(tree.find_node("AudioIntegrator"))) radio->skip_current();

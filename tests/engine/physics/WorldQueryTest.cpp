@@ -65,7 +65,9 @@ TEST(WorldQuery, RayHitsAnAnchorOnItsLayerAndMissesItWithAnotherMask) {
                           Case{"too short", short_ray, nullptr, 0.0f}, Case{"empty layer", layer_three, nullptr, 0.0f}}) {
         RayHit h = w.intersect_ray(c.query);
         EXPECT_EQ(h.collider, c.expect) << c.what;
-        if (c.expect) EXPECT_NEAR(h.distance, c.distance, 1e-3f) << c.what;
+        if (c.expect) {
+            EXPECT_NEAR(h.distance, c.distance, 1e-3f) << c.what;
+        }
     }
 }
 

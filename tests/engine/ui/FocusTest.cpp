@@ -4,6 +4,7 @@
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Containers.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Range.h"
 
 namespace kel::test {
@@ -69,6 +70,23 @@ TEST_F(FocusTest, AcceptPressesTheFocusedButtonOnce) {
     h.step();
     EXPECT_EQ(pressed_log, "D");
     EXPECT_EQ(world->key_presses(), 1);
+}
+
+TEST_F(FocusTest, WhileGameplayClaimsTheKeyboardKeysPassTheControlsBy) {
+    buttons[3]->grab_focus();
+    Input::get().set_keyboard_claimed(true);
+    for (const char* key : {"Tab", "Return", "Right"}) {
+        h.tap_key(key);
+        h.step();
+    }
+    EXPECT_EQ(focused_name(), "D");
+    EXPECT_EQ(pressed_log, "");
+    EXPECT_EQ(world->key_presses(), 3);  // Tab included: the game can take it
+    Input::get().set_keyboard_claimed(false);
+    h.tap_key("Tab");
+    h.step();
+    EXPECT_EQ(focused_name(), "E");
+    EXPECT_EQ(world->key_presses(), 3);
 }
 
 TEST_F(FocusTest, ArrowsMoveToTheNeighbourInThatDirection) {

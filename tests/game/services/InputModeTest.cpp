@@ -92,6 +92,16 @@ TEST(InputMode, ModeQueries) {
     }
 }
 
+TEST(InputMode, GameplayTakesTheKeyboardFromTheInterface) {
+    std::vector<bool> claims;
+    InputModeHost host;
+    host.claim_keyboard = [&](bool on) { claims.push_back(on); };
+    InputMode input(std::move(host));
+    for (Mode m : {Mode::OVERWORLD, Mode::PAUSE, Mode::OVERWORLD, Mode::ASTROLABE, Mode::DEAD, Mode::UI})
+        input.set_mode(m);
+    EXPECT_EQ(claims, (std::vector<bool>{true, false, true, false, false, false}));
+}
+
 TEST(InputMode, TabSkipsRadioDialogueUnlessPaused) {
     FakeEngine engine;
     InputMode input(engine.host());
