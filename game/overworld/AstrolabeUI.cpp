@@ -154,8 +154,8 @@ void AstrolabeUI::close() {
 // ---- the burn -------------------------------------------------------------------------------
 
 double AstrolabeUI::yield() const {
-    const Services* s = Services::get();
-    return 1.0 + (s ? const_cast<Services*>(s)->save().upgrade_amount("thruster_output") : 0.0) / 100.0;
+    Services* s = Services::get();
+    return 1.0 + (s ? s->save().upgrade_amount("thruster_output") : 0.0) / 100.0;
 }
 
 bool AstrolabeUI::can_afford() const {
@@ -284,7 +284,13 @@ void AstrolabeUI::unhandled_input(InputEvent& ev) {
     switch (ev.type) {
     case InputType::MOUSE_MOTION: _aim_at_screen(ev.position); break;
     case InputType::TOUCH:
-        if (!ev.from_mouse && ev.phase != TouchPhase::RELEASE) _aim_at_screen(ev.position);
+        // A finger has no wheel or keys: its distance from the planet sets the power too.
+        if (!ev.from_mouse && ev.phase != TouchPhase::RELEASE) {
+            _aim_at_screen(ev.position);
+            const glm::vec2 local = _root ? ev.position - _root->global_position() : ev.position;
+            const float reach = glm::length(local - map_to_screen(planet_pos));
+            preview_power = std::round(std::clamp((reach - TOUCH_POWER_FROM) / TOUCH_POWER_SPAN, 0.0f, 1.0f) * 10.0f) / 10.0;
+        }
         break;
     case InputType::MOUSE_BUTTON:
         if (ev.pressed && ev.button == MouseButton::WHEEL_UP) _step_power(0.1);

@@ -35,6 +35,9 @@ public:
     static constexpr int LAYER = 15;
     static constexpr double AIM_EPSILON = 0.005;      ///< radians of aim change that recompute the paths
     static constexpr double POWER_EPSILON = 0.001;
+    /// A touch this far from the planet (px) aims at power 0; TOUCH_POWER_SPAN px further, full power.
+    static constexpr float TOUCH_POWER_FROM = 40.0f;
+    static constexpr float TOUCH_POWER_SPAN = 160.0f;
 
     AstrolabeUI();
 

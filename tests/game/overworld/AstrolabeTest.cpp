@@ -145,6 +145,15 @@ TEST_F(AstrolabeTest, KeysWheelAndPointerAim) {
     f.h.mouse_motion(centre + glm::vec2(0.5f, 0.0f));
     f.h.step(1);
     EXPECT_NEAR(planner->preview_dir.y, -1.0, 1e-9);
+    // A finger aims and sets the power by its distance from the planet.
+    for (auto [dist, power] : {std::pair{40.0f + 80.0f, 0.5}, {300.0f, 1.0}, {20.0f, 0.0}}) {
+        f.h.touch(TouchPhase::PRESS, centre + glm::vec2(dist, 0.0f));
+        f.h.step(1);
+        f.h.touch(TouchPhase::RELEASE, centre + glm::vec2(dist, 0.0f));
+        f.h.step(1);
+        EXPECT_NEAR(planner->preview_dir.x, 1.0, 1e-9);
+        EXPECT_DOUBLE_EQ(planner->preview_power, power) << dist;
+    }
     // "astrolabe_toggle" does not close the map.
     f.h.tap_key("T");
     f.h.step(1);
