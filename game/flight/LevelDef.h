@@ -92,6 +92,7 @@ struct LevelDef {
     std::optional<Route> route;        ///< reference route (always present on training levels)
     nlohmann::json extra = nlohmann::json::object();  ///< raw level keys not listed above
     bool is_empty = true;              ///< true only for the empty record (no level to give)
+    bool stand_in = false;             ///< the file's level could not be read; a practice flight keeps its index
 
     bool empty() const { return is_empty; }
     /// The goal: the last body of kind STAR, or nullptr.

@@ -86,29 +86,76 @@ const json* find_optional(const json& obj, const char* key) {
     return v && !v->is_null() ? v : nullptr;
 }
 
-// Records the faulty key ("" = the value itself) for the caller's error line.
-bool fail(std::string& bad, std::string key) {
-    bad = std::move(key);
+// What is wrong with a raw record, for the caller's one error line.
+struct Fault {
+    std::string key;    ///< the faulty key ("" = the record itself)
+    std::string range;  ///< the range a number left, when that is the fault
+
+    std::string text() const {
+        if (!range.empty()) return format("\"%s\" out of range (%s)", key.c_str(), range.c_str());
+        return format("missing or invalid \"%s\"", key.c_str());
+    }
+    // Places this fault inside `outer` ("bodies[2]" + "mass").
+    void nest(const std::string& outer) { key = key.empty() ? outer : outer + "." + key; }
+};
+
+bool fail(Fault& bad, std::string key, std::string range = "") {
+    bad = {std::move(key), std::move(range)};
     return false;
 }
 
+// Bounds of the numbers a level may hold. The playfield is 1600 x 700 and the
+// void begins 140 beyond it, so these are generous; what they keep out are
+// values that no level means and that break the flight (a heat of 0 freezes
+// at once, a radius of 1e308 overflows the collision tests).
+struct Limit {
+    double lo, hi;
+    bool lo_open;  ///< lo itself is not allowed
+    const char* text;
+};
+constexpr Limit COORD{-1e5, 1e5, false, "-100000 to 100000"};
+constexpr Limit SPEED{-1e4, 1e4, false, "-10000 to 10000"};
+constexpr Limit SECONDS{0.0, 3600.0, false, "0 to 3600"};
+constexpr Limit HEAT{0.0, 3600.0, true, "above 0, up to 3600"};
+constexpr Limit FUEL{0.0, double(SectorRun::FUEL_MAX), false, "0 to 5"};
+constexpr Limit MASS{0.0, 1e6, false, "0 to 1000000"};
+constexpr Limit EXTENT{0.0, 1e4, true, "above 0, up to 10000"};
+constexpr Limit DEGREES{-360.0, 360.0, false, "-360 to 360"};
+constexpr Limit FRACTION{0.0, 1.0, false, "0 to 1"};
+
+bool within(double v, const Limit& l) { return (l.lo_open ? v > l.lo : v >= l.lo) && v <= l.hi; }
+
+// A number (or a point) under `key`: missing or mistyped, or out of its range,
+// is a fault.
+bool read_in(const json* v, const Limit& l, double& out, Fault& bad, const std::string& key) {
+    if (!v || !read_number(*v, out)) return fail(bad, key);
+    return within(out, l) || fail(bad, key, l.text);
+}
+
+bool read_int_in(const json* v, const Limit& l, int& out, Fault& bad, const std::string& key) {
+    if (!v || !read_int(*v, out)) return fail(bad, key);
+    return within(out, l) || fail(bad, key, l.text);
+}
+
+bool read_point(const json* v, const Limit& l, glm::dvec2& out, Fault& bad, const std::string& key) {
+    if (!v || !read_vec2(*v, out)) return fail(bad, key);
+    return (within(out.x, l) && within(out.y, l)) || fail(bad, key, l.text);
+}
+
 // Converts one raw body; on a fault names the key and returns false.
-bool parse_body(const json& raw, Body& body, std::string& bad) {
+bool parse_body(const json& raw, Body& body, Fault& bad) {
     if (!raw.is_object()) return fail(bad, "");
     const json* kind = find_key(raw, "kind");
     if (!kind || !kind->is_string()) return fail(bad, "kind");
     body.kind = body_kind_from_text(kind->get_ref<const std::string&>());
-    const json* v = find_key(raw, "pos");
-    if (!v || !read_vec2(*v, body.pos)) return fail(bad, "pos");
-    v = find_key(raw, "mass");
-    if (!v || !read_number(*v, body.mass)) return fail(bad, "mass");
-    v = find_key(raw, "radius");
-    if (!v || !read_number(*v, body.radius)) return fail(bad, "radius");
+    if (!read_point(find_key(raw, "pos"), COORD, body.pos, bad, "pos")) return false;
+    if (!read_in(find_key(raw, "mass"), MASS, body.mass, bad, "mass")) return false;
+    if (!read_in(find_key(raw, "radius"), EXTENT, body.radius, bad, "radius")) return false;
     // The run tests a star's zone and an ember's ring on every step.
-    v = find_key(raw, "zone");
-    if ((v || body.kind == BodyKind::STAR) && (!v || !read_number(*v, body.zone))) return fail(bad, "zone");
+    const json* v = find_key(raw, "zone");
+    if ((v || body.kind == BodyKind::STAR) && !read_in(v, EXTENT, body.zone, bad, "zone")) return false;
     v = find_key(raw, "ring");
-    if ((v || body.kind == BodyKind::EMBER) && (!v || !read_number(*v, body.ring))) return fail(bad, "ring");
+    if ((v || body.kind == BodyKind::EMBER) && !read_in(v, EXTENT, body.ring, bad, "ring")) return false;
     body.extra = json::object();
     for (auto it = raw.begin(); it != raw.end(); ++it) {
         const std::string& k = it.key();
@@ -121,25 +168,22 @@ bool parse_body(const json& raw, Body& body, std::string& bad) {
 
 // Converts one raw level. On a fault, `bad` names the key ("" when the level
 // itself is not an object) and the result is false.
-bool parse_level(const json& raw, bool code_required, LevelDef& level, std::string& bad) {
+bool parse_level(const json& raw, bool code_required, LevelDef& level, Fault& bad) {
     if (!raw.is_object()) return fail(bad, "");
     level = LevelDef{};
     level.is_empty = false;
     level.size = SectorDefs::SIZE;
 
-    const json* v = find_key(raw, "start_pos");
-    if (!v || !read_vec2(*v, level.start_pos)) return fail(bad, "start_pos");
-    v = find_key(raw, "start_vel");
-    if (!v || !read_vec2(*v, level.start_vel)) return fail(bad, "start_vel");
+    if (!read_point(find_key(raw, "start_pos"), COORD, level.start_pos, bad, "start_pos")) return false;
+    if (!read_point(find_key(raw, "start_vel"), SPEED, level.start_vel, bad, "start_vel")) return false;
 
-    v = find_key(raw, "bodies");
+    const json* v = find_key(raw, "bodies");
     if (!v || !v->is_array()) return fail(bad, "bodies");
     level.bodies.reserve(v->size());
     for (size_t i = 0; i < v->size(); ++i) {
         Body b;
-        std::string sub;
-        if (!parse_body((*v)[i], b, sub)) {
-            bad = "bodies[" + std::to_string(i) + "]" + (sub.empty() ? "" : "." + sub);
+        if (!parse_body((*v)[i], b, bad)) {
+            bad.nest("bodies[" + std::to_string(i) + "]");
             return false;
         }
         level.bodies.push_back(std::move(b));
@@ -152,10 +196,8 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, std::stri
         Asteroid rock;
         const std::string at = "asteroids[" + std::to_string(i) + "]";
         if (!a.is_object()) return fail(bad, at);
-        const json* p = find_key(a, "pos");
-        if (!p || !read_vec2(*p, rock.pos)) return fail(bad, at + ".pos");
-        const json* r = find_key(a, "r");
-        if (!r || !read_number(*r, rock.r)) return fail(bad, at + ".r");
+        if (!read_point(find_key(a, "pos"), COORD, rock.pos, bad, at + ".pos")) return false;
+        if (!read_in(find_key(a, "r"), EXTENT, rock.r, bad, at + ".r")) return false;
         level.asteroids.push_back(rock);
     }
 
@@ -163,14 +205,12 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, std::stri
     if (!v || !v->is_array()) return fail(bad, "pods");
     for (size_t i = 0; i < v->size(); ++i) {
         glm::dvec2 p;
-        if (!read_vec2((*v)[i], p)) return fail(bad, "pods[" + std::to_string(i) + "]");
+        if (!read_point(&(*v)[i], COORD, p, bad, "pods[" + std::to_string(i) + "]")) return false;
         level.pods.push_back(p);
     }
 
-    v = find_key(raw, "heat");
-    if (!v || !read_number(*v, level.heat)) return fail(bad, "heat");
-    v = find_key(raw, "fuel");
-    if (!v || !read_int(*v, level.fuel)) return fail(bad, "fuel");
+    if (!read_in(find_key(raw, "heat"), HEAT, level.heat, bad, "heat")) return false;
+    if (!read_int_in(find_key(raw, "fuel"), FUEL, level.fuel, bad, "fuel")) return false;
     v = find_key(raw, "stage");
     if (!v || !read_int(*v, level.stage)) return fail(bad, "stage");
 
@@ -187,20 +227,17 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, std::stri
         if (!v->is_string()) return fail(bad, "name");
         level.name = v->get<std::string>();
     }
-    if ((v = find_optional(raw, "star3")) && !read_number(*v, level.star3)) return fail(bad, "star3");
-    if ((v = find_optional(raw, "star2")) && !read_number(*v, level.star2)) return fail(bad, "star2");
+    if ((v = find_optional(raw, "star3")) && !read_in(v, SECONDS, level.star3, bad, "star3")) return false;
+    if ((v = find_optional(raw, "star2")) && !read_in(v, SECONDS, level.star2, bad, "star2")) return false;
 
     v = find_optional(raw, "route");
     if (v || level.tutorial) {
         // Training levels draw their guide from the route, so they need one.
         if (!v || !v->is_object()) return fail(bad, "route");
         Route r;
-        const json* f = find_key(*v, "angle");
-        if (!f || !read_number(*f, r.angle)) return fail(bad, "route.angle");
-        f = find_key(*v, "mag");
-        if (!f || !read_number(*f, r.mag)) return fail(bad, "route.mag");
-        f = find_key(*v, "burn_t");
-        if (!f || !read_number(*f, r.burn_t)) return fail(bad, "route.burn_t");
+        if (!read_in(find_key(*v, "angle"), DEGREES, r.angle, bad, "route.angle")) return false;
+        if (!read_in(find_key(*v, "mag"), FRACTION, r.mag, bad, "route.mag")) return false;
+        if (!read_in(find_key(*v, "burn_t"), SECONDS, r.burn_t, bad, "route.burn_t")) return false;
         level.route = r;
     }
 
@@ -216,19 +253,22 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, std::stri
 }
 
 // One route of the jewel file into `level`; false (and no change) when malformed.
-bool apply_route(const json& route, LevelDef& level, std::string& bad) {
+bool apply_route(const json& route, LevelDef& level, Fault& bad) {
     if (!route.is_object()) return fail(bad, "");
     int pull = 0;
-    if (const json* v = find_optional(route, "pull"); v && !read_int(*v, pull)) return fail(bad, "pull");
+    if (const json* v = find_optional(route, "pull"); v && !read_int_in(v, DEGREES, pull, bad, "pull")) return false;
     std::vector<Lens> stones;
     if (const json* v = find_optional(route, "stones")) {
         if (!v->is_array()) return fail(bad, "stones");
         for (size_t i = 0; i < v->size(); ++i) {
             const json& s = (*v)[i];
+            const std::string at = "stones[" + std::to_string(i) + "]";
             Lens lens;
-            if (!s.is_array() || s.size() != 3 || !read_number(s[0], lens.pos.x) ||
-                !read_number(s[1], lens.pos.y) || !read_int(s[2], lens.turn))
-                return fail(bad, "stones[" + std::to_string(i) + "]");
+            if (!s.is_array() || s.size() != 3 || !read_number(s[0], lens.pos.x) || !read_number(s[1], lens.pos.y) ||
+                !read_int(s[2], lens.turn))
+                return fail(bad, at);
+            if (!within(lens.pos.x, COORD) || !within(lens.pos.y, COORD)) return fail(bad, at, COORD.text);
+            if (!within(lens.turn, DEGREES)) return fail(bad, at, "turn " + std::string(DEGREES.text));
             stones.push_back(lens);
         }
     }
@@ -279,23 +319,38 @@ void load() {
             raw_levels.resize(lv->size());
             for (size_t i = 0; i < lv->size(); ++i) {
                 LevelDef level;
-                std::string bad;
+                Fault bad;
                 if (parse_level((*lv)[i], lenses.has_value(), level, bad)) {
                     raw_levels[i] = std::move(level);
-                } else if (bad.empty()) {
+                } else if (bad.key.empty()) {
                     log_error(format("SectorDefs: %s level %d: not an object", data_path.c_str(), int(i)));
                 } else {
-                    log_error(format("SectorDefs: %s level %d: missing or invalid \"%s\"", data_path.c_str(),
-                                     int(i), bad.c_str()));
+                    log_error(format("SectorDefs: %s level %d: %s", data_path.c_str(), int(i), bad.text().c_str()));
                 }
             }
         }
     }
 
-    // Text rows follow the file's level order, so a skipped level does not
-    // shift the names of the ones after it.
-    if (std::optional<json> text = read_json(SectorDefs::TEXT_PATH); text && text->is_object()) {
-        if (const json* rows = find_key(*text, "levels"); rows && rows->is_array()) {
+    // A level that cannot be read keeps its place with a stand-in flight, so
+    // the levels after it keep their indices: stored stars, the board and the
+    // unlock chain are all keyed by index.
+    if (std::any_of(raw_levels.begin(), raw_levels.end(), [](const auto& l) { return l.has_value(); }))
+        for (std::optional<LevelDef>& slot : raw_levels)
+            if (!slot) {
+                slot = SectorDefs::intro_demo_def();
+                slot->name = "UNCHARTED SECTOR";
+                slot->stand_in = true;
+            }
+
+    // Text rows follow the file's level order, one row per level.
+    const std::string text_path(SectorDefs::TEXT_PATH);
+    if (std::optional<json> text = read_json(SectorDefs::TEXT_PATH); text && !text->is_object()) {
+        log_error(format("SectorDefs: %s is not valid JSON", text_path.c_str()));
+    } else if (text) {
+        const json* rows = find_key(*text, "levels");
+        if (!rows || !rows->is_array()) {
+            log_error(format("SectorDefs: %s: \"levels\" is not a list", text_path.c_str()));
+        } else {
             const size_t n = std::min(rows->size(), raw_levels.size());
             for (size_t i = 0; i < n; ++i) {
                 const json& row = (*rows)[i];
@@ -311,13 +366,17 @@ void load() {
     for (std::optional<LevelDef>& slot : raw_levels) {
         if (!slot) continue;
         LevelDef& level = *slot;
-        if (lenses) {
+        // The level's own hint and bark would describe a layout that is not there.
+        if (level.stand_in) {
+            level.hint = std::string("THIS CHART IS DAMAGED. A PRACTICE FLIGHT STANDS IN.");
+            level.bark = Bark{"SLATE", "This chart's garbled. We'll fly a practice line instead."};
+        }
+        if (lenses && !level.stand_in) {
             auto it = lenses->find(level.code);
-            std::string bad;
+            Fault bad;
             if (it != lenses->end() && !apply_route(*it, level, bad)) {
-                log_error(format("SectorDefs: %s \"%s\": %s%s%s", lens_path.c_str(), level.code.c_str(),
-                                 bad.empty() ? "not an object" : "missing or invalid \"", bad.c_str(),
-                                 bad.empty() ? "" : "\""));
+                log_error(format("SectorDefs: %s \"%s\": %s", lens_path.c_str(), level.code.c_str(),
+                                 bad.key.empty() ? "not an object" : bad.text().c_str()));
             }
             if (level.lenses.size() > size_t(SectorRun::MAX_LENSES)) {
                 log_error(format("SectorDefs: %s \"%s\": more than %d stones, the rest are ignored",

@@ -1,11 +1,13 @@
 #include "game/services/MusicDirector.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/services/PlanetaryStateBus.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace kel::game {
 
@@ -19,6 +21,9 @@ MusicDirector::MusicDirector(AudioServer& audio, ChronoSaveManager& save, Planet
     : _audio(audio), _save(save), _bus(bus) {
     _audio.ensure_bus("Music", "Master");
     _apply_volume();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(Resources::path(MUSIC_DIR), ec))
+        log_warning(format("Music: the resources have no %s folder; music is off", MUSIC_DIR));
     for (const auto& [key, file] : TRACKS()) {
         std::string rel = std::string(MUSIC_DIR) + file;
         if (!Resources::exists(rel)) continue;

@@ -1,9 +1,11 @@
 #include "game/services/Sfx.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/progress/ChronoSaveManager.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kel::game {
 
@@ -13,6 +15,9 @@ Sfx::Sfx(AudioServer& audio, ChronoSaveManager& save) : _audio(audio), _save(sav
     if (bus >= 0 && _audio.bus_effect_count(bus) == 0) _audio.add_bus_effect(bus, AudioEffect::low_pass(SFX_LOWPASS_HZ));
     _apply_volume();
     for (int i = 0; i < POOL_SIZE; ++i) _players[size_t(i)] = _audio.create_player("SfxVoice" + std::to_string(i), "SFX");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(Resources::path(DIR), ec))
+        log_warning(format("Sfx: the resources have no %s folder; sound effects are off", DIR));
     for (const char* name : NAMES) {
         std::string rel = std::string(DIR) + name + ".wav";
         if (!Resources::exists(rel)) continue;  // missing effects are simply not played

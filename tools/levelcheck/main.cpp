@@ -73,12 +73,14 @@ int main(int argc, char** argv) {
     std::vector<Problem> file_problems = validate_files(raw);
 
     // The catalogue as the game loads it; whatever it complains about is a fault too.
-    int count = 0;
+    int count = 0, loaded = 0;
     {
         kel::LogCapture capture(false);
         count = SectorDefs::count();
         for (const auto& line : capture.lines()) file_problems.push_back({-1, "SectorDefs", line.text});
     }
+    // A level the game cannot read keeps its place with a stand-in flight.
+    for (int i = 0; i < count; ++i) loaded += SectorDefs::get_sector(i).stand_in ? 0 : 1;
     const int raw_count = raw.levels && raw.levels->is_object() && raw.levels->contains("levels") &&
                                   (*raw.levels)["levels"].is_array()
                               ? int((*raw.levels)["levels"].size()) : 0;
@@ -90,9 +92,9 @@ int main(int argc, char** argv) {
                                          ? lv["code"].get<std::string>() : std::string());
 
     std::vector<LevelReport> reports;
-    if (count != raw_count) {
+    if (loaded != raw_count) {
         file_problems.push_back({-1, "levels", kel::format("the game loads %d of the %d levels; fix the errors above first",
-                                                           count, raw_count)});
+                                                           loaded, raw_count)});
     } else {
         std::vector<int> todo;
         for (int i = 0; i < count; ++i)

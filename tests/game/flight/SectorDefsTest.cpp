@@ -162,35 +162,59 @@ TEST(SectorDefsFiles, MissingTextAndJewelFilesArePassedOver) {
     SectorDefs::_reset();
 }
 
-TEST(SectorDefsFiles, BrokenLevelsAreSkippedByName) {
+TEST(SectorDefsFiles, BrokenLevelsAreReportedAndKeepTheirPlace) {
     struct Case {
         const char* name;
         void (*mutate)(json& levels, json& lenses);
         int count;
         std::string error;   // "" = no error line
-        std::vector<std::string> codes;   // codes of the loaded levels, in order
+        std::vector<std::string> codes;   // codes of the loaded levels, in order ("" = a stand-in)
     };
     const Case cases[] = {
-        {"missing heat", [](json& l, json&) { l["levels"][1].erase("heat"); }, 3,
-         "SectorDefs: data/levels.json level 1: missing or invalid \"heat\"", {"T1", "B3", "C4"}},
-        {"fuel as text", [](json& l, json&) { l["levels"][2]["fuel"] = "4"; }, 3,
-         "SectorDefs: data/levels.json level 2: missing or invalid \"fuel\"", {"T1", "A2", "C4"}},
-        {"fuel beyond int", [](json& l, json&) { l["levels"][2]["fuel"] = 1e12; }, 3,
-         "SectorDefs: data/levels.json level 2: missing or invalid \"fuel\"", {"T1", "A2", "C4"}},
-        {"body mass as text", [](json& l, json&) { l["levels"][3]["bodies"][0]["mass"] = "heavy"; }, 3,
-         "SectorDefs: data/levels.json level 3: missing or invalid \"bodies[0].mass\"", {"T1", "A2", "B3"}},
-        {"star without zone", [](json& l, json&) { l["levels"][3]["bodies"][1].erase("zone"); }, 3,
-         "SectorDefs: data/levels.json level 3: missing or invalid \"bodies[1].zone\"", {"T1", "A2", "B3"}},
-        {"pod of three numbers", [](json& l, json&) { l["levels"][2]["pods"][1] = {1, 2, 3}; }, 3,
-         "SectorDefs: data/levels.json level 2: missing or invalid \"pods[1]\"", {"T1", "A2", "C4"}},
-        {"training level without route", [](json& l, json&) { l["levels"][0].erase("route"); }, 3,
-         "SectorDefs: data/levels.json level 0: missing or invalid \"route\"", {"A2", "B3", "C4"}},
-        {"no code beside the jewel file", [](json& l, json&) { l["levels"][1].erase("code"); }, 3,
-         "SectorDefs: data/levels.json level 1: missing or invalid \"code\"", {"T1", "B3", "C4"}},
-        {"level not an object", [](json& l, json&) { l["levels"][0] = 5; }, 3,
-         "SectorDefs: data/levels.json level 0: not an object", {"A2", "B3", "C4"}},
+        {"missing heat", [](json& l, json&) { l["levels"][1].erase("heat"); }, 4,
+         "SectorDefs: data/levels.json level 1: missing or invalid \"heat\"", {"T1", "", "B3", "C4"}},
+        {"fuel as text", [](json& l, json&) { l["levels"][2]["fuel"] = "4"; }, 4,
+         "SectorDefs: data/levels.json level 2: missing or invalid \"fuel\"", {"T1", "A2", "", "C4"}},
+        {"fuel beyond int", [](json& l, json&) { l["levels"][2]["fuel"] = 1e12; }, 4,
+         "SectorDefs: data/levels.json level 2: missing or invalid \"fuel\"", {"T1", "A2", "", "C4"}},
+        {"body mass as text", [](json& l, json&) { l["levels"][3]["bodies"][0]["mass"] = "heavy"; }, 4,
+         "SectorDefs: data/levels.json level 3: missing or invalid \"bodies[0].mass\"", {"T1", "A2", "B3", ""}},
+        {"star without zone", [](json& l, json&) { l["levels"][3]["bodies"][1].erase("zone"); }, 4,
+         "SectorDefs: data/levels.json level 3: missing or invalid \"bodies[1].zone\"", {"T1", "A2", "B3", ""}},
+        {"pod of three numbers", [](json& l, json&) { l["levels"][2]["pods"][1] = {1, 2, 3}; }, 4,
+         "SectorDefs: data/levels.json level 2: missing or invalid \"pods[1]\"", {"T1", "A2", "", "C4"}},
+        {"training level without route", [](json& l, json&) { l["levels"][0].erase("route"); }, 4,
+         "SectorDefs: data/levels.json level 0: missing or invalid \"route\"", {"", "A2", "B3", "C4"}},
+        {"no code beside the jewel file", [](json& l, json&) { l["levels"][1].erase("code"); }, 4,
+         "SectorDefs: data/levels.json level 1: missing or invalid \"code\"", {"T1", "", "B3", "C4"}},
+        {"level not an object", [](json& l, json&) { l["levels"][0] = 5; }, 4,
+         "SectorDefs: data/levels.json level 0: not an object", {"", "A2", "B3", "C4"}},
+        // Values of the right type that no level can mean.
+        {"no heat", [](json& l, json&) { l["levels"][1]["heat"] = 0; }, 4,
+         "SectorDefs: data/levels.json level 1: \"heat\" out of range (above 0, up to 3600)", {"T1", "", "B3", "C4"}},
+        {"heat -1e308", [](json& l, json&) { l["levels"][1]["heat"] = -1e308; }, 4,
+         "SectorDefs: data/levels.json level 1: \"heat\" out of range (above 0, up to 3600)", {"T1", "", "B3", "C4"}},
+        {"fuel -1", [](json& l, json&) { l["levels"][1]["fuel"] = -1; }, 4,
+         "SectorDefs: data/levels.json level 1: \"fuel\" out of range (0 to 5)", {"T1", "", "B3", "C4"}},
+        {"radius 1e308", [](json& l, json&) { l["levels"][3]["bodies"][0]["radius"] = 1e308; }, 4,
+         "SectorDefs: data/levels.json level 3: \"bodies[0].radius\" out of range (above 0, up to 10000)",
+         {"T1", "A2", "B3", ""}},
+        {"zone 0", [](json& l, json&) { l["levels"][3]["bodies"][1]["zone"] = 0; }, 4,
+         "SectorDefs: data/levels.json level 3: \"bodies[1].zone\" out of range (above 0, up to 10000)",
+         {"T1", "A2", "B3", ""}},
+        {"start far away", [](json& l, json&) { l["levels"][2]["start_pos"] = {1e308, 0}; }, 4,
+         "SectorDefs: data/levels.json level 2: \"start_pos\" out of range (-100000 to 100000)",
+         {"T1", "A2", "", "C4"}},
+        {"rock of no size", [](json& l, json&) { l["levels"][1]["asteroids"] = {{{"pos", {5, 5}}, {"r", -2}}}; }, 4,
+         "SectorDefs: data/levels.json level 1: \"asteroids[0].r\" out of range (above 0, up to 10000)",
+         {"T1", "", "B3", "C4"}},
+        {"route burn twice the limit", [](json& l, json&) { l["levels"][0]["route"]["mag"] = 2; }, 4,
+         "SectorDefs: data/levels.json level 0: \"route.mag\" out of range (0 to 1)", {"", "A2", "B3", "C4"}},
         {"bad stone", [](json&, json& j) { j["B3"]["stones"][1] = "x"; }, 4,
          "SectorDefs: data/lenses.json \"B3\": missing or invalid \"stones[1]\"", {"T1", "A2", "B3", "C4"}},
+        {"stone turning 400 degrees", [](json&, json& j) { j["B3"]["stones"][0][2] = 400; }, 4,
+         "SectorDefs: data/lenses.json \"B3\": \"stones[0]\" out of range (turn -360 to 360)",
+         {"T1", "A2", "B3", "C4"}},
         {"route not an object", [](json&, json& j) { j["A2"] = 3; }, 4,
          "SectorDefs: data/lenses.json \"A2\": not an object", {"T1", "A2", "B3", "C4"}},
         {"every level broken", [](json& l, json&) { for (json& lv : l["levels"]) lv.erase("pods"); }, 0,
@@ -226,18 +250,53 @@ TEST(SectorDefsFiles, BrokenLevelsAreSkippedByName) {
     SectorDefs::_reset();
 }
 
-TEST(SectorDefsFiles, SkippedLevelKeepsTextRowsAligned) {
+TEST(SectorDefsFiles, DroppedLevelKeepsItsIndexAndTextRow) {
     TempRoot root;
     root.copy_campaign();
     json levels = campaign_doc("levels.json");
-    levels["levels"][0].erase("heat");
+    levels["levels"][1]["heat"] = 0;
     root.write("levels.json", levels.dump());
     use_root(root.dir());
     kel::LogCapture log;
-    ASSERT_EQ(SectorDefs::count(), 3);
-    EXPECT_EQ(SectorDefs::get_sector(0).name, "THE GIANT'S SHOULDER");
-    EXPECT_EQ(SectorDefs::get_sector(1).name, "WARM HANDS");
-    EXPECT_EQ(SectorDefs::get_sector(2).name, "EVENT HORIZON");
+    ASSERT_EQ(SectorDefs::count(), 4);
+    EXPECT_EQ(SectorDefs::get_sector(0).name, "FIRST LIGHT");
+    EXPECT_EQ(SectorDefs::get_sector(2).name, "WARM HANDS");
+    EXPECT_EQ(SectorDefs::get_sector(3).code, "C4");
+    // The stand-in is a whole, flyable level under the row's name.
+    const LevelDef gap = SectorDefs::get_sector(1);
+    EXPECT_FALSE(gap.empty());
+    EXPECT_TRUE(gap.stand_in);
+    EXPECT_FALSE(SectorDefs::get_sector(2).stand_in);
+    EXPECT_EQ(gap.name, "THE GIANT'S SHOULDER");
+    EXPECT_NE(gap.goal_star(), nullptr);
+    EXPECT_GT(gap.heat, 0.0);
+    ASSERT_TRUE(gap.hint);
+    EXPECT_NE(gap.hint->find("DAMAGED"), std::string::npos);
+    SectorDefs::_reset();
+}
+
+TEST(SectorDefsFiles, BrokenTextFileIsReported) {
+    const std::string good = flight_test::read_file(flight_test::campaign_root() / "data" / "level_text.json");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() / 2), "SectorDefs: data/level_text.json is not valid JSON"},
+        {"a list", "[[\"A\", \"B\", \"C\", \"D\"]]", "SectorDefs: data/level_text.json is not valid JSON"},
+        {"rows not a list", "{\"levels\": 4}", "SectorDefs: data/level_text.json: \"levels\" is not a list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        root.copy_campaign();
+        root.write("level_text.json", c.text);
+        use_root(root.dir());
+        kel::LogCapture log;
+        ASSERT_EQ(SectorDefs::count(), 4);
+        EXPECT_EQ(log.text(kel::LogLevel::ERROR), std::string(c.error) + "\n");
+        EXPECT_EQ(SectorDefs::get_sector(1).name, "GIANT'S SHOULDER") << "the name from data/levels.json stays";
+    }
     SectorDefs::_reset();
 }
 

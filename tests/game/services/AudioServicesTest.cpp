@@ -186,6 +186,22 @@ TEST(Music, MissingPiecesAreSkippedAndALonePieceLoops) {
     EXPECT_TRUE(solo.player(solo.current_index()).playing());
 }
 
+TEST(AudioServices, MissingAudioFolderIsOneLineEachAndSilence) {
+    Fixture fx({});
+    fs::remove_all(fx.root / "audio");
+    Rig rig(fx);
+    LogCapture log;
+    Sfx sfx(rig.audio, *rig.save);
+    MusicDirector music(rig.audio, *rig.save, rig.bus);
+    EXPECT_EQ(log.text(LogLevel::WARNING),
+              "Sfx: the resources have no audio/sfx/ folder; sound effects are off\n"
+              "Music: the resources have no audio/music/ folder; music is off\n");
+    sfx.play("jump");
+    music.play_ambient(0);
+    run(rig.audio, &music, 1.0);
+    EXPECT_EQ(music.now_playing(), "");
+}
+
 TEST(Music, PhaseCrossFadeIsEqualPowerAndASwitchMidFadeRestartsIt) {
     Fixture fx({{"audio/music/music_thaw.wav", 30.0}, {"audio/music/music_burn.wav", 30.0},
                 {"audio/music/music_freeze.wav", 30.0}});
