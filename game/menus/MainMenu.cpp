@@ -385,13 +385,14 @@ void MainMenu::_fade_in() {
     for (Control* c : {static_cast<Control*>(_title), static_cast<Control*>(_subtitle), static_cast<Control*>(_start)})
         c->set_opacity(0.0f);
     for (Button* b : _row) b->set_opacity(0.0f);
-    fade(t, this, _title, 1.0f, 1.0);
-    fade(t, this, _subtitle, 1.0f, 0.8, 0.4);
-    fade(t, this, _start, 1.0f, 0.4, 0.9);
-    for (size_t i = 0; i < _row.size(); ++i) fade(t, this, _row[i], 1.0f, 0.4, 1.1 + 0.1 * double(i));
+    // Each fade belongs to the control it fades: a resize rebuilds them mid-fade.
+    fade(t, _title, _title, 1.0f, 1.0);
+    fade(t, _subtitle, _subtitle, 1.0f, 0.8, 0.4);
+    fade(t, _start, _start, 1.0f, 0.4, 0.9);
+    for (size_t i = 0; i < _row.size(); ++i) fade(t, _row[i], _row[i], 1.0f, 0.4, 1.1 + 0.1 * double(i));
     if (_quit) {
         _quit->set_opacity(0.0f);
-        fade(t, this, _quit, 1.0f, 0.4, 1.1 + 0.1 * double(_row.size()));
+        fade(t, _quit, _quit, 1.0f, 0.4, 1.1 + 0.1 * double(_row.size()));
     }
 }
 

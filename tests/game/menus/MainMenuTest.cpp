@@ -277,4 +277,13 @@ TEST(MainMenu, ANewWindowSizeRebuildsTheScreenAndKeepsWhatIsOpen) {
     // Everything still fits: the start button is centred in the wider window.
     kel::Button* start = m.button("StartButton");
     EXPECT_NEAR(start->global_rect().center().x, 960.0f, 1.0f);
+
+    // A resize in the middle of the opening fade rebuilds the faded controls under it.
+    Menu early;
+    early.enter();
+    early.h.step_seconds(0.5);
+    early.h.tree().set_viewport_size({800.0f, 600.0f});
+    early.h.step_seconds(2.5);
+    EXPECT_EQ(early.button("QuitButton") ? early.button("QuitButton")->opacity() : 1.0f, 1.0f);
+    EXPECT_EQ(early.button("SettingsButton")->opacity(), 1.0f);
 }
