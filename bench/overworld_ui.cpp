@@ -14,6 +14,8 @@
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/KelvarineHUD.h"
 #include "game/overworld/SubtitleDisplay.h"
+#include "engine/input/Input.h"
+#include "game/app/Game.h"
 #include "support/game/WindowedGame.h"
 #include "tests/game/overworld/SliceFixture.h"
 
@@ -109,6 +111,54 @@ void BM_SliceFrameInterfaceHeadless(benchmark::State& state) {
     run(state, slice);
 }
 BENCHMARK(BM_SliceFrameInterfaceHeadless)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The slice screen as the world builder makes it, in the freeze: the runner,
+// the thruster and the troopers of the world are used where the level has
+// them; stand-ins fill the parts the level does not have yet.
+void BM_SliceFreezeFrameHeadless(benchmark::State& state) {
+    test::WindowedGame game({1280, 720}, true);
+    if (!game.ok() || !game.open(game::OVERWORLD_SCREEN)) {
+        state.SkipWithError("could not start the overworld screen");
+        return;
+    }
+    SceneTree& tree = game.app().tree();
+    Node* screen = game.screen();
+    game.step(3);
+    if (!tree.find_node("CoreRunner")) screen->make<test::FakeRunner>();
+    if (!tree.find_node("MainThruster")) screen->make<test::FakeThruster>();
+    auto* runner = Node3D::as_3d(tree.find_node("CoreRunner"));
+    auto* loop = tree.find<CoreLoopManager>("CoreLoopManager");
+    auto* planner = Services::get()->bus().ref_as<AstrolabeUI>("astrolabe");
+    if (!runner || !loop || !planner) {
+        state.SkipWithError("the slice lacks its runner, core loop or planner");
+        return;
+    }
+    // Charge at the pad, burn toward New Hearth, wait for the freeze.
+    Services::get()->bus().set_cores_carried(3);
+    game.step(2);
+    runner->set_global_position({0.0f, 0.5f, -61.0f});
+    Input::get().action_press("interact");
+    game.step(200);
+    Input::get().action_release("interact");
+    planner->preview_dir = glm::normalize(*planner->dest_world - planner->planet_pos);
+    planner->preview_power = 1.0;
+    planner->_on_execute();
+    game.step(170);
+    if (loop->state != CoreLoopManager::S::FREEZE) {
+        state.SkipWithError("the slice did not reach the freeze");
+        return;
+    }
+    long frames = 0, allocs = 0;
+    for (auto _ : state) {
+        const long a0 = test::g_allocations.load();
+        game.app().step_frame(1.0 / 60.0);
+        allocs += test::g_allocations.load() - a0;
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(allocs) / double(std::max(1L, frames));
+    state.counters["freeze_s"] = loop->freeze_timer;
+}
+BENCHMARK(BM_SliceFreezeFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 } // namespace
 
