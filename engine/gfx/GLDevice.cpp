@@ -370,10 +370,23 @@ private:
                             img.at(d.x0, d.y0));
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
-        if (t->options().mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        if (t->options().mipmaps) upload_mipmaps(img);
         t->gpu_version = t->version();
         t->clear_dirty();
         return t->gpu.id;
+    }
+
+    // The smaller levels of the bound texture, filtered on the CPU: software rasterisers
+    // make glGenerateMipmap a draw whose shaders are compiled on first use (over 100 ms
+    // on llvmpipe at start-up) for what is a few kilobytes of box filtering.
+    static void upload_mipmaps(const Image& base) {
+        Image level = base.half_size();
+        for (GLint lod = 1;; ++lod) {
+            glTexImage2D(GL_TEXTURE_2D, lod, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         level.pixels.data());
+            if (level.width == 1 && level.height == 1) break;
+            level = level.half_size();
+        }
     }
 
     static void set_blend(BlendMode b) {

@@ -1,5 +1,6 @@
 #include "engine/gfx/Image.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +18,24 @@ Image::Image(int w, int h, Color fill) : width(w), height(h), pixels(size_t(std:
         pixels[i] = uint8_t(c); pixels[i + 1] = uint8_t(c >> 8);
         pixels[i + 2] = uint8_t(c >> 16); pixels[i + 3] = uint8_t(c >> 24);
     }
+}
+
+Image Image::half_size() const {
+    Image out(std::max(1, width / 2), std::max(1, height / 2));
+    if (empty()) return out;
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            const uint8_t* a = at(x0, y0);
+            const uint8_t* b = at(x1, y0);
+            const uint8_t* c = at(x0, y1);
+            const uint8_t* d = at(x1, y1);
+            uint8_t* o = out.at(x, y);
+            for (int k = 0; k < 4; ++k) o[k] = uint8_t((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+    return out;
 }
 
 Color Image::get(int px, int py) const {

@@ -28,6 +28,10 @@ struct Image {
     /// Alpha of one pixel in 0..1.
     float alpha(int px, int py) const { return at(px, py)[3] / 255.0f; }
 
+    /// The next mipmap level: half the size (at least 1 x 1), each pixel the mean of the
+    /// 2 x 2 block it covers (clamped at an odd edge).
+    Image half_size() const;
+
     /// Decodes PNG (or any format stb_image reads) from memory; nullopt when it is not an image.
     static std::optional<Image> decode(const void* data, size_t size);
     /// Reads an image file; logs one error naming the file when it cannot.

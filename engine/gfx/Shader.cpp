@@ -1,8 +1,11 @@
 #include "engine/gfx/Shader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
-#include <regex>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -207,9 +210,21 @@ const ContractDecl FRAGMENT_CONTRACT[] = {
     {"FRAG_COLOR", "out vec4 FRAG_COLOR;"},
 };
 
-bool declares(const std::string& code, const char* name) {
-    std::regex re(std::string(R"(\b(in|out|uniform)\s+((highp|mediump|lowp)\s+)?\w+\s+)") + name + R"(\s*[;\[])");
-    return std::regex_search(code, re);
+// The names a shader declares itself at global scope: every "in", "out" or "uniform"
+// declaration, with or without a precision word ("uniform highp float TIME;",
+// "out vec4 FRAG_COLOR;", "in vec2 UV[2];"). A plain token scan: this runs for every
+// shader at start-up, where a regular expression per contract name cost milliseconds.
+std::vector<std::string_view> declared_names(std::string_view code) {
+    const std::vector<std::string_view> tk = tokens(code);
+    std::vector<std::string_view> names;
+    for (size_t k = 0; k + 3 < tk.size(); ++k) {
+        if (tk[k] != "in" && tk[k] != "out" && tk[k] != "uniform") continue;
+        size_t type = k + 1;
+        if (tk[type] == "highp" || tk[type] == "mediump" || tk[type] == "lowp") ++type;
+        if (type + 2 >= tk.size() || !is_ident(tk[type][0]) || !is_ident(tk[type + 1][0])) continue;
+        if (tk[type + 2] == ";" || tk[type + 2] == "[") names.push_back(tk[type + 1]);
+    }
+    return names;
 }
 
 std::string without_line_comments(const std::string& src) {
@@ -266,9 +281,10 @@ void ShaderProgram::warn_unknown_param(std::string_view param) const {
 
 std::string ShaderProgram::prepared_fragment(bool gles) const {
     std::string code = without_line_comments(strip_block_comments(_fragment));
+    const std::vector<std::string_view> own = declared_names(code);
     std::string extra;
     for (const auto& c : FRAGMENT_CONTRACT)
-        if (!declares(code, c.name)) { extra += c.decl; extra += '\n'; }
+        if (std::find(own.begin(), own.end(), c.name) == own.end()) { extra += c.decl; extra += '\n'; }
     return Shaders::with_version(_fragment, gles, extra);
 }
 
