@@ -5,6 +5,8 @@
 // range. State changes (program, textures, blend, scissor) are made only when they differ
 // from the previous command. Programs compile on first use (or in prepare); GL objects of
 // textures and programs freed on the CPU side are deleted at the start of the next frame.
+// A material marked for caching (a slow full-window backdrop) draws into a window-sized
+// texture instead, one strip of rows per frame, and the texture is copied to the screen.
 // A fence closes every frame; a new frame first waits for the one two frames back, because
 // without a display (or without vsync) nothing else stops the CPU from queueing dozens of
 // frames the rasteriser has not drawn yet, each holding its own copy of the vertex data.
@@ -12,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -84,11 +87,15 @@ public:
         _black = make_solid(0xff000000u);
         _builtin = ShaderProgram::from_source("built-in canvas shader", Shaders::builtin_fragment_source());
         prepare(*_builtin);
+        _copy = ShaderProgram::from_source("built-in cache copy",
+                                           "void main() { FRAG_COLOR = texelFetch(TEXTURE, ivec2(gl_FragCoord.xy), 0); }\n");
+        prepare(*_copy);
     }
 
     ~GLDevice() override {
         for (GLsync& f : _fences) wait_for_frame(f);
         drain_releases();
+        for (auto& [id, cache] : _caches) delete_cache(cache);
         for (auto& [id, st] : _programs) glDeleteProgram(id);
         glDeleteTextures(1, &_white);
         glDeleteTextures(1, &_black);
@@ -105,6 +112,7 @@ public:
         _stats = {};
         wait_for_frame(_fences[_fence_next]);
         drain_releases();
+        ++_frame_no;
         glViewport(0, 0, _drawable.x, _drawable.y);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(clear.r, clear.g, clear.b, clear.a);
@@ -130,6 +138,8 @@ public:
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
         _stats.vertices += verts.size();
 
+        GLint screen_fbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen_fbo);
         GLuint cur_prog = 0;
         int cur_blend = -1;
         bool scissor_on = false;
@@ -171,8 +181,17 @@ public:
                     glScissor(GLint(lo.x), GLint(float(_drawable.y) - hi.y), GLsizei(sz.x), GLsizei(sz.y));
                     cur_scissor = c.clip;
                 }
-                glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(uintptr_t(c.first_index) * sizeof(uint32_t)));
+                const void* first = reinterpret_cast<void*>(uintptr_t(c.first_index) * sizeof(uint32_t));
+                if (DrawCache* cache = cache_for(c, canvas)) {
+                    draw_cached(*cache, c, first, GLuint(screen_fbo), viewport);
+                    cur_prog = _copy->gpu.id;
+                    bound0 = cache->tex;
+                    cur_blend = int(BlendMode::PREMULTIPLIED);
+                    scissor_on = false;
+                    cur_scissor = Rect2{-1, -1, -1, -1};
+                    continue;
+                }
+                glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT, first);
                 ++_stats.draw_calls;
                 _stats.triangles += c.index_count / 3;
             }
@@ -183,6 +202,14 @@ public:
     }
 
     void end_frame() override {
+        for (auto it = _caches.begin(); it != _caches.end();) {
+            if (it->second.frame + 2 < _frame_no) {
+                delete_cache(it->second);
+                it = _caches.erase(it);
+            } else {
+                ++it;
+            }
+        }
         _fences[_fence_next] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         _fence_next = (_fence_next + 1) % FRAMES_AHEAD;
         glFlush();
@@ -403,6 +430,109 @@ private:
         glBlendEquation(GL_FUNC_ADD);
     }
 
+    // ---- cached materials ----
+    struct DrawCache {
+        GLuint fbo = 0, tex = 0;
+        glm::ivec2 size{0};
+        bool filled = false;             // every strip drawn since the last reset
+        int next_band = 0;
+        uint32_t color = 0;              // tint of the last draw
+        std::vector<ParamValue> values;  // parameters of the last draw
+        uint64_t frame = 0;              // last frame it was used
+    };
+
+    // A parameter jumped (a new stage's colours, not a slow drift): the kept picture is stale.
+    static bool jumped(const std::vector<ParamValue>& was, const std::vector<ParamValue>& now) {
+        if (was.size() != now.size()) return true;
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (was[i].count != now[i].count || was[i].texture != now[i].texture) return true;
+            for (int k = 0; k < now[i].count; ++k)
+                if (std::fabs(was[i].v[k] - now[i].v[k]) > 0.2f) return true;
+        }
+        return false;
+    }
+
+    // The cache this command draws through, made or reset as needed; nullptr to draw directly.
+    DrawCache* cache_for(const DrawCommand& c, const Canvas& canvas) {
+        const ShaderMaterial* m = c.material;
+        if (!m || m->cache_bands() <= 0 || !_draw_caches) return nullptr;
+        if (c.blend != BlendMode::NORMAL || c.clipped || !_copy->gpu.id) return nullptr;
+        if (_drawable.x <= 0 || _drawable.y <= 0) return nullptr;
+        DrawCache& d = _caches[m->cache_id()];
+        d.frame = _frame_no;
+        if (d.size != _drawable) {
+            delete_cache(d);
+            glGenTextures(1, &d.tex);
+            glBindTexture(GL_TEXTURE_2D, d.tex);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _drawable.x, _drawable.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glGenFramebuffers(1, &d.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d.tex, 0);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (!complete) {
+                delete_cache(d);
+                _caches.erase(m->cache_id());
+                return nullptr;
+            }
+            d.size = _drawable;
+            d.filled = false;
+        }
+        const uint32_t color = canvas.vertices()[canvas.indices()[c.first_index]].color;
+        if (color != d.color || jumped(d.values, m->values())) d.filled = false;
+        d.color = color;
+        d.values = m->values();
+        return &d;
+    }
+
+    // Draws one strip of the command (all of it when the cache is not filled) into the cache,
+    // then the whole cache onto the screen through the command's own triangles. The program,
+    // parameters and textures of the command are bound already.
+    void draw_cached(DrawCache& d, const DrawCommand& c, const void* first, GLuint screen_fbo, glm::vec2 viewport) {
+        int y0 = 0, y1 = d.size.y;
+        if (d.filled) {
+            const int bands = c.material->cache_bands();
+            y0 = d.size.y * d.next_band / bands;
+            y1 = d.size.y * (d.next_band + 1) / bands;
+            d.next_band = (d.next_band + 1) % bands;
+        } else {
+            d.filled = true;
+            d.next_band = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, y0, d.size.x, y1 - y0);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT, first);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen_fbo);
+
+        // The cache holds premultiplied colour (drawn over transparent black), hence the blend.
+        const GLuint copy = _copy->gpu.id;
+        ProgramState& st = _programs[copy];
+        glUseProgram(copy);
+        if (st.viewport != viewport) {
+            glUniform2f(st.loc_viewport, viewport.x, viewport.y);
+            st.viewport = viewport;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, d.tex);
+        set_blend(BlendMode::PREMULTIPLIED);
+        glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT, first);
+        _stats.draw_calls += 2;
+        _stats.triangles += c.index_count / 3;
+    }
+
+    static void delete_cache(DrawCache& d) {
+        if (d.fbo) glDeleteFramebuffers(1, &d.fbo);
+        if (d.tex) glDeleteTextures(1, &d.tex);
+        d.fbo = d.tex = 0;
+        d.size = glm::ivec2(0);
+    }
+
     // Blocks until the frame behind `fence` has been drawn, then forgets the fence.
     static void wait_for_frame(GLsync& fence) {
         if (!fence) return;
@@ -429,11 +559,14 @@ private:
     GLuint _vao = 0, _vbo = 0, _ebo = 0;
     GLuint _white = 0, _black = 0;
     ShaderProgramRef _builtin;
+    ShaderProgramRef _copy;  // copies a cache texture to the screen pixel for pixel
     std::unordered_map<GLuint, ProgramState> _programs;
     std::vector<const CanvasLayer*> _order; // reused every frame
     static constexpr int FRAMES_AHEAD = 2;  // frames the CPU may run ahead of the rasteriser
     GLsync _fences[FRAMES_AHEAD] = {};
     int _fence_next = 0;
+    std::unordered_map<uint64_t, DrawCache> _caches;  // by the material's cache id
+    uint64_t _frame_no = 0;
 };
 
 } // namespace

@@ -66,6 +66,11 @@ public:
     /// read_pixels written as PNG; false (one error) on failure or on the null device.
     bool save_screenshot(const std::filesystem::path& file);
 
+    /// Off: materials marked for caching are drawn afresh every frame, as for a picture of
+    /// one moment taken between frames that were not drawn (on by default).
+    void set_draw_caches(bool on) { _draw_caches = on; }
+    bool draw_caches() const { return _draw_caches; }
+
     /// TIME for shaders: seconds since program start, unless fixed here (repeatable pictures).
     void set_shader_time(std::optional<double> seconds) { _time_override = seconds; }
     double shader_time() const;
@@ -78,6 +83,7 @@ protected:
     glm::ivec2 _drawable;
     FrameStats _stats;
     std::optional<double> _time_override;
+    bool _draw_caches = true;
 };
 
 } // namespace kel

@@ -367,6 +367,12 @@ MaterialRef ShaderMaterial::create(ShaderProgramRef program, BlendMode blend) {
     return m;
 }
 
+void ShaderMaterial::set_cache_bands(int bands) {
+    static uint64_t next_id = 0;
+    _cache_bands = std::clamp(bands, 0, 64);
+    if (_cache_bands > 0 && _cache_id == 0) _cache_id = ++next_id;
+}
+
 const MaterialRef& ShaderMaterial::additive() {
     static const MaterialRef m = create(ShaderProgramRef(), BlendMode::ADD);
     return m;

@@ -180,12 +180,24 @@ public:
     /// Grows on every change (devices skip re-uploading an unchanged material).
     uint64_t revision() const { return _revision; }
 
+    /// For slow, expensive full-window backdrops: the GL device keeps what this material
+    /// drew in a window-sized texture and redraws only one of `bands` strips of rows each
+    /// frame (all of them at once on the first draw and when the window's size, the tint or a
+    /// parameter jumps), showing the kept picture in between. 0, the default, draws afresh
+    /// every time. Normal blending only; other devices ignore it.
+    void set_cache_bands(int bands);
+    int cache_bands() const { return _cache_bands; }
+    /// Names this material's cache on a device; unique for the program's run.
+    uint64_t cache_id() const { return _cache_id; }
+
 private:
     ShaderMaterial() = default;
     ShaderProgramRef _program;
     std::vector<ParamValue> _values;
     std::vector<bool> _set;
     uint64_t _revision = 0;
+    int _cache_bands = 0;
+    uint64_t _cache_id = 0;
 };
 
 } // namespace kel

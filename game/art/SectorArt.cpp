@@ -109,6 +109,9 @@ std::unique_ptr<ColorRect> SectorArt::nebula_rect() {
     MaterialRef mat = ShaderMaterial::create("shaders/nebula");
     mat->set_param("noise_a", nebula_noise(1311, 0.0035f));
     mat->set_param("noise_b", nebula_noise(77, 0.007f));
+    // The backdrop drifts by a few pixels a second: a strip of it per frame keeps it alive
+    // at an eighth of the cost of drawing it whole every frame.
+    mat->set_cache_bands(NEBULA_BANDS);
     rect->set_material(std::move(mat));
     return rect;
 }

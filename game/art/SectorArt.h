@@ -96,9 +96,12 @@ public:
     /// A new 512 x 512 seamless noise texture: simplex noise with that seed and frequency
     /// (features per pixel), 5 octaves. The pixels are generated once per pair and shared.
     static TextureRef nebula_noise(uint32_t noise_seed, float freq);
+    /// Strips of the nebula redrawn per frame (its material's cache bands).
+    static constexpr int NEBULA_BANDS = 8;
     /// A new full-window rectangle that lets the pointer through, drawn by shaders/nebula with
     /// "noise_a" = nebula_noise(1311, 0.0035) and "noise_b" = nebula_noise(77, 0.007). The
-    /// screen then sets "aspect", "warmth", "chapter" and "parallax" on its material.
+    /// screen then sets "aspect", "warmth", "chapter" and "parallax" on its material. The
+    /// GL device keeps its picture and redraws one of NEBULA_BANDS strips of it per frame.
     static std::unique_ptr<ColorRect> nebula_rect();
 
     // ---- Panels ---------------------------------------------------------------------------

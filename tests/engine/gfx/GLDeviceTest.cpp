@@ -139,6 +139,45 @@ void main() {
     EXPECT_TRUE(near(px(img, 25, 85), Color(0, 0.5f, 1))) << "defaults";
 }
 
+// A cached material shows its kept picture and redraws one strip of rows per frame; a jump
+// of a parameter (or a new tint) redraws it whole at once, and so does a device without caches.
+TEST_F(GLDevice, CachedMaterialRedrawsOneStripPerFrameAndAllOfItOnAJump) {
+    auto prog = ShaderProgram::from_source("shaders/test_level", R"(
+uniform float level; //= 0.0
+void main() { FRAG_COLOR = vec4(level, UV.y, 0.0, 1.0) * COLOR; }
+)");
+    ASSERT_TRUE(device->prepare(*prog)) << prog->error();
+    MaterialRef m = ShaderMaterial::create(prog);
+    m->set_cache_bands(4);
+    auto frame = [&](float level, Color tint = Color::white()) {
+        m->set_param("level", level);
+        canvas.begin({float(W), float(H)});
+        canvas.draw_shader_rect(m, {0, 0, float(W), float(H)}, tint);
+        return render();
+    };
+    // Rows as the image gives them, top first; strips count from the framebuffer's bottom.
+    auto red_at_row = [&](const Image& img, int y) { return img.get(W / 2, y).r; };
+
+    Image first = frame(0.5f);
+    for (int y : {2, H / 2, H - 3}) EXPECT_NEAR(red_at_row(first, y), 0.5f, 0.02f) << "drawn whole at first";
+    EXPECT_NEAR(first.get(W / 2, H / 4).g, 0.25f, 0.02f) << "UV as drawn directly";
+
+    Image drift = frame(0.6f);  // a small change: one strip (the bottom quarter) is new
+    EXPECT_NEAR(red_at_row(drift, H - 3), 0.6f, 0.02f);
+    EXPECT_NEAR(red_at_row(drift, 2), 0.5f, 0.02f) << "the rest is the kept picture";
+    for (int k = 0; k < 3; ++k) drift = frame(0.6f);
+    EXPECT_NEAR(red_at_row(drift, 2), 0.6f, 0.02f) << "every strip redrawn after `bands` frames";
+
+    Image jump = frame(1.0f);
+    for (int y : {2, H / 2, H - 3}) EXPECT_NEAR(red_at_row(jump, y), 1.0f, 0.02f) << "a jump redraws it whole";
+    Image tinted = frame(1.0f, Color(0.5f, 0.5f, 0.5f));
+    EXPECT_NEAR(red_at_row(tinted, 2), 0.5f, 0.02f) << "so does a new tint";
+
+    device->set_draw_caches(false);
+    Image direct = frame(0.7f, Color(0.5f, 0.5f, 0.5f));
+    EXPECT_NEAR(red_at_row(direct, 2), 0.35f, 0.02f) << "without caches every frame is drawn afresh";
+}
+
 TEST_F(GLDevice, BrokenShaderLogsOnceAndDrawsNothingWhileTheRestDraws) {
     auto broken = ShaderProgram::from_source("shaders/broken.frag", "void main() { FRAG_COLOR = vec4(oops); }\n");
     MaterialRef m = ShaderMaterial::create(broken);

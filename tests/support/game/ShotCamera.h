@@ -31,6 +31,7 @@ public:
         std::unique_ptr<RenderDevice> device = RenderDevice::create_gl({MAX_W, MAX_H});
         if (device) {
             device->set_shader_time(3.0);  // the same twinkle and drift in every picture
+            device->set_draw_caches(false); // each picture whole, not one strip newer than the last
             _renderer = std::make_unique<CanvasRenderer>(std::move(device));
         }
         if (out_env)
