@@ -57,13 +57,17 @@ void BM_LevelSelect(benchmark::State& state) { run_screen(state, LevelSelect::PA
 
 void BM_Hangar(benchmark::State& state) { run_screen(state, Hangar::PATH, {}); }
 
-void sector(benchmark::State& state, int level, bool aim, bool fly) {
+// `heat`: a share of the core's heat left when flying (the frost grows as it falls; below
+// ten seconds the edges flash).
+void sector(benchmark::State& state, int level, bool aim, bool fly, double heat = 1.0) {
     SectorGame::requested_level = level;
-    run_screen(state, SectorGame::PATH, [aim, fly](test::WindowedGame& g) {
+    run_screen(state, SectorGame::PATH, [aim, fly, heat](test::WindowedGame& g) {
         g.step(90);
         if (fly) {
             g.touch(TouchPhase::PRESS, CENTRE);
             g.touch(TouchPhase::RELEASE, CENTRE);
+            g.step(2);
+            if (auto* s = dynamic_cast<SectorGame*>(g.screen())) s->run.heat = s->run.heat_max * heat;
             g.step(2);
         }
         if (aim) {
@@ -79,6 +83,7 @@ void BM_SectorWaiting(benchmark::State& state) { sector(state, 4, false, false);
 void BM_SectorAiming(benchmark::State& state) { sector(state, 4, true, false); }
 void BM_SectorFlying(benchmark::State& state) { sector(state, 4, false, true); }
 void BM_SectorCrowdedAiming(benchmark::State& state) { sector(state, 33, true, false); }
+void BM_SectorFreezingAiming(benchmark::State& state) { sector(state, 4, true, true, 0.25); }
 
 void BM_IntroFreeze(benchmark::State& state) {
     IntroCinematic::return_to_menu = true;
@@ -102,6 +107,7 @@ SCREEN(BM_SectorWaiting);
 SCREEN(BM_SectorAiming);
 SCREEN(BM_SectorFlying);
 SCREEN(BM_SectorCrowdedAiming);
+SCREEN(BM_SectorFreezingAiming);
 SCREEN(BM_IntroFreeze);
 SCREEN(BM_StoryChapter);
 

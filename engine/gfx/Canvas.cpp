@@ -850,6 +850,26 @@ void Canvas::draw_shader_rect(const MaterialRef& material, const Rect2& r, Color
     textured_quad(texture.get(), material.get(), c, {0, 0, 1, 1}, r.size, pack(modulate));
 }
 
+void Canvas::draw_shader_rect_part(const MaterialRef& material, const Rect2& r, const Rect2& part, Color modulate,
+                                   const TextureRef& texture) {
+    if (!material || !material->drawable()) return;
+    const glm::vec2 lo = glm::max(part.position, r.position), hi = glm::min(part.end(), r.end());
+    if (!(hi.x > lo.x && hi.y > lo.y) || !(r.size.x > 0.0f && r.size.y > 0.0f)) return;
+    const Transform2D& t = _xf.back();
+    keep(texture, _last_kept_tex);
+    keep(material, _last_kept_mat);
+    DrawCommand& cmd = command(texture.get(), material.get(), r.size);
+    CanvasVertex* v;
+    const uint32_t base = add_vertices(4, v);
+    const uint32_t color = pack(modulate);
+    const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    for (int k = 0; k < 4; ++k) {
+        const glm::vec2 local = corners[k] - r.position;
+        put(v + k, t.xform(corners[k]), local / r.size, color, local);
+    }
+    quad(add_indices(cmd, 6), base, base + 1, base + 2, base + 3);
+}
+
 // ---- Text -------------------------------------------------------------------------------
 
 glm::vec2 Canvas::draw_text(const Font& font, glm::vec2 pos, std::string_view text, const TextStyle& style) {

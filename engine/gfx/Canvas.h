@@ -179,6 +179,11 @@ public:
     /// is its size. Draws nothing when the material's shader is missing or failed.
     void draw_shader_rect(const MaterialRef& material, const Rect2& rect, Color modulate = Color::white(),
                           const TextureRef& texture = nullptr);
+    /// Only `part` of the shader rect (local coordinates, clipped to rect), with UV, LOCAL and
+    /// SIZE as for the whole of it: where the shader's picture is empty outside `part` the
+    /// result is the same and fewer pixels are shaded.
+    void draw_shader_rect_part(const MaterialRef& material, const Rect2& rect, const Rect2& part,
+                               Color modulate = Color::white(), const TextureRef& texture = nullptr);
 
     // ---- Text ----
     /// Lays out and draws text with its layout box's top-left at pos; returns the box size.

@@ -97,7 +97,7 @@ public:
     /// (features per pixel), 5 octaves. The pixels are generated once per pair and shared.
     static TextureRef nebula_noise(uint32_t noise_seed, float freq);
     /// Strips of the nebula redrawn per frame (its material's cache bands).
-    static constexpr int NEBULA_BANDS = 8;
+    static constexpr int NEBULA_BANDS = 12;
     /// A new full-window rectangle that lets the pointer through, drawn by shaders/nebula with
     /// "noise_a" = nebula_noise(1311, 0.0035) and "noise_b" = nebula_noise(77, 0.007). The
     /// screen then sets "aspect", "warmth", "chapter" and "parallax" on its material. The

@@ -10,6 +10,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Os.h"
+#include "game/art/FrostVignette.h"
 #include "game/art/SectorArt.h"
 #include "game/progress/Rewards.h"
 #include "game/sector/SectorGameWidgets.h"
@@ -115,9 +116,8 @@ void SectorGame::_build_view() {
     w.overlay = w.world->make<DrawNode>("WorldOverlay", [this](Canvas& c) { _draw_overlay(c); });
 
     w.frost_layer = make<CanvasLayerNode>("FrostLayer", 4);
-    w.frost = full_window_rect(w.frost_layer, "FrostVignette", Color::white());
-    w.frost_mat = ShaderMaterial::create("shaders/frost_vignette");
-    w.frost->set_material(w.frost_mat);
+    w.frost = w.frost_layer->make<FrostVignette>("FrostVignette");
+    w.frost->set_preset(Preset::FULL_RECT);
 
     w.rewind_layer = make<CanvasLayerNode>("RewindLayer", 5);
     w.rewind = full_window_rect(w.rewind_layer, "RewindEffect", Color::white());
@@ -380,10 +380,10 @@ void SectorGame::_update_view_shaders() {
         w.nebula_mat->set_param("parallax", v2((rel - glm::dvec2(0.5)) * 0.3));
     }
     const double focus = (_won && !_calm_arrival) ? smoothstep(0.0, 1.0, _won_t) : _focus;
-    if (w.frost_mat) {
-        w.frost_mat->set_param("frost", float(frost));
-        w.frost_mat->set_param("pulse", float(_heat_pulse));
-        w.frost_mat->set_param("focus", float(focus));
+    if (w.frost) {
+        w.frost->set_frost(float(frost));
+        w.frost->set_pulse(float(_heat_pulse));
+        w.frost->set_focus(float(focus));
     }
     if (w.frost_layer) w.frost_layer->set_visible(frost > 0.005 || focus > 0.005);
 }

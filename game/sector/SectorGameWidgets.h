@@ -15,6 +15,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Rects.h"
+#include "game/art/FrostVignette.h"
 #include "game/art/SectorArt.h"
 #include "game/sector/SectorGame.h"
 
@@ -39,7 +40,7 @@ struct SectorGame::Widgets {
     std::array<ParticleEmitter2D*, BURST_COUNT> bursts{};
     DrawNode* overlay = nullptr;
     CanvasLayerNode* frost_layer = nullptr;      ///< 4
-    ColorRect* frost = nullptr;
+    FrostVignette* frost = nullptr;
     CanvasLayerNode* rewind_layer = nullptr;     ///< 5
     ColorRect* rewind = nullptr;
     CanvasLayerNode* hud = nullptr;              ///< 10, scaled down on small windows
@@ -92,7 +93,6 @@ struct SectorGame::Widgets {
 
     // ---- materials ----
     MaterialRef planet_mat;
-    MaterialRef frost_mat;
     MaterialRef rewind_mat;
     MaterialRef nebula_mat;
 

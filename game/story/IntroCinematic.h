@@ -43,6 +43,8 @@ class Tween;
 
 namespace kel::game {
 
+class FrostVignette;
+
 class IntroCinematic : public Node {
 public:
     static constexpr const char* PATH = "scenes/ui/Intro";
@@ -162,7 +164,7 @@ private:
     CanvasLayerNode* _text_layer = nullptr;
     CanvasLayerNode* _cover_layer = nullptr;
     ColorRect* _nebula = nullptr;
-    ColorRect* _vignette = nullptr;
+    FrostVignette* _vignette = nullptr;
     ColorRect* _veil = nullptr;
     ColorRect* _cover = nullptr;
     DrawNode* _glow = nullptr;

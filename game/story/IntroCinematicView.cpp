@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Rects.h"
+#include "game/art/FrostVignette.h"
 #include "game/art/SectorArt.h"
 #include "game/story/StoryLayout.h"
 
@@ -110,11 +111,8 @@ void IntroCinematic::_build_layers() {
     _overlay = _world_layer->make<DrawNode>("OverlayPass", [this](Canvas& c) { _draw_overlay(c); });
 
     _frost_layer = make<CanvasLayerNode>("FrostLayer", 4);
-    auto* vignette = _frost_layer->make<ColorRect>("FrostVignette", Color::white());
-    vignette->set_preset(Preset::FULL_RECT);
-    vignette->set_mouse_filter(MouseFilter::IGNORE);
-    vignette->set_material(ShaderMaterial::create("shaders/frost_vignette"));
-    _vignette = vignette;
+    _vignette = _frost_layer->make<FrostVignette>("FrostVignette");
+    _vignette->set_preset(Preset::FULL_RECT);
 
     // The text layer comes from the prepared layout (names, words, fonts and
     // colours); the film places and sizes it for the window.
@@ -241,7 +239,7 @@ void IntroCinematic::_update_view() {
     _planet->set_shader_param("light_dir", v2(unit_or(light_from - _planet_pos, {1.0, 0.0})));
     _planet->set_shader_param("frost", float(_frost));
     _nebula->set_shader_param("warmth", float(_warmth));
-    _vignette->set_shader_param("frost", float(clampd(_frost * 0.8, 0.0, 1.0)));
+    _vignette->set_frost(float(clampd(_frost * 0.8, 0.0, 1.0)));
 
     // The dying sun: it shrinks and dims through the freeze, gone with the cut.
     bool demo = _phase >= Phase::AIM;

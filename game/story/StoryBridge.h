@@ -47,6 +47,8 @@ class Tween;
 
 namespace kel::game {
 
+class FrostVignette;
+
 class StoryBridge : public Node {
 public:
     static constexpr const char* PATH = "scenes/story/StoryBridge";
@@ -213,7 +215,7 @@ private:
     CanvasLayerNode* _text_layer = nullptr;
     CanvasLayerNode* _cover_layer = nullptr;
     ColorRect* _nebula = nullptr;
-    ColorRect* _vignette = nullptr;
+    FrostVignette* _vignette = nullptr;
     ColorRect* _cover = nullptr;
     ColorRect* _bar_top = nullptr;
     ColorRect* _bar_bottom = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Rects.h"
+#include "game/art/FrostVignette.h"
 #include "game/art/SectorArt.h"
 #include "game/story/StoryLayout.h"
 #include "game/progress/Rewards.h"
@@ -87,10 +88,8 @@ void StoryBridge::_build_layers() {
     _overlay = _world_layer->make<DrawNode>("OverlayPass", [this](Canvas& c) { _draw_overlay(c); });
 
     _frost_layer = make<CanvasLayerNode>("FrostLayer", 4);
-    _vignette = _frost_layer->make<ColorRect>("FrostVignette", Color::white());
+    _vignette = _frost_layer->make<FrostVignette>("FrostVignette");
     _vignette->set_preset(Preset::FULL_RECT);
-    _vignette->set_mouse_filter(MouseFilter::IGNORE);
-    _vignette->set_material(ShaderMaterial::create("shaders/frost_vignette"));
 
     // The text layer comes from the prepared layout (names, fixed words, fonts
     // and colours); the chapter fills in its words and places everything.
@@ -264,7 +263,7 @@ void StoryBridge::_update_view() {
     _planet->set_shader_param("frost", float(_frost));
     _nebula->set_shader_param("warmth", float(_warmth));
     _nebula->set_shader_param("parallax", glm::vec2(float(_t * 0.012), 0.0f));
-    _vignette->set_shader_param("frost", float(clampd(_frost * 0.7, 0.0, 1.0)));
+    _vignette->set_frost(float(clampd(_frost * 0.7, 0.0, 1.0)));
 
     if (_trail.empty() || glm::length(_trail.back() - _planet_pos) > 6.0f) {
         _trail.push_back(_planet_pos);
