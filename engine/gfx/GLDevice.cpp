@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/gfx/GLParams.h"
 #include "engine/gfx/GpuRelease.h"
 #include "engine/gfx/RenderDevice.h"
 
@@ -35,20 +36,6 @@ struct ProgramState {
     glm::vec2 viewport{-1.0f};
     float time = -1.0f;
 };
-
-void upload_value(GLint loc, ParamType type, const ParamValue& v) {
-    if (loc < 0) return;
-    float f[4] = {v.v[0], v.v[1], v.v[2], v.v[3]};
-    for (int i = std::max(v.count, 0); i < 4; ++i) f[i] = 0.0f;
-    switch (type) {
-    case ParamType::FLOAT: glUniform1f(loc, f[0]); break;
-    case ParamType::INT: glUniform1i(loc, int(f[0])); break;
-    case ParamType::VEC2: glUniform2f(loc, f[0], f[1]); break;
-    case ParamType::VEC3: glUniform3f(loc, f[0], f[1], f[2]); break;
-    case ParamType::VEC4: glUniform4f(loc, f[0], f[1], f[2], v.count == 3 ? 1.0f : f[3]); break;
-    case ParamType::SAMPLER2D: break;
-    }
-}
 
 std::string info_log(GLuint obj, bool program) {
     GLint len = 0;
@@ -277,7 +264,7 @@ public:
                 ++unit;
             } else {
                 // The shader's own default, applied once here; materials change it per draw.
-                upload_value(st.locs[i], params[i].type, params[i].default_value);
+                gl_upload_param(st.locs[i], params[i].type, params[i].default_value);
                 st.current[i] = params[i].default_value;
             }
         }
@@ -286,6 +273,10 @@ public:
         p.gpu = {prog, _serial};
         p.mark_ready();
         return true;
+    }
+
+    uint32_t texture_handle(const Texture* t, bool black_when_none) override {
+        return t ? texture_id(t) : (black_when_none ? _black : _white);
     }
 
     Image read_pixels() override {
@@ -344,7 +335,7 @@ private:
             }
             const ParamValue& v = has ? values[i] : params[i].default_value;
             if (!(v == st.current[i])) {
-                upload_value(st.locs[i], params[i].type, v);
+                gl_upload_param(st.locs[i], params[i].type, v);
                 st.current[i] = v;
             }
         }

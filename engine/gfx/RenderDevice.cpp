@@ -30,6 +30,7 @@ public:
     }
     void end_frame() override {}
     bool prepare(const ShaderProgram& program) override { return program.usable(); }
+    uint32_t texture_handle(const Texture*, bool) override { return 0; }
     Image read_pixels() override { return {}; }
 
 private:

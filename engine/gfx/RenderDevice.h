@@ -61,6 +61,11 @@ public:
     /// message). The null device can only check that the source exists.
     virtual bool prepare(const ShaderProgram& program) = 0;
 
+    /// GL name of the texture's GPU copy, made or refreshed first (it may bind it to unit 0);
+    /// for none, a 1x1 white texture (black when asked). 0 on the null device. For renderers
+    /// that share this device's context, like the 3D renderer.
+    virtual uint32_t texture_handle(const Texture* texture, bool black_when_none = false) = 0;
+
     /// The drawable's pixels as drawn so far, top row first, opaque; empty on the null device.
     virtual Image read_pixels() = 0;
     /// read_pixels written as PNG; false (one error) on failure or on the null device.

@@ -15,6 +15,16 @@ namespace kel {
 
 // ---- values -----------------------------------------------------------------------------
 
+ParamValue::ParamValue(const glm::mat3& m) : count(9) {
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) v[c * 3 + r] = m[c][r];
+}
+
+ParamValue::ParamValue(const glm::mat4& m) : count(16) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) v[c * 4 + r] = m[c][r];
+}
+
 bool ParamValue::operator==(const ParamValue& o) const {
     if (count != o.count || texture != o.texture) return false;
     for (int i = 0; i < count; ++i)
@@ -66,6 +76,8 @@ bool type_of(std::string_view t, ParamType& type, int& count) {
     if (t == "vec2") { type = ParamType::VEC2; count = 2; return true; }
     if (t == "vec3") { type = ParamType::VEC3; count = 3; return true; }
     if (t == "vec4") { type = ParamType::VEC4; count = 4; return true; }
+    if (t == "mat3") { type = ParamType::MAT3; count = 9; return true; }
+    if (t == "mat4") { type = ParamType::MAT4; count = 16; return true; }
     if (t == "sampler2D") { type = ParamType::SAMPLER2D; count = 0; return true; }
     return false;
 }
@@ -138,9 +150,11 @@ std::vector<ShaderParam> parse_shader_params(std::string_view source, std::vecto
 
         ParamValue def;
         bool black = false;
+        const int side = type == ParamType::MAT3 ? 3 : type == ParamType::MAT4 ? 4 : 0;
         if (count > 0) {
             def.count = count;
             if (type == ParamType::VEC4) def.v[3] = 1.0f;
+            for (int k = 0; k < side; ++k) def.v[k * side + k] = 1.0f; // matrices default to identity
         }
         if (!comment.empty() && comment[0] == '=') {
             std::string text = trim(comment.substr(1));
@@ -152,7 +166,10 @@ std::vector<ShaderParam> parse_shader_params(std::string_view source, std::vecto
                 std::vector<float> f;
                 bool ok = parse_floats(text, f);
                 // A colour may be given without alpha.
-                if (ok && (int(f.size()) == count || (type == ParamType::VEC4 && f.size() == 3))) {
+                if (ok && side && f.size() == 1) {
+                    // As in GLSL, mat3(s) is s times identity.
+                    for (int k = 0; k < side; ++k) def.v[k * side + k] = f[0];
+                } else if (ok && (int(f.size()) == count || (type == ParamType::VEC4 && f.size() == 3))) {
                     for (size_t k = 0; k < f.size(); ++k) def.v[k] = f[k];
                 } else if (problems) {
                     problems->push_back(format("line %d: cannot read default \"%s\" for a %d-component parameter", line_no,
@@ -250,6 +267,15 @@ ShaderProgramRef ShaderProgram::from_source(std::string name, std::string fragme
     return build(std::move(name), std::move(file), std::move(fragment), std::move(vertex));
 }
 
+ShaderProgramRef ShaderProgram::from_complete_stages(std::string name, std::string file, std::string_view param_source,
+                                                    std::string fragment, std::string vertex) {
+    // Parameters are read from the author's part only: the rest is the renderer's own.
+    ShaderProgramRef p = build(std::move(name), std::move(file), std::string(param_source), std::move(vertex));
+    p->_fragment = std::move(fragment);
+    p->_complete = true;
+    return p;
+}
+
 ShaderProgramRef ShaderProgram::build(std::string name, std::string file, std::string fragment, std::string vertex) {
     ShaderProgramRef p(new ShaderProgram());
     p->_name = std::move(name);
@@ -280,6 +306,7 @@ void ShaderProgram::warn_unknown_param(std::string_view param) const {
 }
 
 std::string ShaderProgram::prepared_fragment(bool gles) const {
+    if (_complete) return Shaders::with_version(_fragment, gles);
     std::string code = without_line_comments(strip_block_comments(_fragment));
     const std::vector<std::string_view> own = declared_names(code);
     std::string extra;
@@ -289,6 +316,7 @@ std::string ShaderProgram::prepared_fragment(bool gles) const {
 }
 
 std::string ShaderProgram::prepared_vertex(bool gles) const {
+    if (_complete) return Shaders::with_version(_vertex, gles);
     return Shaders::with_version(_vertex.empty() ? std::string(BUILTIN_VERTEX) : _vertex, gles);
 }
 

@@ -10,10 +10,11 @@
 //   uniform vec2 SIZE;          the rectangle's size in pixels (0 for non-rectangle primitives)
 //   out vec4 FRAG_COLOR;
 // A shader may declare these itself or leave them out; the loader adds whatever is missing.
-// Parameters are ordinary uniforms (float, int, vec2, vec3, vec4, sampler2D). GLSL ES forbids
-// initialisers, so a default is written as a trailing comment:
+// Parameters are ordinary uniforms (float, int, vec2, vec3, vec4, mat3, mat4, sampler2D). GLSL ES
+// forbids initialisers, so a default is written as a trailing comment:
 //   uniform float frost;       //= 0.0
 //   uniform vec3  atmo_tint;   //= 0.4, 0.7, 1.0
+//   uniform mat3  swirl;       //= 1.0         (one number: that times identity; else 9 or 16, by column)
 //   uniform sampler2D noise_a; //= black      (samplers: white (the default) or black)
 // Unset parameters keep their default. Write the GLSL subset shared by "#version 330 core" and
 // "#version 300 es" and leave the #version line out; the loader injects the right one.
@@ -28,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -44,12 +47,13 @@ enum class BlendMode : uint8_t {
     PREMULTIPLIED, // source already multiplied by alpha
 };
 
-enum class ParamType : uint8_t { FLOAT, INT, VEC2, VEC3, VEC4, SAMPLER2D };
+enum class ParamType : uint8_t { FLOAT, INT, VEC2, VEC3, VEC4, MAT3, MAT4, SAMPLER2D };
 
-/// A parameter value: 1..4 floats, or a texture.
+/// A parameter value: 1..4 floats, a 3x3 or 4x4 matrix (9 or 16 floats, column by column), or a
+/// texture.
 struct ParamValue {
-    int count = 0;                          // floats used (1..4); 0 for a texture or nothing
-    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int count = 0;                          // floats used (1..4, 9, 16); 0 for a texture or nothing
+    float v[16] = {};
     TextureRef texture;                     // for sampler2D parameters
 
     ParamValue() = default;
@@ -60,6 +64,8 @@ struct ParamValue {
     ParamValue(glm::vec3 a) : count(3), v{a.x, a.y, a.z, 0} {}
     ParamValue(glm::vec4 a) : count(4), v{a.x, a.y, a.z, a.w} {}
     ParamValue(Color c) : count(4), v{c.r, c.g, c.b, c.a} {}
+    ParamValue(const glm::mat3& m);
+    ParamValue(const glm::mat4& m);
     ParamValue(TextureRef t) : texture(std::move(t)) {}
 
     bool is_texture() const { return count == 0; }
@@ -88,6 +94,11 @@ public:
     /// A program from source text (tools, tests, shaders built in code). An empty vertex
     /// source means the shared built-in vertex stage.
     static ShaderProgramRef from_source(std::string name, std::string fragment, std::string vertex = {});
+    /// A program whose two stages are complete GLSL (only the version line is added, nothing
+    /// of the 2D contract) and whose parameters are the uniforms of `param_source`, the part an
+    /// author wrote. For renderers with a contract of their own (the 3D renderer).
+    static ShaderProgramRef from_complete_stages(std::string name, std::string file, std::string_view param_source,
+                                                 std::string fragment, std::string vertex);
     ~ShaderProgram();
 
     const std::string& name() const { return _name; }                   // "shaders/planet"
@@ -122,6 +133,7 @@ private:
     static ShaderProgramRef build(std::string name, std::string file, std::string fragment, std::string vertex);
     std::string _name, _fragment_file, _fragment, _vertex;
     bool _has_source = false;
+    bool _complete = false; // stages are whole programs (from_complete_stages)
     std::vector<ShaderParam> _params;
     mutable Status _status = Status::PENDING;
     mutable std::string _error;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -215,8 +216,7 @@ bool App::step_frame(double dt) {
     if (_window.is_open()) {
         glm::ivec2 d = _window.drawable_size();
         _tree->set_viewport_size({float(d.x), float(d.y)});
-        _window.clear();
-        if (_render_hook) _render_hook(*this);
+        draw_frame();
         _window.swap();
     }
 
@@ -225,6 +225,26 @@ bool App::step_frame(double dt) {
     if (_config.quit_after >= 0.0 && _tree->time() + 1e-9 >= _config.quit_after && !_tree->quit_requested())
         _tree->quit(0);
     return !_tree->quit_requested();
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+void App::set_render_pass(const std::string& name, int order, std::function<void(App&)> draw) {
+    std::erase_if(_passes, [&](const RenderPass& p) { return p.name == name; });
+    if (!draw) return;
+    auto at = std::upper_bound(_passes.begin(), _passes.end(), order,
+                               [](int o, const RenderPass& p) { return o < p.order; });
+    _passes.insert(at, RenderPass{name, order, std::move(draw)});
+}
+
+bool App::has_render_pass(const std::string& name) const {
+    return std::any_of(_passes.begin(), _passes.end(), [&](const RenderPass& p) { return p.name == name; });
+}
+
+void App::draw_frame() {
+    if (!_window.is_open()) return;
+    _window.clear();
+    for (size_t i = 0; i < _passes.size(); ++i) _passes[i].draw(*this);
 }
 
 // ---- input ------------------------------------------------------------------

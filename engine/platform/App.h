@@ -8,7 +8,9 @@
 //      per second drop the rest, see SceneTree.h); what is left over, as a
 //      fraction of a tick, is handed to the tree for drawing to blend by;
 //   3. the frame update (process, timers, tweens) with the frame time;
-//   4. drawing (not headless) and the buffer swap;
+//   4. drawing (not headless): the window is cleared, the render passes run in
+//      their order (the 3D world, then the 2D canvas layers on top), the buffer
+//      is swapped;
 //   5. end of frame: deferred calls, frees, the screen switch;
 //   6. the frame-rate cap.
 // Headless, frames take --fixed-dt (default 1/60 s) and run flat out, so a
@@ -99,8 +101,22 @@ public:
     bool is_fullscreen() const { return _window.is_fullscreen(); }
     void set_clear_color(glm::vec4 c) { _window.set_clear_color(c); }
 
-    /// Draws one frame (installed by the renderer; not called headless).
-    void set_render_hook(std::function<void(App&)> hook) { _render_hook = std::move(hook); }
+    // ---- drawing ---------------------------------------------------------------
+    /// Pass orders: the frame starts (the device clears), the 3D world with its post
+    /// effects, the 2D canvas layers and overlays, the frame ends.
+    static constexpr int PASS_FRAME_BEGIN = -1000;
+    static constexpr int PASS_WORLD = 0;
+    static constexpr int PASS_CANVAS = 1000;
+    static constexpr int PASS_FRAME_END = 10000;
+    /// Installs (or, with an empty `draw`, removes) the drawing pass called `name`; passes run
+    /// every frame in ascending `order` (equal orders in the order installed), never headless.
+    void set_render_pass(const std::string& name, int order, std::function<void(App&)> draw);
+    bool has_render_pass(const std::string& name) const;
+    /// The 2D canvas pass (installed by the canvas renderer); empty removes it.
+    void set_render_hook(std::function<void(App&)> hook) { set_render_pass("canvas", PASS_CANVAS, std::move(hook)); }
+    /// Runs every pass once into the back buffer, without swapping (the loop calls it each
+    /// frame with a window; screenshots call it once more before reading the pixels).
+    void draw_frame();
     /// Runs once when the loop ends, before the window closes (screenshots).
     void set_exit_hook(std::function<void(App&)> hook) { _exit_hook = std::move(hook); }
 
@@ -118,7 +134,13 @@ private:
     std::optional<InputReplay> _replay;
     InputRecorder _recorder;
     std::vector<ScriptEntry> _injected;
-    std::function<void(App&)> _render_hook, _exit_hook;
+    struct RenderPass {
+        std::string name;
+        int order = 0;
+        std::function<void(App&)> draw;
+    };
+    std::vector<RenderPass> _passes;  // sorted by order
+    std::function<void(App&)> _exit_hook;
     std::map<long long, int> _fingers;  // SDL finger id -> our finger index
     bool _touch_from_mouse = true;
     bool _mouse_left_down = false;

@@ -4,6 +4,7 @@
 #include "engine/gfx/Image.h"
 #include "engine/platform/Os.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
+#include "engine/scene3d/SceneRenderer3D.h"
 #include "engine/ui/Gui.h"
 #include "game/art/Gallery.h"
 #include "engine/input/Input.h"
@@ -71,6 +72,7 @@ void create_services(App& app) {
     // (and the prepared layouts they load) rely on both.
     CanvasRenderer::install(app);
     set_window_icon(app);
+    SceneRenderer3D::install(app);
     Gui::install(app.tree());
     register_overworld_ui_types();
     Services::create(app);

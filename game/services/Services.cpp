@@ -1,6 +1,7 @@
 #include "game/services/Services.h"
 
 #include "engine/core/SceneTree.h"
+#include "engine/gfx3d/GlobalShaderParams.h"
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/platform/CommandLine.h"
@@ -18,6 +19,13 @@ namespace kel::game {
 
 namespace {
 Services* g_services = nullptr;
+
+// The bus's view of the renderer's global shader parameters.
+class RendererShaderParameters final : public GlobalShaderParameters {
+public:
+    bool is_declared(std::string_view name) const override { return GlobalShaderParams::instance().is_declared(name); }
+    void set(std::string_view name, float value) override { GlobalShaderParams::instance().set(name, value); }
+};
 } // namespace
 
 /// Holds the services in the tree: it lives outside every screen, runs
@@ -79,7 +87,12 @@ void Services::create(App& app) {
     s->_display = std::make_unique<DisplayOptions>(*s->_save, std::move(display));
     s->_display->apply_stored();
 
-    s->_bus = std::make_unique<PlanetaryStateBus>(nullptr);
+    // The overworld's shaders read these (the sky, terrain, rock and flora react to the planet).
+    GlobalShaderParams& globals = GlobalShaderParams::instance();
+    for (const char* name : {"solar_distance", "thermal_momentum", "phase_blend", "void_progress", "heliovore_reveal"})
+        globals.declare(name, 0.0f);
+    s->_shader_params = std::make_unique<RendererShaderParameters>();
+    s->_bus = std::make_unique<PlanetaryStateBus>(s->_shader_params.get());
 
     InputModeHost host;
     host.set_pointer_captured = [](bool on) { Input::get().set_mouse_captured(on); };

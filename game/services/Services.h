@@ -13,6 +13,7 @@ class AudioServer;
 namespace kel::game {
 
 class ChronoSaveManager;
+class GlobalShaderParameters;
 class PlanetaryStateBus;
 class InputMode;
 class Sfx;
@@ -56,6 +57,7 @@ private:
     // Declared in creation order; destroyed in reverse.
     std::unique_ptr<ChronoSaveManager> _save;
     std::unique_ptr<DisplayOptions> _display;
+    std::unique_ptr<GlobalShaderParameters> _shader_params; // the bus writes through it
     std::unique_ptr<PlanetaryStateBus> _bus;
     std::unique_ptr<InputMode> _input_mode;
     std::unique_ptr<AudioServer> _audio;

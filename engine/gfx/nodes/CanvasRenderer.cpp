@@ -60,18 +60,21 @@ CanvasRenderer* CanvasRenderer::install(App& app) {
     app.tree().add_service(std::move(node));
 
     if (win) {
-        app.set_render_hook([r](App& a) {
+        app.set_render_pass("frame_begin", App::PASS_FRAME_BEGIN, [r](App& a) {
             Window* w = a.window();
-            r->render(a.tree().root(), a.tree().viewport_size(), w->drawable_size(), to_color(w->clear_color()));
+            r->device().set_drawable_size(w->drawable_size());
+            r->device().begin_frame(to_color(w->clear_color()));
         });
+        app.set_render_hook([r](App& a) { r->draw_layers(a.tree().root(), a.tree().viewport_size()); });
+        app.set_render_pass("frame_end", App::PASS_FRAME_END, [r](App&) { r->device().end_frame(); });
     }
     app.set_exit_hook([r](App& a) {
         const std::string& path = a.config().screenshot_path;
         if (path.empty()) return;
-        Window* w = a.window();
-        glm::vec2 vp = a.tree().viewport_size();
-        if (r->save_screenshot(path, a.tree().root(), vp, w ? w->drawable_size() : glm::ivec2(vp),
-                               w ? to_color(w->clear_color()) : Color::black()))
+        // Drawn once more into the back buffer and read before any swap: after a swap its
+        // content is undefined.
+        a.draw_frame();
+        if (r->device().save_screenshot(path))
             log_print(format("Screenshot written to %s", path.c_str()));
         else if (a.tree().exit_code() == 0)
             a.tree().quit(1);  // the error is logged; a run that was asked for a picture failed without one
@@ -106,11 +109,15 @@ void CanvasRenderer::build(Node* root, glm::vec2 viewport_size) {
     ++_frames;
 }
 
-void CanvasRenderer::render(Node* root, glm::vec2 viewport_size, glm::ivec2 drawable_size, Color clear) {
+void CanvasRenderer::draw_layers(Node* root, glm::vec2 viewport_size) {
     build(root, viewport_size);
+    _device->draw(_canvas);
+}
+
+void CanvasRenderer::render(Node* root, glm::vec2 viewport_size, glm::ivec2 drawable_size, Color clear) {
     _device->set_drawable_size(drawable_size);
     _device->begin_frame(clear);
-    _device->draw(_canvas);
+    draw_layers(root, viewport_size);
     _device->end_frame();
 }
 

@@ -3,6 +3,9 @@
 // device. install(App&) wires it into the app: a GL device when there is a window, the null
 // device headless (the canvas is still built every frame, so drawing code runs and tests can
 // count what was drawn), and --screenshot=PATH written when the program ends.
+// With a window it installs three of the app's render passes: "frame_begin" (the device clears
+// to the window's clear colour), "canvas" (the 2D layers, over whatever the 3D world drew) and
+// "frame_end". The device it made is shared with the 3D renderer.
 //
 //   CanvasRenderer::install(app);   // once, after App::init, before the first screen
 #pragma once
@@ -37,7 +40,9 @@ public:
 
     /// Records the frame: every visible item under root into canvas() (no device work).
     void build(Node* root, glm::vec2 viewport_size);
-    /// build() then the device: clear to `clear`, draw, finish (the caller swaps).
+    /// build() then the device draws the canvas over what the frame holds (no clear).
+    void draw_layers(Node* root, glm::vec2 viewport_size);
+    /// A whole frame of the canvas alone: clear to `clear`, draw_layers, finish (the caller swaps).
     void render(Node* root, glm::vec2 viewport_size, glm::ivec2 drawable_size, Color clear);
     /// Renders once more and writes the picture as PNG; false (one error) headless or on failure.
     bool save_screenshot(const std::filesystem::path& file, Node* root, glm::vec2 viewport_size,

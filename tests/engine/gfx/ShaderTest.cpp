@@ -1,6 +1,8 @@
 // Shader parameter parsing, the shader library's error reporting and materials (no GL).
 #include <gtest/gtest.h>
 
+#include <glm/mat4x4.hpp>
+
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -79,6 +81,35 @@ uniform float bad; //= zero
     EXPECT_FALSE(params[8].black_texture);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("zero"), std::string::npos);
+}
+
+TEST(ShaderParams, MatricesTakeIdentityOneNumberOrEveryEntryByColumn) {
+    const char* src = R"(
+uniform mat3 basis;
+uniform mat3 scaled;  //= 2.0
+uniform mat4 shift;   //= 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,6,7,1
+uniform mat3 broken;  //= 1, 2, 3
+)";
+    std::vector<std::string> problems;
+    auto params = parse_shader_params(src, &problems);
+    ASSERT_EQ(params.size(), 4u);
+    EXPECT_EQ(params[0].type, ParamType::MAT3);
+    EXPECT_EQ(params[2].type, ParamType::MAT4);
+    auto expect_mat = [](const ParamValue& v, const glm::mat4& m, int side) {
+        ASSERT_EQ(v.count, side * side);
+        for (int c = 0; c < side; ++c)
+            for (int r = 0; r < side; ++r) EXPECT_FLOAT_EQ(v.v[c * side + r], m[c][r]) << c << "," << r;
+    };
+    expect_mat(params[0].default_value, glm::mat4(1.0f), 3);
+    expect_mat(params[1].default_value, glm::mat4(2.0f), 3);
+    glm::mat4 shift(1.0f);
+    shift[3] = glm::vec4(5, 6, 7, 1);
+    expect_mat(params[2].default_value, shift, 4);
+    expect_mat(params[3].default_value, glm::mat4(1.0f), 3); // a malformed default: identity, reported
+    ASSERT_EQ(problems.size(), 1u);
+    // Values made from glm matrices are laid out the same way.
+    expect_mat(ParamValue(shift), shift, 4);
+    expect_mat(ParamValue(glm::mat3(shift)), glm::mat4(glm::mat3(shift)), 3);
 }
 
 TEST(ShaderSource, VersionLineInjectedForEachTarget) {

@@ -1,0 +1,27 @@
+// The device side of the 3D renderer: executes a prepared Frame3D. The GL back end owns the
+// GPU copies of meshes, the render targets and the post-processing programs; the null back
+// end does nothing. Internal to the renderer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace kel {
+
+class Material3D;
+class RenderDevice;
+struct Frame3D;
+
+class Backend3D {
+public:
+    virtual ~Backend3D() = default;
+    /// Draws the frame into framebuffer 0 (its 3D part), leaving 0 bound.
+    virtual void execute(const Frame3D& frame) = 0;
+    /// Compiles the variant a material needs for these features.
+    virtual void prepare(const Material3D& material, uint32_t features) = 0;
+
+    /// The GL back end on the device's context; the null one for a null device.
+    static std::unique_ptr<Backend3D> create(RenderDevice& device);
+};
+
+} // namespace kel

@@ -1,0 +1,412 @@
+#include "engine/gfx3d/Renderer3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/gfx3d/Backend3D.h"
+#include "engine/gfx3d/Environment.h"
+#include "engine/gfx3d/Frustum.h"
+#include "engine/gfx3d/GlobalShaderParams.h"
+#include "engine/gfx3d/Material3D.h"
+#include "engine/gfx3d/Mesh.h"
+#include "engine/gfx3d/StandardMaterial3D.h"
+
+namespace kel {
+
+namespace {
+
+glm::vec3 linear(Color c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
+
+const Material3D& default_material() {
+    static const auto m = StandardMaterial3D::create();
+    return *m;
+}
+
+const Environment& default_environment() {
+    static const Environment e;
+    return e;
+}
+
+// A stable pseudo-random keep/drop per instance slot, so the low tier's thinning does not
+// flicker as the camera moves.
+float slot_hash(uint32_t i) {
+    i ^= i >> 16;
+    i *= 0x7feb352dU;
+    i ^= i >> 15;
+    i *= 0x846ca68bU;
+    i ^= i >> 16;
+    return float(i & 0xffffff) / float(0x1000000);
+}
+
+// The sky is drawn again only when what it shows changed (or, for a sky that moves with time,
+// at most this often).
+constexpr float SKY_TIME_STEP = 1.0f / 20.0f;
+
+} // namespace
+
+Renderer3D::Renderer3D(RenderDevice& device) : _device(device), _backend(Backend3D::create(device)) {
+    set_quality(default_tier(device));
+}
+
+Renderer3D::~Renderer3D() = default;
+
+bool Renderer3D::is_software_renderer(std::string_view desc) {
+    std::string d(desc);
+    for (char& c : d) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return d.find("llvmpipe") != std::string::npos || d.find("softpipe") != std::string::npos ||
+           d.find("swrast") != std::string::npos || d.find("software rasterizer") != std::string::npos;
+}
+
+QualityTier Renderer3D::default_tier(const RenderDevice& device) {
+    return is_software_renderer(device.description()) ? QualityTier::LOW : QualityTier::HIGH;
+}
+
+void Renderer3D::set_quality(QualityTier tier) {
+    _tier = tier;
+    _settings = QualitySettings3D::for_tier(tier);
+    _sky_material = nullptr; // the cube map's size may change
+}
+
+float Renderer3D::time() const { return float(_device.shader_time()); }
+
+void Renderer3D::prepare(const Material3D& m) {
+    uint32_t f = Shader3DFeature::FOG | Shader3DFeature::TONEMAP;
+    if (m.unshaded) f |= Shader3DFeature::UNSHADED;
+    if (m.billboard) f |= Shader3DFeature::BILLBOARD;
+    _backend->prepare(m, f);
+    _backend->prepare(m, f & ~Shader3DFeature::TONEMAP);
+}
+
+void Renderer3D::render(const RenderScene3D& scene, glm::ivec2 drawable) {
+    _stats = {};
+    if (!scene.has_camera || drawable.x <= 0 || drawable.y <= 0) return;
+    _build(scene, drawable);
+    _count();
+    _backend->execute(_frame);
+}
+
+// ---- building the frame -----------------------------------------------------------------------
+
+void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
+    Frame3D& f = _frame;
+    const QualitySettings3D& q = _settings;
+    const Environment& env = scene.environment ? *scene.environment : default_environment();
+    f.drawable = drawable;
+    f.quality = q;
+    f.time = time();
+    f.bloom = env.glow_enabled && q.bloom_divisor > 0;
+    // An HDR target when there is something to do with it: bloom, or a lower 3D resolution.
+    f.post = f.bloom || q.render_scale < 0.999f;
+    f.target = f.post ? glm::max(glm::ivec2(glm::vec2(drawable) * q.render_scale + 0.5f), glm::ivec2(1)) : drawable;
+
+    // Camera.
+    const CameraData3D& cam = scene.camera;
+    f.view = glm::inverse(cam.world);
+    const float aspect = float(drawable.x) / float(drawable.y);
+    const float near = std::max(cam.near, 0.001f), far = std::max(cam.far, near * 2.0f);
+    f.projection = cam.projection(aspect);
+    f.view_projection = f.projection * f.view;
+    f.camera_position = glm::vec3(cam.world[3]);
+    f.camera_right = glm::normalize(glm::vec3(cam.world[0]));
+    f.camera_up = glm::normalize(glm::vec3(cam.world[1]));
+    const glm::vec3 cam_forward = -glm::normalize(glm::vec3(cam.world[2]));
+    const Frustum frustum = Frustum::from_matrix(f.view_projection);
+
+    // Environment and sun, in linear light.
+    const SunData3D& sun = scene.sun;
+    f.sun_direction = sun.enabled ? -glm::normalize(sun.direction) : glm::vec3(0, 1, 0);
+    f.sun_color_raw = linear(sun.color);
+    f.sun_energy = sun.enabled ? std::max(sun.energy, 0.0f) : 0.0f;
+    f.sun_color = f.sun_color_raw * f.sun_energy;
+    f.ambient = linear(env.ambient_color) * std::max(env.ambient_energy, 0.0f);
+    f.ground_ambient = f.ambient * std::clamp(env.ground_ambient, 0.0f, 1.0f);
+    f.fog = env.fog_enabled && env.fog_density > 0.0f;
+    const glm::vec3 fog_albedo = linear(env.fog_color);
+    f.fog_color = fog_albedo * (f.ambient + f.sun_color * 0.25f);
+    f.fog_sun_color = fog_albedo * f.sun_color * std::clamp(env.fog_sun_scatter, 0.0f, 1.0f);
+    f.fog_params = {env.fog_enabled ? std::max(env.fog_density, 0.0f) : 0.0f, std::max(env.fog_height_falloff, 0.0f),
+                    env.fog_height, std::max(env.fog_max_distance, 0.0f)};
+    f.tone = {std::max(env.exposure, 0.0f), env.contrast, env.saturation, 0.0f};
+    f.background = linear(env.background_color);
+    f.glow = {std::max(env.glow_intensity, 0.0f), std::max(env.glow_strength, 0.0f), std::max(env.glow_bloom, 0.0f),
+              std::max(env.glow_threshold, 0.0f)};
+
+    // Sky: redrawn when its inputs changed.
+    f.sky = env.sky && env.sky->shader()->kind() == Shader3DKind::SKY && env.sky->shader()->has_source() ? env.sky.get()
+                                                                                                        : nullptr;
+    f.sky_dirty = false;
+    if (f.sky) {
+        const glm::vec4 inputs[3] = {glm::vec4(f.sun_direction, f.sun_energy), glm::vec4(f.sun_color_raw, 0.0f),
+                                     glm::vec4(f.fog_color, 0.0f)};
+        const uint64_t globals = GlobalShaderParams::instance().revision();
+        bool changed = f.sky != _sky_material || f.sky->revision() != _sky_revision || globals != _sky_globals ||
+                       !std::equal(inputs, inputs + 3, _sky_inputs);
+        if (f.sky->shader()->uses_time() && std::abs(f.time - _sky_time) >= SKY_TIME_STEP) changed = true;
+        if (changed) {
+            f.sky_dirty = true;
+            _sky_material = f.sky;
+            _sky_revision = f.sky->revision();
+            _sky_globals = globals;
+            std::copy(inputs, inputs + 3, _sky_inputs);
+            _sky_time = f.time;
+        }
+    }
+
+    // Point lights in view, nearest first, at most 32 considered.
+    _light_order.clear();
+    for (uint32_t i = 0; i < scene.lights.size(); ++i) {
+        const PointLightData3D& l = scene.lights[i];
+        if (l.range <= 0.0f || l.energy <= 0.0f || !frustum.intersects_sphere(l.position, l.range)) continue;
+        _light_order.push_back({glm::length(l.position - f.camera_position) - l.range, i});
+    }
+    std::sort(_light_order.begin(), _light_order.end());
+    if (_light_order.size() > 32) _light_order.resize(32);
+    f.lights.clear();
+    for (auto& [d, i] : _light_order) {
+        const PointLightData3D& l = scene.lights[i];
+        f.lights.push_back({glm::vec4(l.position, 1.0f / l.range), glm::vec4(linear(l.color) * l.energy, 0.0f)});
+    }
+    auto pick_lights = [&](const Aabb& world_box, DrawCall3D& d) {
+        d.light_count = 0;
+        for (size_t i = 0; i < f.lights.size() && d.light_count < DrawCall3D::MAX_LIGHTS; ++i) {
+            const glm::vec4& pl = f.lights[i].position_inv_range;
+            if (world_box.distance_to(glm::vec3(pl)) * pl.w < 1.0f) d.lights[d.light_count++] = uint8_t(i);
+        }
+    };
+
+    // Shadow volume: a sphere around the view frustum's first shadow_distance metres, so the
+    // map does not change size as the camera turns, its centre snapped to whole texels so it
+    // does not shimmer as the camera moves.
+    f.shadows = q.shadows && sun.enabled && sun.shadows && sun.shadow_distance > 0.0f && f.sun_energy > 0.0f;
+    Frustum shadow_frustum{};
+    if (f.shadows) {
+        const float dist = std::min(sun.shadow_distance, far);
+        const float tan_y = std::tan(glm::radians(std::clamp(cam.fov_degrees, 1.0f, 179.0f)) * 0.5f);
+        const float tan_x = tan_y * aspect;
+        // The slice's bounding sphere: centre on the view axis where the near and far corners
+        // are equally far.
+        const float k2 = tan_x * tan_x + tan_y * tan_y;
+        float zc = std::min(dist, 0.5f * (near + dist) * (1.0f + k2));
+        float radius = std::sqrt(std::max((dist - zc) * (dist - zc) + dist * dist * k2, (zc - near) * (zc - near) + near * near * k2));
+        radius = std::ceil(radius);
+        const glm::vec3 center = f.camera_position + cam_forward * zc;
+        const glm::vec3 light_dir = -f.sun_direction; // the way the light travels
+        const glm::vec3 up = std::abs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const float margin = 80.0f; // casters behind the volume toward the sun
+        glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), light_dir, up);
+        glm::vec3 c_ls = glm::vec3(light_view * glm::vec4(center, 1.0f));
+        const float texel = 2.0f * radius / float(q.shadow_map_size);
+        c_ls.x = std::floor(c_ls.x / texel) * texel;
+        c_ls.y = std::floor(c_ls.y / texel) * texel;
+        glm::mat4 ortho = glm::ortho(c_ls.x - radius, c_ls.x + radius, c_ls.y - radius, c_ls.y + radius,
+                                     -c_ls.z - radius - margin, -c_ls.z + radius);
+        f.shadow_view_projection = ortho * light_view;
+        const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        f.shadow_matrix = bias * f.shadow_view_projection;
+        f.shadow_params = {1.0f / float(q.shadow_map_size), dist * 0.8f, dist, texel * 1.5f};
+        f.shadow_opacity = std::clamp(sun.shadow_opacity, 0.0f, 1.0f);
+        shadow_frustum = Frustum::from_matrix(f.shadow_view_projection);
+    }
+
+    // Features of the colour pass.
+    uint32_t base_features = 0;
+    if (f.fog) base_features |= Shader3DFeature::FOG;
+    if (!f.post) base_features |= Shader3DFeature::TONEMAP;
+    if (f.shadows) base_features |= Shader3DFeature::SHADOWS | (q.soft_shadows ? Shader3DFeature::SOFT_SHADOWS : 0u);
+    if (q.sky_reflections && f.sky) base_features |= Shader3DFeature::SKY_REFLECTIONS;
+
+    f.instances.clear();
+    f.shadow_draws.clear();
+    f.opaque_draws.clear();
+    f.translucent_draws.clear();
+    _stats.items = scene.items.size();
+
+    for (const RenderItem3D& item : scene.items) {
+        const Mesh* mesh = item.mesh;
+        if (!mesh || mesh->full_index_count() == 0) continue;
+        const Material3D& mat = item.material ? *item.material : default_material();
+        if (!mat.shader()->has_source() || mat.shader()->kind() != Shader3DKind::SURFACE) continue;
+        uint32_t features = base_features;
+        if (mat.unshaded) features = (features | Shader3DFeature::UNSHADED) & ~(Shader3DFeature::SHADOWS | Shader3DFeature::SOFT_SHADOWS | Shader3DFeature::SKY_REFLECTIONS);
+        if (!mat.receive_shadows) features &= ~(Shader3DFeature::SHADOWS | Shader3DFeature::SOFT_SHADOWS);
+        if (!mat.fog) features &= ~Shader3DFeature::FOG;
+        if (mat.billboard) features |= Shader3DFeature::BILLBOARD;
+        const bool translucent = mat.translucent();
+        const bool casts = f.shadows && item.cast_shadows && mat.cast_shadows && !translucent && !mat.billboard;
+        std::vector<DrawCall3D>& list = translucent ? f.translucent_draws : f.opaque_draws;
+        const Aabb& mesh_box = mesh->bounds();
+
+        auto add_draw = [&](std::vector<DrawCall3D>& to, uint32_t first, uint32_t count, uint32_t inst_first,
+                            uint32_t inst_count, const Aabb& world_box, uint32_t feat, bool lights) {
+            DrawCall3D d;
+            d.mesh = mesh;
+            d.material = &mat;
+            d.features = feat;
+            d.first_index = first;
+            d.index_count = count;
+            d.instance_first = inst_first;
+            d.instance_count = inst_count;
+            d.depth = world_box.distance_to(f.camera_position);
+            if (lights && !(feat & Shader3DFeature::UNSHADED)) pick_lights(world_box, d);
+            to.push_back(d);
+        };
+
+        if (item.instances.empty()) {
+            const Aabb world_box = mesh_box.transformed(item.transform);
+            const bool in_view = frustum.intersects(world_box) &&
+                                 (item.visibility_range <= 0.0f || world_box.distance_to(f.camera_position) <= item.visibility_range);
+            const bool in_shadow = casts && shadow_frustum.intersects(world_box);
+            if (!in_view && !in_shadow) {
+                ++_stats.items_culled;
+                continue;
+            }
+            const uint32_t inst = uint32_t(f.instances.size());
+            f.instances.push_back(Instance3D::from(item.transform, item.color));
+            const auto& chunks = mesh->chunks();
+            if (chunks.empty()) {
+                if (in_view) add_draw(list, 0, mesh->full_index_count(), inst, 1, world_box, features, true);
+                if (in_shadow)
+                    add_draw(f.shadow_draws, 0, mesh->full_index_count(), inst, 1, world_box, Shader3DFeature::DEPTH_ONLY, false);
+                continue;
+            }
+            // A split mesh: each chunk culled, its detail by distance, neighbours merged.
+            const int lods = mesh->lod_count();
+            auto lod_for = [&](float d) {
+                if (d < q.lod_distance) return 0;
+                return std::min(lods - 1, 1 + int(std::floor(std::log2(d / q.lod_distance))));
+            };
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 0 && !in_view) continue;
+                if (pass == 1 && !in_shadow) continue;
+                std::vector<DrawCall3D>& to = pass == 0 ? list : f.shadow_draws;
+                const Frustum& fr = pass == 0 ? frustum : shadow_frustum;
+                const size_t start = to.size();
+                for (const MeshChunk& ch : chunks) {
+                    const Aabb box = ch.bounds.transformed(item.transform);
+                    if (!fr.intersects(box)) continue;
+                    const float d = box.distance_to(f.camera_position);
+                    int lod = lod_for(d);
+                    if (pass == 1) lod = std::min(lods - 1, lod + 1); // shadows can be coarser
+                    const MeshChunk::Range& r = ch.lods[lod];
+                    if (pass == 0) ++_stats.chunks_drawn;
+                    DrawCall3D probe;
+                    if (pass == 0) pick_lights(box, probe);
+                    if (to.size() > start) {
+                        DrawCall3D& last = to.back();
+                        if (last.first_index + last.index_count == r.first && last.light_count == probe.light_count &&
+                            std::equal(last.lights, last.lights + last.light_count, probe.lights)) {
+                            last.index_count += r.count;
+                            last.depth = std::min(last.depth, d);
+                            continue;
+                        }
+                    }
+                    add_draw(to, r.first, r.count, inst, 1, box, pass == 0 ? features : Shader3DFeature::DEPTH_ONLY, pass == 0);
+                }
+            }
+            continue;
+        }
+
+        // Instanced: a batch (each instance tested) or an emitter (its box stands for all).
+        const bool low_thin = _settings.drop_instances && item.low_tier_density < 1.0f;
+        const float range = item.visibility_range > 0.0f ? item.visibility_range * _settings.instance_distance_scale : 0.0f;
+        const glm::vec3 mesh_center = mesh_box.center();
+        const float mesh_radius = mesh_box.radius();
+        if (!item.cull_instances) {
+            const Aabb box = (item.bounds.empty() ? mesh_box : item.bounds).transformed(item.transform);
+            if (!frustum.intersects(box)) {
+                ++_stats.items_culled;
+                continue;
+            }
+            const uint32_t first = uint32_t(f.instances.size());
+            for (const Instance3D& in : item.instances) {
+                if (in.max_scale() <= 0.0f) continue;
+                f.instances.push_back(Instance3D::from(item.transform * in.matrix(), in.color));
+            }
+            const uint32_t count = uint32_t(f.instances.size()) - first;
+            if (!count) continue;
+            _stats.instances_drawn += count;
+            add_draw(list, 0, mesh->full_index_count(), first, count, box, features, true);
+            continue;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1 && !casts) break;
+            const Frustum& fr = pass == 0 ? frustum : shadow_frustum;
+            const uint32_t first = uint32_t(f.instances.size());
+            Aabb visible;
+            for (uint32_t i = 0; i < item.instances.size(); ++i) {
+                const Instance3D& in = item.instances[i];
+                const float s = in.max_scale();
+                if (s <= 0.0f) continue; // an unused slot
+                if (low_thin && slot_hash(i) >= item.low_tier_density) continue;
+                const glm::mat4 m = item.transform * in.matrix();
+                const glm::vec3 c = glm::vec3(m * glm::vec4(mesh_center, 1.0f));
+                const float r = mesh_radius * Instance3D::from(m).max_scale();
+                if (range > 0.0f && glm::length(c - f.camera_position) - r > range) {
+                    if (pass == 0) ++_stats.instances_culled;
+                    continue;
+                }
+                if (!fr.intersects_sphere(c, r)) {
+                    if (pass == 0) ++_stats.instances_culled;
+                    continue;
+                }
+                f.instances.push_back(Instance3D::from(m, in.color));
+                visible.expand(c - glm::vec3(r));
+                visible.expand(c + glm::vec3(r));
+            }
+            const uint32_t count = uint32_t(f.instances.size()) - first;
+            if (!count) {
+                if (pass == 0) ++_stats.items_culled;
+                continue;
+            }
+            if (pass == 0) {
+                _stats.instances_drawn += count;
+                add_draw(list, 0, mesh->full_index_count(), first, count, visible, features, true);
+            } else {
+                add_draw(f.shadow_draws, 0, mesh->full_index_count(), first, count, visible, Shader3DFeature::DEPTH_ONLY, false);
+            }
+        }
+    }
+
+    // Opaque near to far (less shading hidden later); translucent far to near by priority.
+    std::sort(f.opaque_draws.begin(), f.opaque_draws.end(),
+              [](const DrawCall3D& a, const DrawCall3D& b) { return a.depth < b.depth; });
+    std::stable_sort(f.translucent_draws.begin(), f.translucent_draws.end(), [](const DrawCall3D& a, const DrawCall3D& b) {
+        if (a.material->render_priority != b.material->render_priority)
+            return a.material->render_priority < b.material->render_priority;
+        return a.depth > b.depth;
+    });
+    _stats.lights_in_view = f.lights.size();
+}
+
+void Renderer3D::_count() {
+    const Frame3D& f = _frame;
+    auto add = [&](const std::vector<DrawCall3D>& list, size_t& calls, size_t& tris) {
+        for (const DrawCall3D& d : list) {
+            ++calls;
+            tris += size_t(d.index_count / 3) * d.instance_count;
+        }
+    };
+    add(f.shadow_draws, _stats.shadow_draw_calls, _stats.shadow_triangles);
+    size_t calls = 0, tris = 0;
+    add(f.opaque_draws, calls, tris);
+    add(f.translucent_draws, calls, tris);
+    // Post: the sky cube map's six faces when redrawn, the sky behind the world, bloom down
+    // and up the levels, the blit.
+    size_t post = 0;
+    if (f.sky_dirty) post += 6;
+    if (f.sky) post += 1;
+    if (f.post) {
+        if (f.bloom) post += size_t(std::max(f.quality.bloom_levels, 1)) * 2 - 1;
+        post += 1;
+    }
+    _stats.post_draw_calls = post;
+    _stats.draw_calls = calls + _stats.shadow_draw_calls + post;
+    _stats.triangles = tris + _stats.shadow_triangles;
+}
+
+} // namespace kel

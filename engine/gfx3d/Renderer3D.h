@@ -1,0 +1,93 @@
+// Draws a RenderScene3D: culls by frustum (chunks of split meshes and every instance of a
+// batch on their own), picks terrain detail by distance, gives each draw the point lights that
+// reach it, fits the sun's shadow map, sorts, and hands the frame to its back end: OpenGL on a
+// GL device, nothing on the null device (headless), which still gets the same draw lists and
+// counts. Passes on GL: shadow map, sky cube map (when it changed), opaque, sky, translucent,
+// then bloom and the tone-mapping blit (HDR target), or tone mapping in the shaders (no post).
+//
+//   Renderer3D r(canvas_renderer.device());
+//   r.render(scene, drawable_size);   // after the frame began, before the 2D canvas draws
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+
+#include "engine/gfx/RenderDevice.h"
+#include "engine/gfx3d/Frame3D.h"
+#include "engine/gfx3d/QualityTier.h"
+#include "engine/gfx3d/RenderScene3D.h"
+
+namespace kel {
+
+class Material3D;
+class Backend3D;
+
+/// Counts of the last frame.
+struct RenderStats3D {
+    size_t draw_calls = 0;        ///< every 3D draw call of every pass (post-processing included)
+    size_t triangles = 0;         ///< every triangle submitted (instances and the shadow pass included)
+    size_t shadow_draw_calls = 0;
+    size_t shadow_triangles = 0;
+    size_t post_draw_calls = 0;   ///< sky, bloom and blit passes
+    size_t items = 0;             ///< items in the scene
+    size_t items_culled = 0;      ///< items wholly out of view
+    size_t instances_drawn = 0;   ///< instances of batches and emitters in view (colour pass)
+    size_t instances_culled = 0;
+    size_t chunks_drawn = 0;      ///< chunks of split meshes in view
+    size_t lights_in_view = 0;
+};
+
+class Renderer3D {
+public:
+    explicit Renderer3D(RenderDevice& device);
+    ~Renderer3D();
+    Renderer3D(const Renderer3D&) = delete;
+    Renderer3D& operator=(const Renderer3D&) = delete;
+
+    /// Draws the scene over the whole drawable (nothing without a camera). With a GL device it
+    /// leaves framebuffer 0 bound and the 2D device's state alone.
+    void render(const RenderScene3D& scene, glm::ivec2 drawable_size);
+
+    /// Switches the tier at once (the next frame uses it).
+    void set_quality(QualityTier tier);
+    QualityTier quality() const { return _tier; }
+    const QualitySettings3D& settings() const { return _settings; }
+    /// True for Mesa's software rasterisers (llvmpipe, softpipe, swrast): the low tier's home.
+    static bool is_software_renderer(std::string_view device_description);
+    /// The tier a device starts on: low on software GL, else high.
+    static QualityTier default_tier(const RenderDevice& device);
+
+    /// Compiles now what drawing this material may need (avoids a stall on first sight).
+    void prepare(const Material3D& material);
+
+    RenderDevice& device() { return _device; }
+    const RenderStats3D& stats() const { return _stats; }
+    /// The last frame as handed to the back end (tests, benchmarks).
+    const Frame3D& last_frame() const { return _frame; }
+    /// Time for shaders: the device's shader time (fixed in tests).
+    float time() const;
+
+private:
+    void _build(const RenderScene3D& scene, glm::ivec2 drawable);
+    void _count();
+
+    RenderDevice& _device;
+    std::unique_ptr<Backend3D> _backend;
+    QualityTier _tier = QualityTier::HIGH;
+    QualitySettings3D _settings;
+    Frame3D _frame;
+    RenderStats3D _stats;
+    // Sky redraw bookkeeping.
+    const Material3D* _sky_material = nullptr;
+    uint64_t _sky_revision = 0, _sky_globals = 0;
+    glm::vec4 _sky_inputs[3] = {};
+    float _sky_time = -1e9f;
+    // Scratch reused every frame.
+    std::vector<uint32_t> _visible;
+    std::vector<std::pair<float, uint32_t>> _light_order;
+};
+
+} // namespace kel

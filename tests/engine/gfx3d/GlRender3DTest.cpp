@@ -1,0 +1,174 @@
+// The 3D renderer on real OpenGL (SDL's offscreen driver: Mesa's software rasteriser, no
+// display needed): its programs compile and link as GLSL 3.30 and GLSL ES 3.00, a lit scene
+// draws in both tiers, and a global shader parameter reaches the pixels. Skipped, with the
+// reason, where no GL context can be had.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/gfx/RenderDevice.h"
+#include "engine/gfx3d/Environment.h"
+#include "engine/gfx3d/GlobalShaderParams.h"
+#include "engine/gfx3d/Material3D.h"
+#include "engine/gfx3d/Primitives.h"
+#include "engine/gfx3d/Renderer3D.h"
+#include "engine/gfx3d/StandardMaterial3D.h"
+#include "support/GlWindow.h"
+
+using namespace kel;
+
+namespace {
+
+constexpr int W = 160, H = 90;
+
+// One variant per switch that changes the code, and every switch together.
+const uint32_t VARIANTS[] = {
+    0,
+    Shader3DFeature::DEPTH_ONLY,
+    Shader3DFeature::FOG | Shader3DFeature::SHADOWS | Shader3DFeature::SOFT_SHADOWS | Shader3DFeature::SKY_REFLECTIONS,
+    Shader3DFeature::FOG | Shader3DFeature::SHADOWS | Shader3DFeature::TONEMAP,
+    Shader3DFeature::UNSHADED | Shader3DFeature::FOG | Shader3DFeature::BILLBOARD | Shader3DFeature::TONEMAP,
+};
+
+double luma(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0;
+}
+
+double spread(const Image& img) {
+    double sum = 0, sum2 = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            double l = luma(img, x, y);
+            sum += l;
+            sum2 += l * l;
+        }
+    double n = double(img.width) * img.height, m = sum / n;
+    return std::sqrt(std::max(0.0, sum2 / n - m * m));
+}
+
+} // namespace
+
+TEST(GlRender3D, ProgramsCompileAsDesktopGlAndGlslEs) {
+    for (auto api : {test::GlWindow::Api::GL33_CORE, test::GlWindow::Api::GLES30}) {
+        const bool es = api == test::GlWindow::Api::GLES30;
+        SCOPED_TRACE(es ? "GLSL ES 3.00" : "GLSL 3.30");
+        test::GlWindow gl(W, H, api);
+        if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
+        auto dev = RenderDevice::create_gl({W, H});
+        ASSERT_TRUE(dev);
+        Shader3DRef sky = Shader3D::from_source("test_sky", Shader3DKind::SKY,
+                                                "uniform float haze; //= 0.5\n"
+                                                "void sky() { SKY_COLOR = mix(FOG_COLOR, vec3(0.2, 0.4, 0.9), EYEDIR.y) + SUN_COLOR * SUN_ENERGY * pow(max(dot(EYEDIR, SUN_DIRECTION), 0.0), 200.0) * haze; }\n");
+        Shader3DRef swaying = Shader3D::from_source("test_sway", Shader3DKind::SURFACE,
+                                                    "uniform mat3 tint; //= 1.0\nuniform sampler2D pattern; //= black\n"
+                                                    "void fragment() { ALBEDO = tint * srgb_to_linear(COLOR.rgb) * texture(pattern, UV).rgb; EMISSION = vec3(kel_fbm3(WORLD_POSITION, 3)); }\n",
+                                                    "uniform float sway; //= 0.1\nvoid vertex() { VERTEX.x += sin(TIME + INSTANCE_ORIGIN.x) * sway * VERTEX.y; }\n");
+        for (const Shader3DRef& s : {Shader3D::standard(), swaying}) {
+            for (uint32_t f : VARIANTS) {
+                const ShaderProgramRef& p = s->variant(f);
+                EXPECT_TRUE(dev->prepare(*p)) << s->name() << " variant " << f << ": " << p->error();
+            }
+        }
+        EXPECT_TRUE(dev->prepare(*sky->variant(0))) << sky->variant(0)->error();
+        for (auto which : {PostProgram3D::BACKGROUND, PostProgram3D::BLOOM_PREFILTER, PostProgram3D::BLOOM_BLUR,
+                           PostProgram3D::COMPOSITE}) {
+            for (uint32_t f : {0u, Shader3DFeature::FOG | Shader3DFeature::TONEMAP}) {
+                const ShaderProgramRef& p = Shader3D::post_program(which, f);
+                EXPECT_TRUE(dev->prepare(*p)) << p->name() << ": " << p->error();
+            }
+        }
+    }
+}
+
+TEST(GlRender3D, ALitSceneDrawsInBothTiersAndGlobalsReachThePixels) {
+    test::GlWindow gl(W, H);
+    if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
+    auto dev = RenderDevice::create_gl({W, H});
+    ASSERT_TRUE(dev);
+    dev->set_shader_time(1.0);
+    LogCapture log;
+    Renderer3D r(*dev);
+
+    Environment env;
+    env.glow_enabled = true;
+    env.fog_enabled = true;
+    env.fog_density = 0.02f;
+    env.sky = ShaderMaterial3D::create(Shader3D::from_source("test_sky2", Shader3DKind::SKY,
+                                                             "void sky() { SKY_COLOR = mix(vec3(0.5, 0.35, 0.2), vec3(0.1, 0.2, 0.6), max(EYEDIR.y, 0.0)); }\n"));
+    MeshRef box = Primitives::box({1, 1, 1}), ground = Primitives::plane({40, 40});
+    auto stone = StandardMaterial3D::create(Color(0.6f, 0.55f, 0.5f));
+    auto glow = StandardMaterial3D::create(Color(0.1f, 0.1f, 0.1f));
+    glow->set_emission(Color(1.0f, 0.6f, 0.15f));
+    glow->set_emission_strength(4.0f);
+
+    RenderScene3D scene;
+    scene.has_camera = true;
+    scene.camera.world = glm::inverse(glm::lookAt(glm::vec3(0, 2, 4), glm::vec3(0, 0.5f, 0), glm::vec3(0, 1, 0)));
+    scene.environment = &env;
+    scene.sun = {true, glm::normalize(glm::vec3(-0.4f, -1.0f, -0.3f)), Color(1, 0.93f, 0.8f), 2.6f, true, 70.0f, 1.0f};
+    scene.lights.push_back({{1.5f, 1.0f, 1.0f}, Color(0.3f, 0.9f, 1.0f), 3.0f, 6.0f});
+    RenderItem3D item;
+    item.mesh = ground.get();
+    item.material = stone.get();
+    scene.items.push_back(item);
+    item.mesh = box.get();
+    item.transform = glm::translate(glm::mat4(1.0f), glm::vec3(-0.8f, 0.5f, 0));
+    scene.items.push_back(item);
+    item.material = glow.get();
+    item.transform = glm::translate(glm::mat4(1.0f), glm::vec3(0.9f, 0.5f, 0));
+    scene.items.push_back(item);
+
+    for (QualityTier tier : {QualityTier::HIGH, QualityTier::LOW}) {
+        SCOPED_TRACE(quality_tier_name(tier));
+        r.set_quality(tier);
+        dev->begin_frame(Color::black());
+        r.render(scene, {W, H});
+        dev->end_frame();
+        EXPECT_GT(r.stats().shadow_draw_calls, 0u);
+        Image img = dev->read_pixels();
+        ASSERT_EQ(img.width, W);
+        EXPECT_GT(spread(img), 0.05) << "a picture, not one colour";
+        EXPECT_GT(luma(img, W / 2, 4), 0.05) << "the sky at the top";
+        // The glowing box is the brightest thing; its bloom lights the ground beside it.
+        glm::vec2 glow_px{W * 0.5f + 0.9f / 4.0f * W * 0.45f, H * 0.62f};
+        EXPECT_GT(luma(img, int(glow_px.x), int(glow_px.y)), 0.7);
+    }
+    EXPECT_EQ(log.text(LogLevel::ERROR), "");
+
+    // A global parameter drives an unshaded surface; a material's own value wins.
+    GlobalShaderParams& g = GlobalShaderParams::instance();
+    g.clear();
+    g.declare("solar_distance", 0.2f);
+    Shader3DRef s = Shader3D::from_source("test_global_px", Shader3DKind::SURFACE,
+                                          "uniform float solar_distance; //= 0.0\nvoid fragment() { ALBEDO = vec3(solar_distance); }\n");
+    auto flat = ShaderMaterial3D::create(s);
+    flat->unshaded = true;
+    RenderScene3D plain;
+    plain.has_camera = true;
+    plain.camera.world = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 3));
+    RenderItem3D wall;
+    wall.mesh = Primitives::quad({20, 20}).get();
+    MeshRef wall_mesh = Primitives::quad({20, 20});
+    wall.mesh = wall_mesh.get();
+    wall.material = flat.get();
+    plain.items.push_back(wall);
+    auto centre = [&] {
+        dev->begin_frame(Color::black());
+        r.render(plain, {W, H});
+        return luma(dev->read_pixels(), W / 2, H / 2);
+    };
+    r.set_quality(QualityTier::HIGH);
+    const double dim = centre();
+    g.set("solar_distance", 0.8f);
+    const double bright = centre();
+    EXPECT_GT(dim, 0.1);
+    EXPECT_GT(bright, dim + 0.2);
+    flat->set_param("solar_distance", 0.0f);
+    EXPECT_LT(centre(), 0.02);
+    g.clear();
+}

@@ -1,0 +1,182 @@
+// The renderer's CPU side on the null device (what headless runs do every frame): culling,
+// terrain detail by distance, point lights per draw, shadow casters, sorting, tiers, and the
+// global shader parameters a material draws with.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/gfx/RenderDevice.h"
+#include "engine/gfx3d/Environment.h"
+#include "engine/gfx3d/GlobalShaderParams.h"
+#include "engine/gfx3d/Material3D.h"
+#include "engine/gfx3d/Primitives.h"
+#include "engine/gfx3d/Renderer3D.h"
+#include "engine/gfx3d/StandardMaterial3D.h"
+
+using namespace kel;
+
+namespace {
+
+glm::mat4 at(glm::vec3 p) { return glm::translate(glm::mat4(1.0f), p); }
+
+struct Fixture {
+    std::unique_ptr<RenderDevice> dev = RenderDevice::create_null({1280, 720});
+    Renderer3D r{*dev};
+    RenderScene3D scene;
+    Fixture() {
+        scene.has_camera = true; // at the origin looking down -Z
+        r.set_quality(QualityTier::HIGH);
+    }
+    RenderItem3D& add(const MeshRef& mesh, glm::vec3 pos, const Material3D* mat = nullptr) {
+        RenderItem3D item;
+        item.mesh = mesh.get();
+        item.material = mat;
+        item.transform = at(pos);
+        scene.items.push_back(item);
+        return scene.items.back();
+    }
+    const Frame3D& render() {
+        r.render(scene, {1280, 720});
+        return r.last_frame();
+    }
+};
+
+} // namespace
+
+TEST(Renderer3D, CullsWhatIsOutOfViewAndSortsWhatIsIn) {
+    Fixture fx;
+    MeshRef box = Primitives::box({1, 1, 1});
+    auto glass = StandardMaterial3D::create(Color(1, 1, 1, 0.5f));
+    glass->set_translucent(true);
+    fx.add(box, {0, 0, -20});
+    fx.add(box, {0, 0, -5});
+    fx.add(box, {0, 0, 10});     // behind
+    fx.add(box, {300, 0, -10});  // far to the side
+    fx.add(box, {0, 0, -8}, glass.get());
+    fx.add(box, {1, 0, -30}, glass.get());
+    RenderItem3D& ranged = fx.add(box, {0, 0, -60});
+    ranged.visibility_range = 40.0f;
+    const Frame3D& f = fx.render();
+    ASSERT_EQ(f.opaque_draws.size(), 2u);
+    EXPECT_LT(f.opaque_draws[0].depth, f.opaque_draws[1].depth) << "opaque near to far";
+    ASSERT_EQ(f.translucent_draws.size(), 2u);
+    EXPECT_GT(f.translucent_draws[0].depth, f.translucent_draws[1].depth) << "translucent far to near";
+    EXPECT_EQ(fx.r.stats().items, 7u);
+    EXPECT_EQ(fx.r.stats().items_culled, 3u);
+    EXPECT_EQ(fx.r.stats().triangles, 4u * 12u);
+
+    fx.scene.has_camera = false;
+    fx.r.render(fx.scene, {1280, 720});
+    EXPECT_EQ(fx.r.stats().draw_calls, 0u) << "no camera, nothing drawn";
+}
+
+TEST(Renderer3D, SplitTerrainDrawsNearChunksFinerAndMergesNeighbours) {
+    Fixture fx;
+    // A flat 201 x 201 grid, 1 m apart, centred like the overworld's terrain.
+    MeshArrays a;
+    for (int iz = 0; iz < 201; ++iz)
+        for (int ix = 0; ix < 201; ++ix) a.positions.push_back({float(ix) - 100.0f, 0.0f, float(iz) - 100.0f});
+    a.normals.assign(a.positions.size(), glm::vec3(0, 1, 0));
+    MeshRef terrain = Mesh::create(a);
+    ASSERT_TRUE(terrain->split_grid(201, 201, 20, 3));
+    RenderScene3D& s = fx.scene;
+    s.camera.world = at({0, 2, 0});
+    fx.add(terrain, {0, 0, 0});
+    const Frame3D& f = fx.render();
+    // Looking down -Z: about half the chunks are ahead, none wholly behind is drawn.
+    const size_t chunks = fx.r.stats().chunks_drawn;
+    EXPECT_GT(chunks, 30u);
+    EXPECT_LT(chunks, 80u);
+    size_t tris = 0;
+    for (const DrawCall3D& d : f.opaque_draws) tris += d.index_count / 3;
+    EXPECT_LT(tris, terrain->triangle_count() / 3) << "far chunks are coarser";
+    EXPECT_LT(f.opaque_draws.size(), chunks) << "neighbouring chunks of one level merge into one draw";
+    // Full detail is drawn where the camera stands (2 m above the chunk under it).
+    bool near_full = false;
+    for (const DrawCall3D& d : f.opaque_draws) near_full |= d.first_index < terrain->full_index_count() && d.depth <= 2.0f;
+    EXPECT_TRUE(near_full);
+
+    fx.r.set_quality(QualityTier::LOW);
+    fx.render();
+    size_t low_tris = 0;
+    for (const DrawCall3D& d : fx.r.last_frame().opaque_draws) low_tris += d.index_count / 3;
+    EXPECT_LT(low_tris, tris) << "the low tier turns coarse sooner";
+}
+
+TEST(Renderer3D, EachDrawGetsTheNearestLightsThatReachItAtMostEight) {
+    Fixture fx;
+    MeshRef box = Primitives::box({1, 1, 1});
+    fx.add(box, {0, 0, -10});
+    fx.add(box, {40, 0, -60});
+    for (int i = 0; i < 12; ++i) fx.scene.lights.push_back({{float(i % 4) - 1.5f, 2.0f, -10.0f + float(i / 4)}, Color::white(), 1.0f, 6.0f});
+    fx.scene.lights.push_back({{0, 0, 30}, Color::white(), 1.0f, 5.0f}); // behind, out of view
+    const Frame3D& f = fx.render();
+    EXPECT_EQ(fx.r.stats().lights_in_view, 12u);
+    ASSERT_EQ(f.opaque_draws.size(), 2u);
+    EXPECT_EQ(f.opaque_draws[0].light_count, 8);
+    EXPECT_EQ(f.opaque_draws[1].light_count, 0) << "the far box is out of every light's range";
+}
+
+TEST(Renderer3D, SunShadowsTakeOpaqueCastersOnly) {
+    Fixture fx;
+    MeshRef box = Primitives::box({1, 1, 1});
+    auto glass = StandardMaterial3D::create(Color(1, 1, 1, 0.5f));
+    glass->set_translucent(true);
+    fx.add(box, {0, 0, -10});
+    fx.add(box, {2, 0, -12}, glass.get());
+    fx.add(box, {0, 0, 6}); // behind the camera, but it can throw a shadow into view
+    fx.scene.sun = {true, glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f)), Color::white(), 2.0f, true, 70.0f, 1.0f};
+    const Frame3D& f = fx.render();
+    EXPECT_TRUE(f.shadows);
+    EXPECT_EQ(f.shadow_draws.size(), 2u);
+    EXPECT_EQ(fx.r.stats().shadow_draw_calls, 2u);
+    // The shadow map's texel grid: moving the camera a little keeps the projection on it.
+    glm::vec4 o1 = f.shadow_matrix * glm::vec4(0, 0, 0, 1);
+    fx.scene.camera.world = at({0.013f, 0, 0});
+    fx.render();
+    glm::vec4 o2 = fx.r.last_frame().shadow_matrix * glm::vec4(0, 0, 0, 1);
+    const float texel = fx.r.last_frame().shadow_params.x;
+    float shift = (o2.x - o1.x) / texel;
+    EXPECT_NEAR(shift, std::round(shift), 1e-2f) << "moves by whole texels only";
+
+    fx.r.set_quality(QualityTier::LOW);
+    fx.render();
+    EXPECT_EQ(fx.r.last_frame().quality.shadow_map_size, 1024);
+    fx.scene.sun.shadows = false;
+    fx.render();
+    EXPECT_TRUE(fx.r.last_frame().shadow_draws.empty());
+}
+
+TEST(Renderer3D, SoftwareRenderersStartOnTheLowTier) {
+    EXPECT_TRUE(Renderer3D::is_software_renderer("4.5 (Core Profile) Mesa 22.3.6 / llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(Renderer3D::is_software_renderer("3.3 / softpipe"));
+    EXPECT_FALSE(Renderer3D::is_software_renderer("4.6.0 NVIDIA 535.54 / NVIDIA GeForce RTX 3060"));
+    QualityTier t;
+    EXPECT_TRUE(parse_quality_tier("LOW", t));
+    EXPECT_EQ(t, QualityTier::LOW);
+    EXPECT_FALSE(parse_quality_tier("ultra", t));
+}
+
+TEST(Renderer3D, GlobalShaderParametersReachMaterialsUnlessTheyOverride) {
+    GlobalShaderParams& g = GlobalShaderParams::instance();
+    g.clear();
+    Shader3DRef s = Shader3D::from_source("test_globals", Shader3DKind::SURFACE,
+                                          "uniform float solar_distance; //= 0.25\n"
+                                          "uniform float frost; //= 0.5\n"
+                                          "void fragment() { ALBEDO = vec3(solar_distance, frost, 0.0); }\n");
+    auto a = ShaderMaterial3D::create(s), b = ShaderMaterial3D::create(s);
+    EXPECT_FLOAT_EQ(a->draw_value("solar_distance").v[0], 0.25f) << "undeclared: the shader's default";
+    g.declare("solar_distance", 0.0f);
+    EXPECT_FALSE(g.set("solar_distance", glm::vec2(1, 2))) << "a value of another kind is refused";
+    EXPECT_FALSE(g.set("no_such_name", 1.0f));
+    const uint64_t rev = g.revision();
+    EXPECT_TRUE(g.set("solar_distance", 0.8f));
+    EXPECT_GT(g.revision(), rev);
+    b->set_param("solar_distance", 0.1f);
+    EXPECT_FLOAT_EQ(a->draw_value("solar_distance").v[0], 0.8f) << "the global";
+    EXPECT_FLOAT_EQ(b->draw_value("solar_distance").v[0], 0.1f) << "the material's own wins";
+    EXPECT_FLOAT_EQ(a->draw_value("frost").v[0], 0.5f);
+    b->clear_param("solar_distance");
+    EXPECT_FLOAT_EQ(b->draw_value("solar_distance").v[0], 0.8f);
+    g.clear();
+}
