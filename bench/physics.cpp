@@ -1,16 +1,16 @@
-// Collision costs of the overworld, per fixed tick: one character's
-// move_and_slide on the 201 × 201 terrain grid among the course's blocks
+// Collision costs of the overworld on its own terrain, per fixed tick: one
+// character's move_and_slide on the 201 × 201 grid among the course's blocks
 // (goal ≤ 100 µs), 24 Umbra troopers closing on the thruster (≤ 1.5 ms per
-// tick for all), a 60 m camera ray (≤ 10 µs) and building the grid's shape
-// (≤ 20 ms), and the trigger pass. The ground is a stand-in shaped like the real one: a flat course
-// strip with value-noise hills and ridges around it. Arg 1 queries the grid in
-// closed form (what the game does), arg 0 through Bullet's triangle tests.
+// tick for all), a 60 m camera ray (≤ 10 µs), the trigger pass, and building
+// the grid's shape (≤ 20 ms). Arg closed_form:1 queries the grid in closed
+// form (what the game does), closed_form:0 through Bullet's triangle tests.
 #include "engine/core/Rng.h"
 #include "engine/core/SceneTree.h"
 #include "engine/physics/CharacterBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/StaticBody.h"
 #include "engine/physics/TriggerArea.h"
+#include "game/overworld/TerrainField.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -25,46 +25,15 @@ using namespace kel;
 
 namespace {
 
-float hash01(int x, int z) {
-    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(z) * 668265263u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return float(h & 0xFFFFFFu) / float(0x1000000);
+// The overworld's own ground, sampled as the terrain generator does.
+const kel::game::TerrainField& ground() {
+    static const kel::game::TerrainField field;
+    return field;
 }
 
-float value_noise(float x, float z) {
-    const int ix = int(std::floor(x)), iz = int(std::floor(z));
-    float fx = x - float(ix), fz = z - float(iz);
-    fx = fx * fx * (3 - 2 * fx);
-    fz = fz * fz * (3 - 2 * fz);
-    const float a = hash01(ix, iz) + (hash01(ix + 1, iz) - hash01(ix, iz)) * fx;
-    const float b = hash01(ix, iz + 1) + (hash01(ix + 1, iz + 1) - hash01(ix, iz + 1)) * fx;
-    return a + (b - a) * fz;
-}
+float ground_height(float x, float z) { return float(ground().get_height_at(x, z)); }
 
-float ground_height(float x, float z) {
-    float h = 0, amp = 1, f = 0.016f, sum = 0;
-    for (int o = 0; o < 5; ++o, f *= 2, amp *= 0.5f) {
-        h += (value_noise(x * f, z * f) * 2 - 1) * amp;
-        sum += amp;
-    }
-    h = h / sum * 11.0f;
-    const float d = std::sqrt(x * x + z * z);
-    auto s = [](float a, float b, float v) {
-        float t = std::clamp((v - a) / (b - a), 0.0f, 1.0f);
-        return t * t * (3 - 2 * t);
-    };
-    h += std::max(0.0f, value_noise(x * 0.01f + 40, z * 0.01f - 26) - 0.4f) * 30.0f * s(58, 105, d);
-    h *= s(10, 40, d);
-    const float dx = std::max(0.0f, std::abs(x) - 26.0f), dz = z > 4 ? z - 4 : (z < -76 ? -76 - z : 0.0f);
-    return h * s(0, 10, std::sqrt(dx * dx + dz * dz));
-}
-
-std::vector<float> ground_samples() {
-    std::vector<float> h(201 * 201);
-    for (int iz = 0; iz <= 200; ++iz)
-        for (int ix = 0; ix <= 200; ++ix) h[size_t(iz) * 201 + size_t(ix)] = ground_height(float(ix) - 100, float(iz) - 100);
-    return h;
-}
+std::vector<float> ground_samples() { return ground().heights(); }
 
 void box(Node& parent, glm::vec3 center, glm::vec3 size) {
     auto* b = parent.make<StaticBody>("Block");
@@ -132,9 +101,9 @@ void BM_CharacterMoveAndSlide(benchmark::State& state) {
     const bool hills = state.range(1) != 0;
     Course course(closed_form);
     auto* r = course.root->make<Runner>("Runner");
-    if (hills) {
-        r->centre = {55, 45};
-        r->radius = 30.0f;
+    if (hills) {  // rolling ground west of the course strip
+        r->centre = {-57, -22};
+        r->radius = 14.0f;
     }
     r->set_position({r->centre.x + r->radius, ground_height(r->centre.x + r->radius, r->centre.y) + 1.0f, r->centre.y});
     for (int i = 0; i < 120; ++i) r->step(SceneTree::PHYSICS_DT);  // land first

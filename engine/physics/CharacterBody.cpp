@@ -71,10 +71,7 @@ bool CharacterBody::_is_ceiling(glm::vec3 n) const { return -n.y >= std::cos(flo
 
 // ---- sweeping ------------------------------------------------------------------------
 
-CharacterBody::Hit CharacterBody::_sweep(glm::vec3 origin, glm::vec3 motion) {
-    Hit out;
-    PhysicsWorld* w = world();
-    if (!w) return out;
+CapsuleSweep CharacterBody::_capsule_at(glm::vec3 origin, glm::vec3 motion) const {
     CapsuleSweep s;
     s.center = _center(origin);
     s.motion = motion;
@@ -82,7 +79,14 @@ CharacterBody::Hit CharacterBody::_sweep(glm::vec3 origin, glm::vec3 motion) {
     s.height = _height;
     s.collision_mask = collision_mask();
     s.exclude = this;
-    const SweepHit h = w->sweep_capsule(s);
+    return s;
+}
+
+CharacterBody::Hit CharacterBody::_sweep(glm::vec3 origin, glm::vec3 motion) {
+    Hit out;
+    PhysicsWorld* w = world();
+    if (!w) return out;
+    const SweepHit h = w->sweep_capsule(_capsule_at(origin, motion));
     out.collider = h.collider;
     out.fraction = h.fraction;
     out.point = h.point;
@@ -189,13 +193,7 @@ void CharacterBody::_ride_platform(glm::vec3& origin, double dt) {
 void CharacterBody::_depenetrate(glm::vec3& origin) {
     PhysicsWorld* w = world();
     for (int i = 0; i < DEPENETRATION_ROUNDS; ++i) {
-        CapsuleSweep s;
-        s.center = _center(origin);
-        s.radius = _radius;
-        s.height = _height;
-        s.collision_mask = collision_mask();
-        s.exclude = this;
-        const std::vector<Penetration> pens = w->capsule_penetrations(s);
+        const std::vector<Penetration> pens = w->capsule_penetrations(_capsule_at(origin, glm::vec3(0.0f)));
         if (pens.empty()) return;
         const Penetration& p = pens.front();
         const float depth = p.depth + skin * 0.5f;

@@ -29,6 +29,7 @@
 #include "engine/core/NodeRef.h"
 #include "engine/core/SceneTree.h"
 #include "engine/physics/CollisionObject.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <vector>
 
@@ -94,6 +95,7 @@ protected:
 private:
     struct Hit;
     glm::vec3 _center(glm::vec3 origin) const { return origin + _offset; }
+    CapsuleSweep _capsule_at(glm::vec3 origin, glm::vec3 motion) const;
     Hit _sweep(glm::vec3 origin, glm::vec3 motion);
     glm::vec3 _travel(glm::vec3 origin, glm::vec3 motion, const Hit& hit) const;
     void _ride_platform(glm::vec3& origin, double dt);

@@ -19,6 +19,15 @@ bool is_identity(const glm::mat3& m, float eps = 1e-6f) {
     return true;
 }
 
+// Layer n (1..32) is bit n − 1; other numbers are ignored.
+void set_layer_bit(std::uint32_t& bits, int layer, bool on) {
+    if (layer < 1 || layer > 32) return;
+    const std::uint32_t bit = 1u << (layer - 1);
+    bits = on ? (bits | bit) : (bits & ~bit);
+}
+
+bool layer_bit(std::uint32_t bits, int layer) { return layer >= 1 && layer <= 32 && (bits & (1u << (layer - 1))) != 0; }
+
 } // namespace
 
 CollisionObject::CollisionObject(std::string name, Kind kind)
@@ -41,25 +50,10 @@ CollisionObject::~CollisionObject() { _leave_world(); }
 
 void CollisionObject::set_collision_layer(std::uint32_t bits) { _layer = bits; }
 
-void CollisionObject::set_collision_layer_value(int layer, bool on) {
-    if (layer < 1 || layer > 32) return;
-    const std::uint32_t bit = 1u << (layer - 1);
-    _layer = on ? (_layer | bit) : (_layer & ~bit);
-}
-
-bool CollisionObject::get_collision_layer_value(int layer) const {
-    return layer >= 1 && layer <= 32 && (_layer & (1u << (layer - 1))) != 0;
-}
-
-void CollisionObject::set_collision_mask_value(int layer, bool on) {
-    if (layer < 1 || layer > 32) return;
-    const std::uint32_t bit = 1u << (layer - 1);
-    _mask = on ? (_mask | bit) : (_mask & ~bit);
-}
-
-bool CollisionObject::get_collision_mask_value(int layer) const {
-    return layer >= 1 && layer <= 32 && (_mask & (1u << (layer - 1))) != 0;
-}
+void CollisionObject::set_collision_layer_value(int layer, bool on) { set_layer_bit(_layer, layer, on); }
+bool CollisionObject::get_collision_layer_value(int layer) const { return layer_bit(_layer, layer); }
+void CollisionObject::set_collision_mask_value(int layer, bool on) { set_layer_bit(_mask, layer, on); }
+bool CollisionObject::get_collision_mask_value(int layer) const { return layer_bit(_mask, layer); }
 
 // ---- shapes ------------------------------------------------------------------------
 

@@ -28,6 +28,13 @@ class CollisionShape;
 class HeightField;
 class PhysicsWorld;
 
+/// How a surface treats what moves on it; the character body leaves its use
+/// to gameplay (a runner accelerating less on ice reads its floor's friction).
+struct PhysicsSurface {
+    float friction = 1.0f;  ///< 0 (ice-smooth) .. 1 (rock)
+    float bounce = 0.0f;    ///< 0 (dead) .. 1 (keeps all its speed)
+};
+
 class CollisionObject : public Node3D {
 public:
     enum class Kind {
@@ -65,6 +72,15 @@ public:
     /// The world the object is in, or null outside a tree.
     PhysicsWorld* world() const;
 
+    // ---- surface ---------------------------------------------------------------------
+    /// A surface of its own; without one it reads as the default (friction 1, no bounce).
+    void set_surface(PhysicsSurface surface) {
+        _surface = surface;
+        _has_surface = true;
+    }
+    bool has_surface() const { return _has_surface; }
+    PhysicsSurface surface() const { return _surface; }
+
     // ---- used by the physics module ----------------------------------------------------
     btCollisionObject* _bt() const { return _object.get(); }
     bool _in_world() const { return _added; }
@@ -96,6 +112,8 @@ private:
     glm::vec3 _applied_scale{1.0f};
     int _active_shapes = 0;
     bool _added = false;
+    PhysicsSurface _surface;
+    bool _has_surface = false;
     std::weak_ptr<PhysicsWorld> _world;
 };
 

@@ -165,24 +165,23 @@ bool HeightField::covers(float x, float z) const {
     return x >= _x0 && x <= -_x0 && z >= _z0 && z <= -_z0;
 }
 
-float HeightField::surface_height(float x, float z) const {
+HeightField::Cell HeightField::_cell_at(float x, float z) const {
     const float fx = std::clamp((x - _x0) / _spacing, 0.0f, float(_columns - 1));
     const float fz = std::clamp((z - _z0) / _spacing, 0.0f, float(_rows - 1));
     const int ix = std::min(int(fx), _columns - 2), iz = std::min(int(fz), _rows - 2);
-    const float tx = fx - float(ix), tz = fz - float(iz);
-    const float h00 = sample(ix, iz), h10 = sample(ix + 1, iz), h01 = sample(ix, iz + 1), h11 = sample(ix + 1, iz + 1);
-    if (tx + tz <= 1.0f) return h00 + tx * (h10 - h00) + tz * (h01 - h00);
-    return h11 + (1.0f - tx) * (h01 - h11) + (1.0f - tz) * (h10 - h11);
+    return {fx - float(ix), fz - float(iz), sample(ix, iz), sample(ix + 1, iz), sample(ix, iz + 1), sample(ix + 1, iz + 1)};
+}
+
+float HeightField::surface_height(float x, float z) const {
+    const Cell c = _cell_at(x, z);
+    if (c.tx + c.tz <= 1.0f) return c.h00 + c.tx * (c.h10 - c.h00) + c.tz * (c.h01 - c.h00);
+    return c.h11 + (1.0f - c.tx) * (c.h01 - c.h11) + (1.0f - c.tz) * (c.h10 - c.h11);
 }
 
 glm::vec3 HeightField::surface_normal(float x, float z) const {
-    const float fx = std::clamp((x - _x0) / _spacing, 0.0f, float(_columns - 1));
-    const float fz = std::clamp((z - _z0) / _spacing, 0.0f, float(_rows - 1));
-    const int ix = std::min(int(fx), _columns - 2), iz = std::min(int(fz), _rows - 2);
-    const float tx = fx - float(ix), tz = fz - float(iz);
-    const float h00 = sample(ix, iz), h10 = sample(ix + 1, iz), h01 = sample(ix, iz + 1), h11 = sample(ix + 1, iz + 1);
-    glm::vec3 n = tx + tz <= 1.0f ? glm::vec3(h00 - h10, _spacing, h00 - h01) : glm::vec3(h01 - h11, _spacing, h10 - h11);
-    return glm::normalize(n);
+    const Cell c = _cell_at(x, z);
+    return glm::normalize(c.tx + c.tz <= 1.0f ? glm::vec3(c.h00 - c.h10, _spacing, c.h00 - c.h01)
+                                              : glm::vec3(c.h01 - c.h11, _spacing, c.h10 - c.h11));
 }
 
 void HeightField::_cell_range(float x0, float x1, float z0, float z1, int& ix0, int& ix1, int& iz0, int& iz1) const {

@@ -51,6 +51,11 @@ public:
     bool sweep_sphere(glm::vec3 from, glm::vec3 motion, float radius, float& fraction, glm::vec3& normal) const;
 
 private:
+    // The cell under a point: the point's place in it (0..1 each way) and its corner heights.
+    struct Cell {
+        float tx, tz, h00, h10, h01, h11;
+    };
+    Cell _cell_at(float x, float z) const;
     void _cell_range(float x0, float x1, float z0, float z1, int& ix0, int& ix1, int& iz0, int& iz1) const;
     glm::vec3 _vertex(int ix, int iz) const;
 

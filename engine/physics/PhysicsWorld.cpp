@@ -81,13 +81,7 @@ struct ContactCallback : btCollisionWorld::ContactResultCallback {
         if (!statics && co->kind() == CollisionObject::Kind::STATIC) return false;
         return !(skip_grids && co->_plain_height_field(nullptr));
     }
-    // Per object touched: the deepest point and its push-out direction.
-    struct Touch {
-        CollisionObject* object;
-        glm::vec3 normal;
-        float depth;
-    };
-    std::vector<Touch> touches;
+    std::vector<PhysicsWorld::Touch> touches;  // per object: the deepest point
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         const float dist = float(cp.getDistance());
@@ -108,6 +102,17 @@ struct ContactCallback : btCollisionWorld::ContactResultCallback {
         touches.push_back({other, n, -dist});
         return 0;
     }
+};
+
+// An upright capsule as Bullet wants it: radius and the length between the caps' centres.
+struct CapsuleShape {
+    float radius, half;  // half the full height
+    btCapsuleShape shape;
+    explicit CapsuleShape(const CapsuleSweep& s)
+        : radius(std::max(s.radius, 0.001f)), half(std::max(s.height * 0.5f, radius)),
+          shape(radius, 2.0f * (half - radius)) {}
+    /// Centre of the bottom cap (the only part a height field can meet).
+    glm::vec3 foot(glm::vec3 center) const { return center - glm::vec3(0.0f, half - radius, 0.0f); }
 };
 
 } // namespace
@@ -217,12 +222,10 @@ SweepHit PhysicsWorld::sweep_capsule(const CapsuleSweep& s) {
     SweepHit best;
     const float len = glm::length(s.motion);
     if (len < 1e-7f) return best;
-    const float r = std::max(s.radius, 0.001f);
-    const float half = std::max(s.height * 0.5f, r);
-    btCapsuleShape capsule(r, 2.0f * (half - r));
+    CapsuleShape capsule(s);
     const btTransform from = bt_translation(s.center), to = bt_translation(s.center + s.motion);
     SweepCallback cb(s, from.getOrigin(), to.getOrigin(), _closed_form);
-    _impl->world.convexSweepTest(&capsule, from, to, cb, 0.0f);
+    _impl->world.convexSweepTest(&capsule.shape, from, to, cb, 0.0f);
     if (cb.hasHit()) {
         best.collider = object_of(cb.m_hitCollisionObject);
         best.fraction = float(cb.m_closestHitFraction);
@@ -230,63 +233,69 @@ SweepHit PhysicsWorld::sweep_capsule(const CapsuleSweep& s) {
         glm::vec3 n = to_glm(cb.m_hitNormalWorld);
         best.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : -s.motion / len;
     }
-    if (!_closed_form) return best;
     // Grids: only the bottom cap of an upright capsule can meet a height field.
-    const glm::vec3 foot = s.center - glm::vec3(0.0f, half - r, 0.0f);
-    for (CollisionObject* g : _plain_grids) {
-        if (!seen(g, s.collision_mask, &s.exclude, 1, false)) continue;
-        glm::vec3 origin;
-        const HeightField* f = g->_plain_height_field(&origin);
-        if (!f) continue;
+    const glm::vec3 foot = capsule.foot(s.center);
+    const float r = capsule.radius;
+    _each_grid(s, [&](CollisionObject* g, const HeightField& f, glm::vec3 origin) {
         float t;
         glm::vec3 n;
-        if (f->sweep_sphere(foot - origin, s.motion, r, t, n) && t < best.fraction) {
+        if (f.sweep_sphere(foot - origin, s.motion, r, t, n) && t < best.fraction) {
             best.collider = g;
             best.fraction = t;
             best.normal = n;
             best.point = foot + s.motion * t - n * r;
         }
-    }
+    });
     return best;
+}
+
+template <class F>
+void PhysicsWorld::_each_grid(const CapsuleSweep& s, F&& fn) const {
+    if (!_closed_form) return;
+    for (CollisionObject* g : _plain_grids) {
+        if (!seen(g, s.collision_mask, &s.exclude, 1, false)) continue;
+        glm::vec3 origin;
+        if (const HeightField* f = g->_plain_height_field(&origin)) fn(g, *f, origin);
+    }
+}
+
+std::vector<PhysicsWorld::Touch> PhysicsWorld::_contacts(btCollisionShape& shape, glm::vec3 center, std::uint32_t mask,
+                                                          const CollisionObject* exclude, bool areas, bool skip_grids) {
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(bt_translation(center));
+    ContactCallback cb(&probe);
+    cb.mask = mask;
+    cb.exclude = exclude;
+    cb.areas = areas;
+    cb.skip_grids = skip_grids;
+    _impl->world.contactTest(&probe, cb);
+    return std::move(cb.touches);
 }
 
 std::vector<Penetration> PhysicsWorld::capsule_penetrations(const CapsuleSweep& s) {
     _flush();
-    const float r = std::max(s.radius, 0.001f);
-    const float half = std::max(s.height * 0.5f, r);
-    btCapsuleShape capsule(r, 2.0f * (half - r));
-    btCollisionObject probe;
-    probe.setCollisionShape(&capsule);
-    probe.setWorldTransform(bt_translation(s.center));
-    ContactCallback cb(&probe);
-    cb.mask = s.collision_mask;
-    cb.exclude = s.exclude;
-    cb.skip_grids = _closed_form;
-    _impl->world.contactTest(&probe, cb);
+    CapsuleShape capsule(s);
     std::vector<Penetration> out;
-    for (const auto& t : cb.touches) out.push_back({t.object, t.normal, t.depth});
-    if (_closed_form) {
-        const glm::vec3 foot = s.center - glm::vec3(0.0f, half - r, 0.0f);
-        for (CollisionObject* g : _plain_grids) {
-            if (!seen(g, s.collision_mask, &s.exclude, 1, false)) continue;
-            glm::vec3 origin;
-            const HeightField* f = g->_plain_height_field(&origin);
-            if (!f) continue;
-            const glm::vec3 c = foot - origin;
-            if (c.y - r > f->max_height()) continue;
-            const float ground = f->surface_height(c.x, c.z);
-            if (f->covers(c.x, c.z) && c.y < ground) {
-                // Sunk below the surface: straight up first (a grid has no inside to leave sideways).
-                out.push_back({g, {0.0f, 1.0f, 0.0f}, ground - c.y + 1e-4f});
-                continue;
-            }
-            glm::vec3 q;
-            if (!f->closest_point(c, r, q)) continue;
-            const glm::vec3 d = c - q;
-            const float dist = glm::length(d);
-            if (dist < r - 1e-5f && dist > 1e-7f) out.push_back({g, d / dist, r - dist});
+    for (const Touch& t : _contacts(capsule.shape, s.center, s.collision_mask, s.exclude, false, _closed_form))
+        out.push_back({t.object, t.normal, t.depth});
+    const glm::vec3 foot = capsule.foot(s.center);
+    const float r = capsule.radius;
+    _each_grid(s, [&](CollisionObject* g, const HeightField& f, glm::vec3 origin) {
+        const glm::vec3 c = foot - origin;
+        if (c.y - r > f.max_height()) return;
+        const float ground = f.surface_height(c.x, c.z);
+        if (f.covers(c.x, c.z) && c.y < ground) {
+            // Sunk below the surface: straight up first (a grid has no inside to leave sideways).
+            out.push_back({g, {0.0f, 1.0f, 0.0f}, ground - c.y + 1e-4f});
+            return;
         }
-    }
+        glm::vec3 q;
+        if (!f.closest_point(c, r, q)) return;
+        const glm::vec3 d = c - q;
+        const float dist = glm::length(d);
+        if (dist < r - 1e-5f && dist > 1e-7f) out.push_back({g, d / dist, r - dist});
+    });
     std::sort(out.begin(), out.end(), [](const Penetration& a, const Penetration& b) { return a.depth > b.depth; });
     return out;
 }
@@ -295,15 +304,8 @@ std::vector<CollisionObject*> PhysicsWorld::overlap_sphere(glm::vec3 center, flo
                                                            bool include_areas) {
     _flush();
     btSphereShape sphere(std::max(radius, 0.001f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(bt_translation(center));
-    ContactCallback cb(&probe);
-    cb.mask = mask;
-    cb.areas = include_areas;
-    _impl->world.contactTest(&probe, cb);
     std::vector<CollisionObject*> out;
-    for (const auto& t : cb.touches) out.push_back(t.object);
+    for (const Touch& t : _contacts(sphere, center, mask, nullptr, include_areas, false)) out.push_back(t.object);
     return out;
 }
 

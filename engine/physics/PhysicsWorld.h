@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class btCollisionShape;
 class btCollisionWorld;
 
 namespace kel {
@@ -127,8 +128,21 @@ public:
     /// Objects entering a monitoring area's overlap set this pass.
     std::vector<CollisionObject*> _overlaps_of(TriggerArea* area);
 
+    /// One object a probe overlaps: its deepest point's push-out direction and depth.
+    struct Touch {
+        CollisionObject* object;
+        glm::vec3 normal;
+        float depth;
+    };
+
 private:
     struct Impl;
+    std::vector<Touch> _contacts(btCollisionShape& shape, glm::vec3 center, std::uint32_t mask,
+                                 const CollisionObject* exclude, bool areas, bool skip_grids);
+    /// Calls fn(object, grid, grid origin) for the closed-form grids a capsule query sees.
+    template <class F>
+    void _each_grid(const CapsuleSweep& s, F&& fn) const;
+
     std::unique_ptr<Impl> _impl;
     std::vector<CollisionObject*> _dirty;
     std::vector<TriggerArea*> _areas;

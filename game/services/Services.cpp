@@ -41,7 +41,7 @@ protected:
     // F11 and Alt+Enter switch the window mode on every screen. Taken in the early pass,
     // before a focused button sees Enter as its accept.
     void input(InputEvent& ev) override {
-        if (ev.type != InputType::KEY || !ev.pressed) return;
+        if (ev.type != InputType::KEY || !ev.pressed || ev.echo) return;  // a held F11 toggles once
         const Input& in = Input::get();
         const bool alt = in.is_key_pressed("Left Alt") || in.is_key_pressed("Right Alt");
         if (ev.key == "F11" || (alt && (ev.key == "Return" || ev.key == "Keypad Enter"))) {

@@ -21,16 +21,16 @@ struct Outcome {
 };
 
 // Runs the scene at every frame rate for `ticks` ticks and checks the walker
-// "Walker" went the same way each time; returns the 60 fps run.
+// named `walker` went the same way each time; returns the 60 fps run.
 Outcome same_at_every_rate(const std::function<void(Node3D&)>& build, int ticks,
-                           const std::function<void(PhysicsScene&)>& setup = {}) {
+                           const std::function<void(PhysicsScene&)>& setup = {}, const char* walker = "Walker") {
     std::vector<Outcome> runs;
     for (double fps : frame_rates()) {
         PhysicsScene s(build);
         EXPECT_TRUE(s.ok());
         if (setup) setup(s);
         s.run_ticks(ticks, fps);
-        auto* w = s.find<Walker>("Walker");
+        auto* w = s.find<Walker>(walker);
         runs.push_back({w->trail, w->floor_trail});
     }
     for (size_t i = 1; i < runs.size(); ++i) {
@@ -92,11 +92,9 @@ TEST(CharacterBody, FallingAtTopSpeedOntoTerrainOrAThinSlabNeverTunnels) {
     Outcome o = same_at_every_rate(build, 120);
     EXPECT_TRUE(o.floor.back());
     EXPECT_GE(o.trail.back().y, field->surface_height(40, 20) - 1e-3f);
-    PhysicsScene s(build);
-    s.run_ticks(120, 60);
-    auto* slab = s.find<Walker>("SlabFaller");
-    EXPECT_NEAR(slab->global_position().y, 20.15f, 0.02f);
-    EXPECT_TRUE(slab->is_on_floor());
+    Outcome slab = same_at_every_rate(build, 120, {}, "SlabFaller");
+    EXPECT_NEAR(slab.trail.back().y, 20.15f, 0.02f);
+    EXPECT_TRUE(slab.floor.back());
 }
 
 TEST(CharacterBody, ClimbsTheApronSlabButNotAHalfMetreBlock) {
@@ -116,12 +114,9 @@ TEST(CharacterBody, ClimbsTheApronSlabButNotAHalfMetreBlock) {
     EXPECT_TRUE(o.floor.back());
     for (bool f : std::vector<bool>(o.floor.begin() + 1, o.floor.end())) EXPECT_TRUE(f);  // never airborne on the way
 
-    PhysicsScene s(build);
-    s.run_ticks(120, 60);
-    auto* blocked = s.find<Walker>("Blocked");
-    EXPECT_NEAR(blocked->global_position().y, 0.0f, 0.02f);
-    EXPECT_NEAR(blocked->global_position().z, -60.0f + R + 0.01f, 0.02f);
-    EXPECT_TRUE(blocked->is_on_wall());
+    Outcome blocked = same_at_every_rate(build, 120, {}, "Blocked");
+    EXPECT_NEAR(blocked.trail.back().y, 0.0f, 0.02f);
+    EXPECT_NEAR(blocked.trail.back().z, -60.0f + R + 0.01f, 0.02f);
 }
 
 TEST(CharacterBody, SlidesAlongAWallAtAnAngleAndStopsInTheCornerWithoutJitter) {
@@ -189,32 +184,35 @@ TEST(CharacterBody, RidesAMovingTurningPlatform) {
         add_walker(root, {1.5f, 1.5f, 0});
     };
     same_at_every_rate(build, 150);
-    PhysicsScene s(build);
-    auto* lift = s.find<Lift>("Lift");
-    auto* w = s.find<Walker>("Walker");
-    while (!w->is_on_floor()) s.run_ticks(1, 60);  // it lands where the lift has got to meanwhile
-    const glm::vec3 spot = lift->to_local(w->global_position());
-    const float turn = lift->rotation().y - w->rotation().y;
-    EXPECT_NEAR(spot.y, 0.25f, 0.02f);  // on its top
-    for (int i = 0; i < 120; ++i) {
-        s.run_ticks(1, 60);
-        EXPECT_TRUE(w->is_on_floor());
-        EXPECT_EQ(w->floor_collider(), lift);
-        EXPECT_LT(glm::distance(lift->to_local(w->global_position()), spot), 1e-3f) << "tick " << i;
+    for (double fps : frame_rates()) {
+        SCOPED_TRACE(fps);
+        PhysicsScene s(build);
+        auto* lift = s.find<Lift>("Lift");
+        auto* w = s.find<Walker>("Walker");
+        while (!w->is_on_floor()) s.run_ticks(1, fps);  // it lands where the lift has got to meanwhile
+        const glm::vec3 spot = lift->to_local(w->global_position());
+        const float turn = lift->rotation().y - w->rotation().y;
+        EXPECT_NEAR(spot.y, 0.25f, 0.02f);  // on its top
+        for (int i = 0; i < 120; ++i) {
+            s.run_ticks(1, fps);
+            EXPECT_TRUE(w->is_on_floor());
+            EXPECT_EQ(w->floor_collider(), lift);
+            EXPECT_LT(glm::distance(lift->to_local(w->global_position()), spot), 1e-3f) << "tick " << i;
+        }
+        EXPECT_NEAR(lift->rotation().y - w->rotation().y, turn, 1e-4f);  // turned with it
+        // Its floor's velocity where it stands: the lift's own plus the turn's (ω × r).
+        const glm::vec3 r = w->global_position() - lift->global_position();
+        const glm::vec3 expected = lift->speed + glm::vec3(lift->spin * r.z, 0.0f, -lift->spin * r.x);
+        EXPECT_LT(glm::distance(w->platform_velocity(), expected), 0.03f);
+        // Walking off the moving lift keeps its velocity in the air.
+        w->steer = false;
+        w->velocity = {0, 0, 8};
+        s.run_ticks(40, fps);
+        EXPECT_FALSE(w->is_on_floor());
+        EXPECT_EQ(w->floor_collider(), nullptr);
+        EXPECT_GT(w->velocity.x, 1.0f);  // the lift's 2 m/s along x (less what its turn takes)
+        EXPECT_NEAR(w->velocity.z, 8.0f, 1.0f);
     }
-    EXPECT_NEAR(lift->rotation().y - w->rotation().y, turn, 1e-4f);  // turned with it
-    // Its floor's velocity where it stands: the lift's own plus the turn's (ω × r).
-    const glm::vec3 r = w->global_position() - lift->global_position();
-    const glm::vec3 expected = lift->speed + glm::vec3(lift->spin * r.z, 0.0f, -lift->spin * r.x);
-    EXPECT_LT(glm::distance(w->platform_velocity(), expected), 0.03f);
-    // Walking off the moving lift keeps its velocity in the air.
-    w->steer = false;
-    w->velocity = {0, 0, 8};
-    s.run_ticks(40, 60);
-    EXPECT_FALSE(w->is_on_floor());
-    EXPECT_EQ(w->floor_collider(), nullptr);
-    EXPECT_GT(w->velocity.x, 1.0f);  // the lift's 2 m/s along x (less what its turn takes)
-    EXPECT_NEAR(w->velocity.z, 8.0f, 1.0f);
 }
 
 TEST(CharacterBody, RidesAPlatformMovedByATween) {
@@ -250,20 +248,23 @@ TEST(CharacterBody, SixteenMetresPerSecondDoesNotPassAThinWall) {
 }
 
 TEST(CharacterBody, IsPushedOutOfWhatMovesIntoIt) {
-    PhysicsScene s([](Node3D& root) {
-        add_ground(root);
-        add_walker(root, {0, 0, 0});
-    });
-    s.run_ticks(10, 60);
-    // A block dropped over the walker's feet, then a wall moved through its side.
-    auto* scene = s.find<Node3D>("Scene");
-    add_box(*scene, "Block", {0, 0.1f, 0}, {2, 0.2f, 2});
-    add_box(*scene, "Wall", {0.5f, 1.5f, 3}, {0.4f, 3, 2});
-    s.run_ticks(10, 60);
-    auto* w = s.find<Walker>("Walker");
-    EXPECT_NEAR(w->global_position().y, 0.2f, 0.02f);
-    EXPECT_TRUE(w->is_on_floor());
-    s.find<StaticBody>("Wall")->set_position({0.3f, 1.5f, 0});
-    s.run_ticks(5, 60);
-    EXPECT_LT(w->global_position().x, 0.3f - 0.2f - R + 1e-3f);
+    for (double fps : frame_rates()) {
+        SCOPED_TRACE(fps);
+        PhysicsScene s([](Node3D& root) {
+            add_ground(root);
+            add_walker(root, {0, 0, 0});
+        });
+        s.run_ticks(10, fps);
+        // A block dropped over the walker's feet, then a wall moved through its side.
+        auto* scene = s.find<Node3D>("Scene");
+        add_box(*scene, "Block", {0, 0.1f, 0}, {2, 0.2f, 2});
+        add_box(*scene, "Wall", {0.5f, 1.5f, 3}, {0.4f, 3, 2});
+        s.run_ticks(10, fps);
+        auto* w = s.find<Walker>("Walker");
+        EXPECT_NEAR(w->global_position().y, 0.2f, 0.02f);
+        EXPECT_TRUE(w->is_on_floor());
+        s.find<StaticBody>("Wall")->set_position({0.3f, 1.5f, 0});
+        s.run_ticks(5, fps);
+        EXPECT_LT(w->global_position().x, 0.3f - 0.2f - R + 1e-3f);
+    }
 }

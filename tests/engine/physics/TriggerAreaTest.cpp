@@ -77,33 +77,38 @@ TEST(TriggerArea, OneEnterAndOneLeavePerCrossingAtEveryFrameRate) {
 }
 
 TEST(TriggerArea, SwitchingOffOutsideThePassReportsTheLeaveAtOnce) {
-    PhysicsScene s([](Node3D& root) {
-        auto* zone = root.make<TriggerArea>("Zone");
-        zone->add_shape(PhysicsShape::box({4, 4, 4}));
-        auto* w = root.make<Walker>("Walker");
-        w->gravity = 0.0f;
-        w->set_position({0, -1, 0});
-    });
-    auto* zone = s.find<TriggerArea>("Zone");
-    int in = 0, out = 0;
-    zone->body_entered.connect([&](CollisionObject*) { ++in; });
-    zone->body_exited.connect([&](CollisionObject*) { ++out; });
-    s.run_ticks(1, 60);
-    EXPECT_EQ(in, 1);
-    zone->set_monitoring(false);
-    EXPECT_EQ(out, 1);
-    EXPECT_TRUE(zone->overlapping_bodies().empty());
-    s.run_ticks(3, 60);
-    EXPECT_EQ(in, 1);
-    zone->set_monitoring(true);
-    EXPECT_EQ(in, 1);  // found again at the next pass
-    s.run_ticks(1, 60);
-    EXPECT_EQ(in, 2);
+    for (double fps : frame_rates()) {
+        SCOPED_TRACE(fps);
+        PhysicsScene s([](Node3D& root) {
+            auto* zone = root.make<TriggerArea>("Zone");
+            zone->add_shape(PhysicsShape::box({4, 4, 4}));
+            auto* w = root.make<Walker>("Walker");
+            w->gravity = 0.0f;
+            w->set_position({0, -1, 0});
+        });
+        auto* zone = s.find<TriggerArea>("Zone");
+        int in = 0, out = 0;
+        zone->body_entered.connect([&](CollisionObject*) { ++in; });
+        zone->body_exited.connect([&](CollisionObject*) { ++out; });
+        s.run_ticks(1, fps);
+        EXPECT_EQ(in, 1);
+        zone->set_monitoring(false);
+        EXPECT_EQ(out, 1);
+        EXPECT_TRUE(zone->overlapping_bodies().empty());
+        s.run_ticks(3, fps);
+        EXPECT_EQ(in, 1);
+        zone->set_monitoring(true);
+        EXPECT_EQ(in, 1);  // found again at the next pass
+        s.run_ticks(1, fps);
+        EXPECT_EQ(in, 2);
 
-    // A static body inside is reported only when asked for.
-    zone->set_detects_static_bodies(true);
-    add_box(*s.find<Node3D>("Scene"), "Crate", {0, 0, 1}, {0.5f, 0.5f, 0.5f});
-    s.run_ticks(1, 60);
-    EXPECT_EQ(in, 3);
-    EXPECT_EQ(zone->overlapping_bodies().size(), 2u);
+        // A static body inside is reported only when asked for.
+        add_box(*s.find<Node3D>("Scene"), "Crate", {0, 0, 1}, {0.5f, 0.5f, 0.5f});
+        s.run_ticks(1, fps);
+        EXPECT_EQ(in, 2);
+        zone->set_detects_static_bodies(true);
+        s.run_ticks(1, fps);
+        EXPECT_EQ(in, 3);
+        EXPECT_EQ(zone->overlapping_bodies().size(), 2u);
+    }
 }

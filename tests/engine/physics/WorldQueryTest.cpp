@@ -72,69 +72,75 @@ TEST(WorldQuery, RayHitsAnAnchorOnItsLayerAndMissesItWithAnotherMask) {
 }
 
 TEST(WorldQuery, FreeingANodeRemovesItsBodyAndEmptiesHandlesToIt) {
-    PhysicsScene s([](Node3D& root) {
-        add_anchor(root, {0, 5, -10});
-        auto* zone = root.make<TriggerArea>("Zone");
-        zone->set_position({0, 0, 0});
-        zone->add_shape(PhysicsShape::box({4, 4, 4}));
-        root.make<Walker>("Walker")->set_position({0, -1, 0});
-    });
-    PhysicsWorld& w = s.world();
-    s.run_ticks(2, 60);
-    auto* zone = s.find<TriggerArea>("Zone");
-    auto* walker = s.find<Walker>("Walker");
-    walker->gravity = 0.0f;
-    int left = 0;
-    zone->body_exited.connect([&](CollisionObject* b) {
-        EXPECT_EQ(b, walker);
-        ++left;
-    });
-    EXPECT_TRUE(zone->overlaps(walker));
-    const int before = w.object_count();
-    NodeRef<CollisionObject> anchor = s.find<StaticBody>("Anchor");
-    NodeRef<Walker> walker_ref = walker;
+    for (double fps : frame_rates()) {
+        SCOPED_TRACE(fps);
+        PhysicsScene s([](Node3D& root) {
+            add_anchor(root, {0, 5, -10});
+            auto* zone = root.make<TriggerArea>("Zone");
+            zone->add_shape(PhysicsShape::box({4, 4, 4}));
+            auto* w = root.make<Walker>("Walker");
+            w->set_position({0, -1, 0});
+            w->gravity = 0.0f;
+        });
+        PhysicsWorld& w = s.world();
+        s.run_ticks(2, fps);
+        auto* zone = s.find<TriggerArea>("Zone");
+        auto* walker = s.find<Walker>("Walker");
+        int left = 0;
+        zone->body_exited.connect([&](CollisionObject* b) {
+            EXPECT_EQ(b, walker);
+            ++left;
+        });
+        EXPECT_TRUE(zone->overlaps(walker));
+        const int before = w.object_count();
+        NodeRef<CollisionObject> anchor = s.find<StaticBody>("Anchor");
+        NodeRef<Walker> walker_ref = walker;
 
-    anchor->queue_free();
-    walker->queue_free();
-    EXPECT_TRUE(anchor);  // until the end of the frame
-    s.harness().step();
-    EXPECT_FALSE(anchor);
-    EXPECT_FALSE(walker_ref);
-    EXPECT_EQ(w.object_count(), before - 2);
-    EXPECT_EQ(left, 1);  // it was inside the zone: it left it as it went
-    EXPECT_FALSE(w.intersect_ray({{0, 5, 0}, {0, 5, -26}}));
-    s.run_ticks(5, 60);
-    EXPECT_EQ(left, 1);
-    EXPECT_TRUE(zone->overlapping_bodies().empty());
+        anchor->queue_free();
+        walker->queue_free();
+        EXPECT_TRUE(anchor);  // until the end of the frame
+        s.harness().step(1, 1.0 / fps);
+        EXPECT_FALSE(anchor);
+        EXPECT_FALSE(walker_ref);
+        EXPECT_EQ(w.object_count(), before - 2);
+        EXPECT_EQ(left, 1);  // it was inside the zone: it left it as it went
+        EXPECT_FALSE(w.intersect_ray({{0, 5, 0}, {0, 5, -26}}));
+        s.run_ticks(5, fps);
+        EXPECT_EQ(left, 1);
+        EXPECT_TRUE(zone->overlapping_bodies().empty());
+    }
 }
 
 TEST(WorldQuery, SwitchedOffShapesTakeNoPart) {
-    PhysicsScene s([](Node3D& root) {
-        auto* ice = root.make<StaticBody>("Ice");
-        ice->add_shape(PhysicsShape::box({20, 0.5f, 20}), at({0, -0.25f, 0}), "IceShape");
-        root.make<Walker>("Walker")->set_position({0, 2, 0});
-    });
-    auto* shape = s.find<CollisionShape>("IceShape");
-    auto* w = s.find<Walker>("Walker");
-    PhysicsWorld& world = s.world();
-    const RayQuery down{{3, 5, 3}, {3, -5, 3}};
-    s.run_ticks(60, 60);
-    EXPECT_TRUE(w->is_on_floor());
-    EXPECT_TRUE(world.intersect_ray(down));
+    for (double fps : frame_rates()) {
+        SCOPED_TRACE(fps);
+        PhysicsScene s([](Node3D& root) {
+            auto* ice = root.make<StaticBody>("Ice");
+            ice->add_shape(PhysicsShape::box({20, 0.5f, 20}), at({0, -0.25f, 0}), "IceShape");
+            root.make<Walker>("Walker")->set_position({0, 2, 0});
+        });
+        auto* shape = s.find<CollisionShape>("IceShape");
+        auto* w = s.find<Walker>("Walker");
+        PhysicsWorld& world = s.world();
+        const RayQuery down{{3, 5, 3}, {3, -5, 3}};
+        s.run_ticks(60, fps);
+        EXPECT_TRUE(w->is_on_floor());
+        EXPECT_TRUE(world.intersect_ray(down));
 
-    shape->set_disabled(true);
-    EXPECT_FALSE(world.intersect_ray(down));
-    EXPECT_EQ(s.find<StaticBody>("Ice")->active_shape_count(), 0);
-    s.run_ticks(30, 60);
-    EXPECT_LT(w->global_position().y, -1.0f);  // through the sea
+        shape->set_disabled(true);
+        EXPECT_FALSE(world.intersect_ray(down));
+        EXPECT_EQ(s.find<StaticBody>("Ice")->active_shape_count(), 0);
+        s.run_ticks(30, fps);
+        EXPECT_LT(w->global_position().y, -1.0f);  // through the sea
 
-    shape->set_disabled(false);
-    EXPECT_TRUE(world.intersect_ray(down));
-    w->teleport({0, 2, 0});
-    w->velocity = glm::vec3(0.0f);
-    s.run_ticks(60, 60);
-    EXPECT_TRUE(w->is_on_floor());
-    EXPECT_NEAR(w->global_position().y, 0.0f, 0.02f);
+        shape->set_disabled(false);
+        EXPECT_TRUE(world.intersect_ray(down));
+        w->teleport({0, 2, 0});
+        w->velocity = glm::vec3(0.0f);
+        s.run_ticks(60, fps);
+        EXPECT_TRUE(w->is_on_floor());
+        EXPECT_NEAR(w->global_position().y, 0.0f, 0.02f);
+    }
 }
 
 TEST(WorldQuery, BodiesFollowTheirNodeScaleAndParents) {

@@ -233,7 +233,10 @@ TEST(SettingsPanel, WindowModeKeysWorkEverywhereAndThePanelFollows) {
     Panel p;
     p.enter(Where::OVERWORLD);
     p.panel->open();
-    p.h.tap_key("F11");
+    p.h.key("F11", true);
+    p.h.step(1);
+    p.h.key_repeat("F11");  // held: the system repeats it, the mode stays switched once
+    p.h.key("F11", false);
     p.h.step(1);
     EXPECT_TRUE(p.h.app().is_fullscreen());
     EXPECT_EQ(p.saved()["fullscreen"], true);
