@@ -17,7 +17,7 @@ float hash12(vec2 p) {
     return fract((p3.x + p3.y) * p3.z);
 }
 
-float noise2(vec2 x) {
+float value_noise2(vec2 x) {
     vec2 i = floor(x);
     vec2 f = fract(x);
     f = f * f * (3.0 - 2.0 * f);
@@ -72,7 +72,7 @@ void main() {
                   + 0.6 * needle_family(u * 2.0, v * 1.3, 41.0, around * 2.0);
 
     // The front: long needles reach further than the mass of the ice.
-    float mass = noise2(px / (m * 0.11)) * 0.6 + noise2(px / (m * 0.04) + 7.3) * 0.4;
+    float mass = value_noise2(px / (m * 0.11)) * 0.6 + value_noise2(px / (m * 0.04) + 7.3) * 0.4;
     // Grows slowly at first: a little cold barely rims the window.
     float reach = pow(fr, 1.35) * m * 0.22 * (0.55 + 0.7 * mass + 0.3 * needles);
     float depth = reach - e;
@@ -81,7 +81,7 @@ void main() {
     float rim = exp(-abs(depth) / 3.5) * ice;
 
     // Frosted-glass grain inside the ice.
-    float grain = noise2(px * 0.45) * 0.5 + noise2(px * 0.12 + 3.0) * 0.5;
+    float grain = value_noise2(px * 0.45) * 0.5 + value_noise2(px * 0.12 + 3.0) * 0.5;
 
     // Glints: a few cells hold a tiny four-pointed star that twinkles.
     vec2 gid = floor(px / 22.0);

@@ -28,7 +28,7 @@ float hash11(float p) {
     return fract(p);
 }
 
-float noise3(vec3 x) {
+float value_noise3(vec3 x) {
     vec3 i = floor(x);
     vec3 f = fract(x);
     f = f * f * (3.0 - 2.0 * f);
@@ -53,7 +53,7 @@ float fbm3(vec3 p) {
     float sum = 0.0;
     float amp = 0.5;
     for (int i = 0; i < 3; ++i) {
-        sum += amp * noise3(p);
+        sum += amp * value_noise3(p);
         p = p * 2.07 + vec3(1.7, 9.2, 3.1);
         amp *= 0.5;
     }
@@ -141,7 +141,7 @@ void main() {
         const vec3 TURB = vec3(2.6, 7.0, 2.6);
         const vec3 STREAK = vec3(3.0, 46.0, 3.0);
         float turb = mix(fbm3(s1 * TURB + so), fbm3(s0 * TURB + so), w0);
-        float streaks = mix(noise3(s1 * STREAK + so), noise3(s0 * STREAK + so), w0);
+        float streaks = mix(value_noise3(s1 * STREAK + so), value_noise3(s0 * STREAK + so), w0);
         float v = lat * 5.0 + (turb - 0.5) * 0.6;
         float bands = sin(v * 3.0 + seed) * 0.5 + sin(v * 7.1 + seed * 1.7) * 0.32 + sin(v * 12.7 + 2.0) * 0.18;
         vec3 surf = mix(band_a, band_b, smoothstep(-0.65, 0.65, bands));
@@ -157,7 +157,7 @@ void main() {
         vec3 sp = spin_y(b, base + 0.025 * sin(storm_lat * 9.0 + seed) * TIME);
         vec3 dv = sp - sc;
         float sd = length(vec2(length(dv.xz) * 0.55, dv.y)) / 0.12;
-        float swirl = noise3(vec3(atan(dv.y, length(dv.xz) + 0.0001) * 1.5 + sd * 3.0, sd, seed));
+        float swirl = value_noise3(vec3(atan(dv.y, length(dv.xz) + 0.0001) * 1.5 + sd * 3.0, sd, seed));
         float storm = (1.0 - smoothstep(0.6, 1.0, sd)) * step(0.0, dot(sp, sc));
         vec3 storm_col = mix(band_b * 1.2, vec3(1.0, 0.72, 0.82), 0.35) * (0.85 + 0.3 * swirl);
         surf = mix(surf, band_a * 0.8, (smoothstep(0.75, 1.0, sd) - smoothstep(1.0, 1.25, sd)) * 0.5 * step(0.0, dot(sp, sc)));

@@ -23,7 +23,7 @@ float hash13(vec3 p) {
     return fract((p.x + p.y) * p.z);
 }
 
-float noise3(vec3 x) {
+float value_noise3(vec3 x) {
     vec3 i = floor(x);
     vec3 f = fract(x);
     f = f * f * (3.0 - 2.0 * f);
@@ -45,7 +45,7 @@ float fbm5(vec3 p) {
     float sum = 0.0;
     float amp = 0.5;
     for (int i = 0; i < 5; ++i) {
-        sum += amp * noise3(p);
+        sum += amp * value_noise3(p);
         p = OCTAVE * p * 2.03;
         amp *= 0.5;
     }
@@ -56,7 +56,7 @@ float fbm4(vec3 p) {
     float sum = 0.0;
     float amp = 0.5;
     for (int i = 0; i < 4; ++i) {
-        sum += amp * noise3(p);
+        sum += amp * value_noise3(p);
         p = OCTAVE * p * 2.11;
         amp *= 0.5;
     }
@@ -100,9 +100,9 @@ void main() {
         vec3 s = spin_y(b, spin);
         vec3 so = vec3(seed * 1.731, seed * -0.917, seed * 1.303);
 
-        float warp = noise3(s * 1.4 + so.zxy);
+        float warp = value_noise3(s * 1.4 + so.zxy);
         float h = fbm5(s * 1.75 + so + vec3(warp * 0.9));
-        float detail = noise3(s * 14.0 + so);
+        float detail = value_noise3(s * 14.0 + so);
         const float SEA = 0.53;
         float land = smoothstep(SEA - 0.004, SEA + 0.012, h);
         float depth = smoothstep(SEA - 0.2, SEA, h);
@@ -116,16 +116,16 @@ void main() {
         // Ice: caps grow from the poles and the land goes white first.
         float lat = abs(s.y);
         float line = 1.0 - fr * 1.32;
-        float edge_noise = (noise3(s * 5.0 + so) - 0.5) * 0.32 + (h - 0.5) * 0.35 + land * 0.09;
+        float edge_noise = (value_noise3(s * 5.0 + so) - 0.5) * 0.32 + (h - 0.5) * 0.35 + land * 0.09;
         float ice = smoothstep(line - 0.035, line + 0.035, lat + edge_noise);
-        float ridge = 1.0 - abs(noise3(s * 9.0 - so) * 2.0 - 1.0);
+        float ridge = 1.0 - abs(value_noise3(s * 9.0 - so) * 2.0 - 1.0);
         vec3 ice_col = mix(vec3(0.6, 0.75, 0.93), vec3(0.93, 0.97, 1.0), smoothstep(0.3, 0.7, h) * 0.6 + 0.4 * detail);
         ice_col -= vec3(0.09, 0.05, 0.0) * pow(ridge, 20.0);
         surf = mix(surf, ice_col, ice);
 
         // Clouds drift a little faster than the ground; a frozen world has fewer of them.
         vec3 cs = spin_y(b, spin * 1.3 + 0.7);
-        float cw = noise3(cs * 2.2 - so);
+        float cw = value_noise3(cs * 2.2 - so);
         float cl = fbm4(cs * vec3(2.4, 4.6, 2.4) + so.yzx + vec3(cw * 1.3, 0.0, 0.0));
         float cloud = smoothstep(0.5, 0.72, cl) * 0.9 * (1.0 - 0.55 * fr);
 

@@ -22,7 +22,7 @@ float hash11(float p) {
     return fract(p);
 }
 
-float noise3(vec3 x) {
+float value_noise3(vec3 x) {
     vec3 i = floor(x);
     vec3 f = fract(x);
     f = f * f * (3.0 - 2.0 * f);
@@ -101,8 +101,8 @@ void main() {
         vec3 so = vec3(seed * 3.1, seed * -1.7, seed * 2.3);
         float g = granules(s * 20.0 + so);
         float cells = 1.0 - smoothstep(0.15, 0.85, g);
-        float boil = noise3(s * 3.0 + so + vec3(0.0, 0.0, TIME * 0.12));
-        float spot_n = noise3(s * 6.5 - so) * smoothstep(0.35, 0.65, noise3(s * 1.3 + so));
+        float boil = value_noise3(s * 3.0 + so + vec3(0.0, 0.0, TIME * 0.12));
+        float spot_n = value_noise3(s * 6.5 - so) * smoothstep(0.35, 0.65, value_noise3(s * 1.3 + so));
         float spots = smoothstep(0.82, 0.9, spot_n);
         float penumbra = smoothstep(0.72, 0.86, spot_n);
 

@@ -24,6 +24,8 @@ PACKAGES=(
   libegl-mesa0 libgl1-mesa-dri
   # validators for the installed desktop entry and AppStream metainfo
   desktop-file-utils appstream
+  # the reference GLSL compiler: every shipped shader must pass it (desktop and ES)
+  glslang-tools
 )
 
 missing=()
