@@ -260,7 +260,8 @@ void AstrolabeUI::_refresh_lines() {
                                                      : "THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
     } else if (burn_is_aligned(dv)) {
         _corridor_hint->set_color(CORRIDOR);
-        _corridor_hint->set_text("AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH");
+        _corridor_hint->set_text(can_afford() ? "AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH"
+                                              : "AIM INSIDE THE GREEN CORRIDOR \u2014 NO FUEL FOR A BURN YET");
     } else {
         _corridor_hint->set_color(WARNING);
         _corridor_hint->set_text("AIM OUTSIDE THE GREEN CORRIDOR \u2014 THIS BURN WOULD BE MISALIGNED");
