@@ -101,8 +101,6 @@ void MainGameController::_add_terrain() {
 // The plants come with the flora spawner; it plants on _terrain.
 void MainGameController::_add_flora() {}
 
-void MainGameController::_add_course() {}
-
 void MainGameController::_add_cores() {}
 
 void MainGameController::_add_thruster() {}

@@ -39,6 +39,8 @@
 #include "game/flight/OrbitalSim.h"
 #include "game/overworld/SliceRoles.h"
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 #include <memory>
 
@@ -51,6 +53,17 @@ namespace kel::game {
 class PauseMenu;
 class SettingsPanel;
 class TerrainGenerator;
+
+/// One solid block of the course: a static collision box with a box mesh of the same size,
+/// drawn with shaders/jungle_rock. `moss` and `darken` < 0 leave the shader's own values.
+struct CourseBlock {
+    const char* name;
+    glm::vec3 centre;  ///< metres
+    glm::vec3 size;    ///< full extents, metres
+    glm::vec3 color;   ///< "base_color", linear RGB
+    float moss = -1.0f;
+    float darken = -1.0f;
+};
 
 class MainGameController : public Node, public WorldReadyRole {
 public:
@@ -65,6 +78,21 @@ public:
     static constexpr glm::dvec2 PLANET_START{0.0, 0.0};
     static constexpr glm::dvec2 PLANET_VELOCITY{34.0, 8.0};
     static constexpr glm::dvec2 NEW_HEARTH{2400.0, -600.0};  ///< the destination
+
+    // ---- the course (level metres, +Y up; from the pad at the origin toward -Z) ----
+    static constexpr glm::vec3 RIDGE_COLOR{0.3f, 0.27f, 0.26f};
+    static constexpr CourseBlock PAD{"LaunchPad", {0.0f, -0.05f, 0.0f}, {12.0f, 0.15f, 12.0f}, {0.26f, 0.28f, 0.35f}, 0.0f, 1.0f};
+    static constexpr CourseBlock JUMP_ROCK{"JumpRock", {0.0f, 0.4f, -10.0f}, {5.0f, 1.6f, 3.6f}, {0.36f, 0.31f, 0.27f}};
+    static constexpr CourseBlock COMPANION_STONE{"CompanionStone", {-4.4f, 0.25f, -9.0f}, {2.0f, 0.9f, 1.8f},
+                                                 {0.33f, 0.29f, 0.26f}};
+    /// One wall from x = -22 to 22, higher than a jump rises.
+    static constexpr CourseBlock RIDGE[3] = {
+        {"Ridge_Left", {-14.5f, 2.8f, -25.4f}, {15.0f, 5.6f, 3.4f}, RIDGE_COLOR},
+        {"Ridge_Middle", {0.0f, 3.2f, -26.0f}, {14.0f, 6.4f, 3.0f}, RIDGE_COLOR * 0.92f},
+        {"Ridge_Right", {14.5f, 2.6f, -26.7f}, {15.0f, 5.2f, 3.6f}, RIDGE_COLOR * 0.96f},
+    };
+    static constexpr glm::vec3 WAYMARK_JUMP{0.0f, 1.2f, -16.0f};
+    static constexpr glm::vec3 WAYMARK_GAP_FAR{0.0f, 1.2f, -38.0f};
 
     /// Builders of the self-check and the autopilot, set once at start-up by the game
     /// (the slice cannot name them). Empty: the switch is warned about and ignored.
@@ -102,6 +130,10 @@ private:
     void _add_terrain();
     void _add_flora();
     void _add_course();
+    Node* _add_block(const CourseBlock& block);
+    void _add_pad_rim();
+    Node* _add_marker(const char* name, glm::vec3 at);
+    void _add_anchors();
     void _add_cores();
     void _add_thruster();
     void _add_umbra();

@@ -1,6 +1,7 @@
-// TerrainGenerator ("TerrainGenerator"): the overworld's generated ground as a node. It
-// samples the height field once, on creation, and afterwards answers height and biome
-// queries in constant time.
+// TerrainGenerator ("TerrainGenerator"): the overworld's generated ground as a node. On
+// creation it samples the height field once and builds its collision "TerrainCollision",
+// a static height-field body lying exactly on the sampled grid; afterwards it answers
+// height and biome queries in constant time.
 #pragma once
 
 #include "engine/scene3d/Node3D.h"
@@ -8,13 +9,17 @@
 
 #include <memory>
 
+namespace kel {
+class StaticBody;
+}
+
 namespace kel::game {
 
 class TerrainGenerator : public Node3D {
 public:
     static constexpr const char* NAME = "TerrainGenerator";
 
-    /// Samples the field at once (a few milliseconds).
+    /// Samples the field and builds the collision at once (a few milliseconds).
     TerrainGenerator();
     ~TerrainGenerator() override;
 
@@ -24,9 +29,11 @@ public:
     static double smoothstep_ee(double a, double b, double x) { return TerrainField::smoothstep_ee(a, b, x); }
 
     const TerrainField& field() const { return *_field; }
+    StaticBody* collision() const { return _collision; }
 
 private:
     std::unique_ptr<TerrainField> _field;
+    StaticBody* _collision = nullptr;
 };
 
 } // namespace kel::game

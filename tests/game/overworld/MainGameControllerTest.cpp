@@ -4,6 +4,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/App.h"
 #include "engine/scene3d/Node3D.h"
 #include "engine/ui/Button.h"
@@ -303,4 +304,41 @@ TEST(MainGameController, DriversAttachAfterTheHandOverAndGatesWin) {
         EXPECT_EQ(mode_when_made, Mode::OVERWORLD);
         EXPECT_EQ(s.count_named("TestDriver") + s.count_named("DemoDriver"), 1);
     }
+}
+
+TEST(MainGameController, CourseStandsWhereTheTablesPutIt) {
+    Slice s;
+    s.enter();
+    auto at = [&](const char* name) {
+        auto* n = s.h.find<kel::Node3D>(name);
+        EXPECT_NE(n, nullptr) << name;
+        return n ? n->global_position() : glm::vec3(1e9f);
+    };
+    // The course's pieces, in the order it is walked.
+    std::vector<std::string> order;
+    for (const auto& c : s.h.find("Overworld3D")->children()) order.push_back(c->name());
+    const std::vector<std::string> course = {"LaunchPad",  "PadRim",       "JumpRock",    "CompanionStone", "Waymark_Jump",
+                                             "Ridge_Left", "Ridge_Middle", "Ridge_Right", "Waymark_GapFar"};
+    auto first = std::find(order.begin(), order.end(), course.front());
+    ASSERT_NE(first, order.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + long(course.size())), course);
+
+    EXPECT_EQ(at("Waymark_Jump").z, at("JumpRock").z - 6.0f) << "6 m beyond the rock";
+    EXPECT_EQ(at("Waymark_GapFar").z, at("Ridge_Middle").z - 12.0f) << "12 m beyond the ridge's middle";
+
+    kel::PhysicsWorld& world = kel::PhysicsWorld::of(s.h.tree());
+    auto top_at = [&](float x, float z) {
+        kel::RayHit hit = world.intersect_ray({{x, 30.0f, z}, {x, -30.0f, z}});
+        return hit ? hit.point.y : -1e9f;
+    };
+    EXPECT_NEAR(top_at(4.0f, 4.0f), 0.025f, 1e-4f) << "the pad's top";
+    EXPECT_NEAR(top_at(1.0f, -10.0f), 1.2f, 1e-4f) << "the rock's top is within a jump";
+    // The ridge is one wall from x = -22 to 22, everywhere higher than a jump rises (1.84 m).
+    for (float x = -21.9f; x <= 21.9f; x += 0.5f) {
+        kel::RayHit wall = world.intersect_ray({{x, 1.5f, -18.0f}, {x, 1.5f, -34.0f}});
+        ASSERT_TRUE(wall) << x;
+        EXPECT_GE(top_at(x, wall.point.z - 0.05f), 5.2f - 1e-4f) << x;
+    }
+    EXPECT_FALSE(world.intersect_ray({{-22.5f, 1.5f, -18.0f}, {-22.5f, 1.5f, -34.0f}})) << "and ends there";
+    EXPECT_NEAR(top_at(0.0f, 0.0f), 0.025f, 1e-4f) << "the rim draws only";
 }
