@@ -96,29 +96,49 @@ void Node3D::_tick_capture() {
 
 bool Node3D::_tick_blending() const {
     const SceneTree* t = tree();
-    return t && _from_tick != UINT64_MAX && _from_tick + 1 == t->physics_frame() && !t->in_physics();
+    return t && _from_tick != UINT64_MAX && _from_tick + 1 == t->physics_frame();
 }
 
-bool Node3D::_chain_blending() const {
-    for (const Node3D* n = this; n; n = n->_parent_3d())
-        if (n->_tick_blending()) return true;
-    return false;
+void Node3D::reset_physics_interpolation() {
+    _from_tick = UINT64_MAX;
+    _drop_render_cache();
 }
 
-void Node3D::reset_physics_interpolation() { _from_tick = UINT64_MAX; }
+void Node3D::_drop_render_cache() {
+    _render_frame = UINT64_MAX;
+    for (const auto& c : children())
+        if (auto* n3 = dynamic_cast<Node3D*>(c.get()); n3 && !n3->_top_level) n3->_drop_render_cache();
+}
 
 Transform3D Node3D::render_transform() const {
-    if (!_chain_blending()) return global_transform();
-    Transform3D local = transform();
-    if (_tick_blending()) {
-        glm::mat3 from_basis = euler_yxz(_from_rotation);
-        from_basis[0] *= _from_scale.x;
-        from_basis[1] *= _from_scale.y;
-        from_basis[2] *= _from_scale.z;
-        local = Transform3D::interpolate({from_basis, _from_position}, local, float(tree()->physics_fraction()));
-    }
+    const SceneTree* t = tree();
+    if (!t || t->in_physics()) return global_transform();
+    if (_render_frame == t->frame() && _render_tick == t->physics_frame() && _render_fraction == t->physics_fraction())
+        return _render;
     const Node3D* p = _parent_3d();
-    return p ? p->render_transform() * local : local;
+    const bool parent_blended = p && (p->render_transform(), p->_render_blended);
+    const bool own = _tick_blending();
+    if (!own && !parent_blended) {
+        _render = global_transform();
+    } else {
+        Transform3D local = transform();
+        const float f = float(t->physics_fraction());
+        if (own && _from_rotation == _rotation && _from_scale == _scale) {
+            local.origin = glm::mix(_from_position, _position, f);  // moved without turning: the common case
+        } else if (own) {
+            glm::mat3 from_basis = euler_yxz(_from_rotation);
+            from_basis[0] *= _from_scale.x;
+            from_basis[1] *= _from_scale.y;
+            from_basis[2] *= _from_scale.z;
+            local = Transform3D::interpolate({from_basis, _from_position}, local, f);
+        }
+        _render = p ? p->_render * local : local;
+    }
+    _render_blended = own || parent_blended;
+    _render_frame = t->frame();
+    _render_tick = t->physics_frame();
+    _render_fraction = t->physics_fraction();
+    return _render;
 }
 
 void Node3D::_rotate_local_axis(glm::vec3 axis, float radians, bool parent_space) {
@@ -190,6 +210,7 @@ void Node3D::enter_tree() { _mark_dirty(); }
 
 void Node3D::_mark_dirty() {
     _global_dirty = true;
+    _render_frame = UINT64_MAX;
     transform_changed();
     for (const auto& c : children()) {
         auto* n3 = dynamic_cast<Node3D*>(c.get());

@@ -103,7 +103,6 @@ private:
     // Tick interpolation: the local placement as the running tick found it.
     void _tick_capture();
     bool _tick_blending() const;
-    bool _chain_blending() const;
 
     glm::vec3 _position{0.0f};
     glm::vec3 _rotation{0.0f};  // radians, YXZ
@@ -114,6 +113,12 @@ private:
     mutable Transform3D _global;
     glm::vec3 _from_position{0.0f}, _from_rotation{0.0f}, _from_scale{1.0f};  // start of the blend
     std::uint64_t _from_tick = UINT64_MAX;  // the tick that moved the node last
+    // render_transform() of this frame, so a subtree is blended once, not once per descendant.
+    mutable Transform3D _render;
+    mutable std::uint64_t _render_frame = UINT64_MAX, _render_tick = 0;
+    mutable double _render_fraction = 0.0;
+    mutable bool _render_blended = false;  // _render differs from the global transform
+    void _drop_render_cache();
 };
 
 } // namespace kel
