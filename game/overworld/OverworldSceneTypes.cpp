@@ -1,7 +1,9 @@
 #include "game/overworld/OverworldSceneTypes.h"
 
 #include "engine/core/SceneLoader.h"
+#include "engine/scene3d/Scene3DLoader.h"
 #include "game/overworld/AudioDirector.h"
+#include "game/overworld/CoreRunner.h"
 
 namespace kel::game {
 
@@ -11,6 +13,14 @@ void register_overworld_scene_types() {
     done = true;
     SceneLoader::register_type("AudioDirector",
                                [](const nlohmann::json&) -> std::unique_ptr<Node> { return std::make_unique<AudioDirector>(); });
+    // The runner's place and facing, and any tunables the level overrides ("tunables": {...}).
+    SceneLoader::register_type("CoreRunner", [](const nlohmann::json& d) -> std::unique_ptr<Node> {
+        auto runner = std::make_unique<CoreRunner>();
+        apply_node3d_keys(*runner, d);
+        if (d.is_object())
+            if (auto it = d.find("tunables"); it != d.end()) runner->tune.apply(*it);
+        return runner;
+    });
 }
 
 } // namespace kel::game

@@ -7,6 +7,8 @@
 //   ChargeThrusterRole first of "charge_thruster": the pilot flame
 //   EncounterRole      "UmbraEncounter": the freeze's trooper drop and its drain
 //   WorldReadyRole     "MainGameController": the event that starts the slice
+//   HookAnchorRole     any collider the heat-hook may latch onto (the grapple anchors)
+//   PulseTargetRole    members of "umbra_troopers" the thermal pulse defeats
 // (A volatile core's `collected` is CollectedFlag in game/services/WaypointTracker.h.)
 #pragma once
 
@@ -62,6 +64,21 @@ class WorldReadyRole {
 public:
     virtual ~WorldReadyRole() = default;
     virtual Signal<>& world_ready_event() = 0;
+};
+
+/// Offered by a collider the runner's heat-hook may latch onto. Anything else the
+/// hook's ray strikes first (terrain, a rock in front of an anchor) blocks it.
+class HookAnchorRole {
+public:
+    virtual ~HookAnchorRole() = default;
+    virtual bool is_hook_anchor() const = 0;
+};
+
+/// Offered by an Umbra trooper: the runner's thermal pulse reached it.
+class PulseTargetRole {
+public:
+    virtual ~PulseTargetRole() = default;
+    virtual void hit_by_pulse() = 0;
 };
 
 } // namespace kel::game
