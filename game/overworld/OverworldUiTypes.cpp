@@ -3,7 +3,6 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/TimerNode.h"
 #include "engine/ui/UiLoader.h"
-#include "game/overworld/AudioDirector.h"
 #include "game/overworld/KelvarineHUD.h"
 #include "game/overworld/SubtitleDisplay.h"
 
@@ -22,8 +21,6 @@ void register_overworld_ui_types() {
     });
     SceneLoader::register_type("SubtitleDisplay",
                                [](const nlohmann::json&) -> std::unique_ptr<Node> { return std::make_unique<SubtitleDisplay>(); });
-    SceneLoader::register_type("AudioDirector",
-                               [](const nlohmann::json&) -> std::unique_ptr<Node> { return std::make_unique<AudioDirector>(); });
     SceneLoader::register_type("KelvarineHUD",
                                [](const nlohmann::json&) -> std::unique_ptr<Node> { return std::make_unique<KelvarineHUD>(); });
 }

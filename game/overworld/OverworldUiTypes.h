@@ -1,6 +1,7 @@
-// Makes the overworld's prepared-screen types known to the scene loader:
-// "SubtitleDisplay", "KelvarineHUD", the radio script director "AudioDirector"
-// (which the level scene places) and the "Timer" countdown node.
+// Makes the overworld's interface types known to the scene loader:
+// "SubtitleDisplay", "KelvarineHUD" and the "Timer" countdown node. (The level
+// scene's own types, the radio script director among them, are registered by
+// register_overworld_scene_types.)
 #pragma once
 
 namespace kel::game {
