@@ -125,7 +125,7 @@ public:
     /// The end-of-tick trigger pass.
     void _step(double dt);
     bool _in_trigger_pass() const { return _in_pass; }
-    /// Objects entering a monitoring area's overlap set this pass.
+    /// The bodies an area overlaps now (by its mask; static ones only when it asks).
     std::vector<CollisionObject*> _overlaps_of(TriggerArea* area);
 
     /// One object a probe overlaps: its deepest point's push-out direction and depth.
