@@ -11,6 +11,7 @@
 #include "game/menus/SettingsPanel.h"
 #include "game/overworld/AstrolabeUI.h"
 #include "game/overworld/AudioIntegrator.h"
+#include "game/overworld/ContinentalThruster.h"
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/DeathOverlay.h"
 #include "game/overworld/KelvarineHUD.h"
@@ -18,6 +19,7 @@
 #include "game/overworld/PauseMenu.h"
 #include "game/overworld/TerrainGenerator.h"
 #include "game/overworld/TutorialSequence.h"
+#include "game/overworld/VolatileCorePickup.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -101,9 +103,15 @@ void MainGameController::_add_terrain() {
 // The plants come with the flora spawner; it plants on _terrain.
 void MainGameController::_add_flora() {}
 
-void MainGameController::_add_cores() {}
+void MainGameController::_add_cores() {
+    for (int i = 0; i < 5; ++i) {
+        auto core = std::make_unique<VolatileCorePickup>("Core_" + std::to_string(i));
+        core->set_position(CORES[i]);
+        _add_part(_level, std::move(core));
+    }
+}
 
-void MainGameController::_add_thruster() {}
+void MainGameController::_add_thruster() { _add_part(_level, ContinentalThruster::build_main(THRUSTER_ORIGIN)); }
 
 void MainGameController::_add_umbra() {}
 

@@ -93,6 +93,17 @@ public:
     };
     static constexpr glm::vec3 WAYMARK_JUMP{0.0f, 1.2f, -16.0f};
     static constexpr glm::vec3 WAYMARK_GAP_FAR{0.0f, 1.2f, -38.0f};
+    /// The grapple anchors: before the ridge, high above its far side, behind it.
+    struct AnchorSpot {
+        const char* name;
+        glm::vec3 at;  ///< metres
+    };
+    static constexpr AnchorSpot ANCHORS[3] = {
+        {"Anchor_Near", {-6.0f, 4.6f, -23.0f}}, {"Anchor_Mid", {0.0f, 16.0f, -28.0f}}, {"Anchor_Far", {6.0f, 4.9f, -29.0f}}};
+    /// "Core_0" .. "Core_4", in this order.
+    static constexpr glm::vec3 CORES[5] = {
+        {-6.0f, 1.0f, -44.0f}, {0.0f, 1.0f, -47.0f}, {6.0f, 1.0f, -44.0f}, {-12.0f, 1.0f, -50.0f}, {12.0f, 1.0f, -50.0f}};
+    static constexpr glm::vec3 THRUSTER_ORIGIN{0.0f, 0.0f, -66.0f};  ///< on the ground
 
     /// Builders of the self-check and the autopilot, set once at start-up by the game
     /// (the slice cannot name them). Empty: the switch is warned about and ignored.

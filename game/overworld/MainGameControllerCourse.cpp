@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/StaticBody.h"
 #include "engine/scene3d/Node3D.h"
+#include "game/overworld/GrappleAnchor.h"
 
 namespace kel::game {
 
@@ -38,7 +39,12 @@ Node* MainGameController::_add_marker(const char* name, glm::vec3 at) {
     return _add_part(_level, std::move(marker));
 }
 
-// The grapple anchors come with their behaviour, between the ridge and the far marker.
-void MainGameController::_add_anchors() {}
+void MainGameController::_add_anchors() {
+    for (const AnchorSpot& spot : ANCHORS) {
+        auto anchor = std::make_unique<GrappleAnchor>(spot.name);
+        anchor->set_position(spot.at);
+        _add_part(_level, std::move(anchor));
+    }
+}
 
 } // namespace kel::game

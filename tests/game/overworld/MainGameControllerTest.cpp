@@ -317,8 +317,9 @@ TEST(MainGameController, CourseStandsWhereTheTablesPutIt) {
     // The course's pieces, in the order it is walked.
     std::vector<std::string> order;
     for (const auto& c : s.h.find("Overworld3D")->children()) order.push_back(c->name());
-    const std::vector<std::string> course = {"LaunchPad",  "PadRim",       "JumpRock",    "CompanionStone", "Waymark_Jump",
-                                             "Ridge_Left", "Ridge_Middle", "Ridge_Right", "Waymark_GapFar"};
+    const std::vector<std::string> course = {"LaunchPad",    "PadRim",      "JumpRock",    "CompanionStone",
+                                             "Waymark_Jump", "Ridge_Left",  "Ridge_Middle", "Ridge_Right",
+                                             "Anchor_Near",  "Anchor_Mid",  "Anchor_Far",  "Waymark_GapFar"};
     auto first = std::find(order.begin(), order.end(), course.front());
     ASSERT_NE(first, order.end());
     EXPECT_EQ(std::vector<std::string>(first, first + long(course.size())), course);
