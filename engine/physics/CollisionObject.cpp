@@ -73,7 +73,7 @@ const HeightField* CollisionObject::_plain_height_field(glm::vec3* origin) const
     if (!_height_field || !_added) return nullptr;
     const Transform3D& g = global_transform();
     if (!is_identity(g.basis)) return nullptr;
-    if (origin) *origin = g.origin + _shape_offset.origin;
+    if (origin) *origin = g.origin + _grid_offset;
     return _height_field.get();
 }
 
@@ -88,11 +88,13 @@ void CollisionObject::_rebuild() {
     _shapes.clear();
     _height_field.reset();
     _shape_offset = Transform3D();
+    _grid_offset = glm::vec3(0.0f);
 
     struct Part {
         Transform3D local;
         const PhysicsShape* desc;
         std::unique_ptr<btCollisionShape> shape;
+        glm::vec3 centring{0.0f};  // Bullet's shift of a grid to the middle of its heights
     };
     std::vector<Part> parts;
     for (const auto& c : children()) {
@@ -106,12 +108,14 @@ void CollisionObject::_rebuild() {
             shape->setLocalScaling(shape->getLocalScaling() * to_bt(local_scale));
             local.basis = local.orthonormal_basis();
         }
+        glm::vec3 centring(0.0f);
         if (cs->shape().type == ShapeType::HEIGHT_FIELD) {
             // Bullet centres a grid on the middle of its height range.
             const HeightField& f = *cs->shape().height_field;
-            local.origin += local.basis * glm::vec3(0.0f, 0.5f * (f.min_height() + f.max_height()), 0.0f);
+            centring = local.basis * glm::vec3(0.0f, 0.5f * (f.min_height() + f.max_height()), 0.0f);
+            local.origin += centring;
         }
-        parts.push_back({local, &cs->shape(), std::move(shape)});
+        parts.push_back({local, &cs->shape(), std::move(shape), centring});
     }
     _active_shapes = int(parts.size());
     if (parts.empty()) {
@@ -127,7 +131,11 @@ void CollisionObject::_rebuild() {
         // One shape: placed by offsetting the object, no compound in between.
         _shape_offset.origin = parts[0].local.origin * scale;
         if (!unscaled) parts[0].shape->setLocalScaling(parts[0].shape->getLocalScaling() * to_bt(scale));
-        if (parts[0].desc->type == ShapeType::HEIGHT_FIELD && unscaled) _height_field = parts[0].desc->height_field;
+        if (parts[0].desc->type == ShapeType::HEIGHT_FIELD && unscaled) {
+            // Closed-form queries read the grid in its own frame, without Bullet's shift.
+            _height_field = parts[0].desc->height_field;
+            _grid_offset = parts[0].local.origin - parts[0].centring;
+        }
         root = parts[0].shape.get();
         _shapes.push_back(std::move(parts[0].shape));
     } else {

@@ -109,6 +109,7 @@ private:
     std::vector<std::unique_ptr<btCollisionShape>> _shapes;  // children's shapes, then the compound
     std::shared_ptr<const HeightField> _height_field;        // the plain grid, if any
     Transform3D _shape_offset;  // the one shape's place when there is no compound
+    glm::vec3 _grid_offset{0.0f};  // the plain grid's own origin in the object's frame
     glm::vec3 _applied_scale{1.0f};
     int _active_shapes = 0;
     bool _added = false;

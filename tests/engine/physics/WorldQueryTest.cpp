@@ -167,43 +167,56 @@ TEST(WorldQuery, BodiesFollowTheirNodeScaleAndParents) {
     EXPECT_EQ(ray_x(20).collider, s.find<StaticBody>("Two"));
 }
 
+// The course's hills alone, and with a deep drop-off round the edge like the overworld's:
+// Bullet centres a grid on the middle of its heights, which is then far from zero.
+std::vector<std::shared_ptr<HeightField>> grids_to_compare() {
+    auto hills = course_field();
+    std::vector<float> h = hills->heights();
+    for (int iz = 0; iz < hills->rows(); ++iz)
+        for (int ix = 0; ix < hills->columns(); ++ix)
+            if (std::min({ix, iz, hills->columns() - 1 - ix, hills->rows() - 1 - iz}) < 8) h[size_t(iz * hills->columns() + ix)] = -18.0f;
+    return {hills, std::make_shared<HeightField>(hills->columns(), hills->rows(), hills->spacing(), std::move(h))};
+}
+
 TEST(WorldQuery, ClosedFormHeightFieldAgreesWithBullet) {
-    auto field = course_field();
-    PhysicsScene s([&](Node3D& root) {
-        auto* t = root.make<StaticBody>("Terrain");
-        t->set_position({3, -2, 5});  // placed anywhere without a turn
-        t->add_shape(PhysicsShape::heights(field));
-    });
-    PhysicsWorld& w = s.world();
-    // Rays straight down give the surface the grid describes.
-    for (glm::vec2 p : {glm::vec2(0.2f, 0.3f), glm::vec2(40.3f, 20.2f), glm::vec2(-66.6f, 71.1f), glm::vec2(88.7f, -12.6f)}) {
-        RayHit h = w.intersect_ray({{p.x + 3, 50, p.y + 5}, {p.x + 3, -50, p.y + 5}});
-        ASSERT_TRUE(h);
-        EXPECT_NEAR(h.point.y, field->surface_height(p.x, p.y) - 2.0f, 1e-3f) << p.x << "," << p.y;
-        const glm::vec3 n = field->surface_normal(p.x, p.y);
-        EXPECT_GT(glm::dot(h.normal, n), 0.9999f);
+    for (const auto& field : grids_to_compare()) {
+        SCOPED_TRACE(field->min_height());
+        PhysicsScene s([&](Node3D& root) {
+            auto* t = root.make<StaticBody>("Terrain");
+            t->set_position({3, -2, 5});  // placed anywhere without a turn
+            t->add_shape(PhysicsShape::heights(field));
+        });
+        PhysicsWorld& w = s.world();
+        // Rays straight down give the surface the grid describes.
+        for (glm::vec2 p : {glm::vec2(0.2f, 0.3f), glm::vec2(40.3f, 20.2f), glm::vec2(-66.6f, 71.1f), glm::vec2(88.7f, -12.6f)}) {
+            RayHit h = w.intersect_ray({{p.x + 3, 50, p.y + 5}, {p.x + 3, -50, p.y + 5}});
+            ASSERT_TRUE(h);
+            EXPECT_NEAR(h.point.y, field->surface_height(p.x, p.y) - 2.0f, 1e-3f) << p.x << "," << p.y;
+            const glm::vec3 n = field->surface_normal(p.x, p.y);
+            EXPECT_GT(glm::dot(h.normal, n), 0.9999f);
+        }
+        // Capsule sweeps in many directions touch at the same fraction either way.
+        Rng rng(7);
+        int hits = 0;
+        for (int i = 0; i < 300; ++i) {
+            CapsuleSweep sw;
+            sw.center = {float(rng.randf_range(-80, 80)) + 3, float(rng.randf_range(-1, 6)), float(rng.randf_range(-80, 80)) + 5};
+            sw.motion = {float(rng.randf_range(-2, 2)), float(rng.randf_range(-4, 1)), float(rng.randf_range(-2, 2))};
+            sw.radius = 0.4f;
+            sw.height = 1.8f;
+            const glm::vec3 foot = sw.center - glm::vec3(3, 0.5f - 2.0f, 5);
+            if (foot.y - 0.4f < field->surface_height(foot.x, foot.z)) continue;  // starts inside the ground
+            w.set_height_fields_in_closed_form(true);
+            const SweepHit a = w.sweep_capsule(sw);
+            w.set_height_fields_in_closed_form(false);
+            const SweepHit b = w.sweep_capsule(sw);
+            ASSERT_EQ(bool(a), bool(b)) << "sweep " << i;
+            if (!a) continue;
+            ++hits;
+            const float len = glm::length(sw.motion);
+            EXPECT_NEAR(a.fraction * len, b.fraction * len, 5e-3f) << "sweep " << i;
+            EXPECT_GT(glm::dot(a.normal, b.normal), 0.98f) << "sweep " << i;
+        }
+        EXPECT_GT(hits, 40);
     }
-    // Capsule sweeps in many directions touch at the same fraction either way.
-    Rng rng(7);
-    int hits = 0;
-    for (int i = 0; i < 300; ++i) {
-        CapsuleSweep sw;
-        sw.center = {float(rng.randf_range(-80, 80)) + 3, float(rng.randf_range(-1, 6)), float(rng.randf_range(-80, 80)) + 5};
-        sw.motion = {float(rng.randf_range(-2, 2)), float(rng.randf_range(-4, 1)), float(rng.randf_range(-2, 2))};
-        sw.radius = 0.4f;
-        sw.height = 1.8f;
-        const glm::vec3 foot = sw.center - glm::vec3(3, 0.5f - 2.0f, 5);
-        if (foot.y - 0.4f < field->surface_height(foot.x, foot.z)) continue;  // starts inside the ground
-        w.set_height_fields_in_closed_form(true);
-        const SweepHit a = w.sweep_capsule(sw);
-        w.set_height_fields_in_closed_form(false);
-        const SweepHit b = w.sweep_capsule(sw);
-        ASSERT_EQ(bool(a), bool(b)) << "sweep " << i;
-        if (!a) continue;
-        ++hits;
-        const float len = glm::length(sw.motion);
-        EXPECT_NEAR(a.fraction * len, b.fraction * len, 5e-3f) << "sweep " << i;
-        EXPECT_GT(glm::dot(a.normal, b.normal), 0.98f) << "sweep " << i;
-    }
-    EXPECT_GT(hits, 40);
 }
