@@ -1,11 +1,21 @@
-// The action map and the live input state: named actions bound to keys and
-// mouse buttons, pressed/released/strength, "just pressed" per frame and per
-// fixed tick, forced release, and synthetic events fed back into the same
-// path as real ones. One instance per program (Input::get()).
+// The action map and the live input state: named actions bound to keys, mouse
+// buttons and gamepad buttons and axes, pressed/released/strength, "just pressed"
+// per frame and per fixed tick, forced release, and synthetic events fed back into
+// the same path as real ones. It also knows the gamepads plugged in and which device
+// the player used last, so prompts can name the right key or button (InputPrompt).
+// One instance per program (Input::get()).
+//
+// A stick or trigger bound to an action holds it while deflected past the binding's
+// threshold, with a strength rescaled from there to 1; each time that makes the action
+// go down or up, an ACTION event for it is queued (take_derived) so that nodes see stick
+// presses as events, as they see keys.
 #pragma once
 
+#include "engine/core/Signal.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/InputEvent.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,9 +25,23 @@
 
 namespace kel {
 
+/// The kind of device the player used last.
+enum class InputDevice { KEYBOARD, MOUSE, TOUCH, GAMEPAD };
+
 class Input {
 public:
     static Input& get();
+
+    /// One way to press an action: a key, a mouse button, a pad button, or one direction
+    /// of a pad axis.
+    struct Binding {
+        std::string key;                           ///< SDL key name, or empty
+        MouseButton button = MouseButton::NONE;
+        PadButton pad_button = PadButton::NONE;
+        PadAxis axis = PadAxis::NONE;
+        int direction = 1;                         ///< axis: +1 or -1 (triggers +1)
+        float threshold = 0.0f;                    ///< axis: deflection where the action starts
+    };
 
     // ---- the action map ----------------------------------------------------
     void add_action(const std::string& action);
@@ -25,9 +49,18 @@ public:
     /// Binds an SDL key name ("W", "Space", "Left Shift", "Escape") to an action.
     void bind_key(const std::string& action, const std::string& key);
     void bind_mouse(const std::string& action, MouseButton button);
+    /// Binds a button of any pad.
+    void bind_pad_button(const std::string& action, PadButton button);
+    /// Binds one direction of a stick axis or a trigger of any pad: the action is held
+    /// from `threshold` on, its strength rising from 0 there to 1 at full deflection.
+    void bind_pad_axis(const std::string& action, PadAxis axis, int direction,
+                       float threshold = Gamepad::STICK_DEADZONE);
     std::vector<std::string> keys_for(const std::string& action) const;
-    /// The interface actions (cancel, accept, focus) and the overworld's
-    /// movement and ability actions on the keys the game's prompts name.
+    /// Every binding of an action, in the order they were made (empty if none).
+    const std::vector<Binding>& bindings(const std::string& action) const;
+    /// The interface actions (cancel, accept, pause, focus moves) on keys and pads, and the
+    /// overworld's movement and ability actions on the keys the game's prompts name and on
+    /// the usual pad layout.
     void install_default_actions();
     /// Forgets every action, binding and held state (tests).
     void reset();
@@ -68,6 +101,27 @@ public:
     void set_keyboard_claimed(bool on) { _keyboard_claimed = on; }
     bool is_keyboard_claimed() const { return _keyboard_claimed; }
 
+    /// Stick presses and releases made by the last fed events, as ACTION events already
+    /// applied to the state (the app dispatches them without feeding them again).
+    std::vector<InputEvent> take_derived();
+
+    // ---- gamepads and the device in use --------------------------------------
+    bool is_pad_connected(int pad) const { return _pads.count(pad) != 0; }
+    int pad_count() const { return int(_pads.size()); }
+    PadKind pad_kind(int pad) const;
+    bool is_pad_button_pressed(int pad, PadButton b) const;
+    float pad_axis(int pad, PadAxis axis) const;
+    /// A stick (left or right) of the pad used last, or of the first one plugged in: x right,
+    /// y down, length at most 1; zero without a pad.
+    glm::vec2 pad_stick(bool right) const;
+    /// The device of the player's last real input (keys, the mouse, a touch, a pad);
+    /// synthetic events do not count. Plugging a pad in counts as using it.
+    InputDevice last_device() const { return _device; }
+    /// The family of the pad used last (meaningful while last_device() is GAMEPAD).
+    PadKind last_pad_kind() const;
+    /// Emitted when last_device() or last_pad_kind() changes, for prompts to redo their text.
+    Signal<> device_changed;
+
     // ---- synthetic events and pointer capture --------------------------------
     /// Queues an event that the app delivers like a real one (next delivery round).
     void parse_input_event(InputEvent event) { _synthetic.push_back(std::move(event)); }
@@ -106,21 +160,36 @@ public:
     void end_tick() { _in_tick = false; }
 
 private:
-    struct Binding {
-        std::string key;                        // empty for mouse bindings
-        MouseButton button = MouseButton::NONE;
-    };
     struct State {
         bool pressed = false;
         float strength = 0.0f;
         std::uint64_t press_frame = UINT64_MAX, press_tick = UINT64_MAX;
         std::uint64_t release_frame = UINT64_MAX, release_tick = UINT64_MAX;
-        int holders = 0;  // keys/buttons holding it
+        int holders = 0;              // keys/buttons holding it
+        float held_strength = 0.0f;   // what the holders give (1, or a direct press's strength)
+        bool axis_held = false;       // a stick or trigger holds it
+        float axis_strength = 0.0f;
+    };
+    struct Pad {
+        PadKind kind = PadKind::GENERIC;
+        std::array<float, 7> axes{};  // by PadAxis
+        std::set<int> buttons;        // held PadButtons
     };
     void _set(const std::string& action, bool pressed, float strength, bool from_binding);
+    /// Recomputes pressed and strength from the holders and the axes; stamps the edges.
+    void _settle(State& s);
+    /// Re-reads every action bound to `axis` from all pads; queues their edges.
+    void _update_axis_actions(PadAxis axis);
+    void _pad_button(int pad, PadButton button, bool pressed, const std::vector<std::string>& actions);
+    void _pad_gone(int pad);
+    void _note_device(InputDevice device, int pad = -1);
 
     std::map<std::string, std::vector<Binding>> _actions;
     std::map<std::string, State> _state;
+    std::map<int, Pad> _pads;          // by pad slot
+    std::vector<InputEvent> _derived;
+    InputDevice _device = InputDevice::MOUSE;
+    int _last_pad = -1;
     std::set<std::string> _keys_down;
     std::set<int> _buttons_down;
     glm::vec2 _mouse_pos{0.0f};

@@ -1,5 +1,7 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/input/Gamepad.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -80,6 +82,17 @@ bool read_string(const json& j, const char* key, std::string& out, std::string* 
     return true;
 }
 
+bool read_pad(const json& j, int& out, std::string* err) {
+    double pad = 0;
+    if (!read_number(j, "pad", pad, err)) return false;
+    if (pad < 0 || pad > 15 || pad != std::floor(pad)) {
+        if (err) *err = "\"pad\" must be a pad number 0..15";
+        return false;
+    }
+    out = int(pad);
+    return true;
+}
+
 } // namespace
 
 std::string script_line(const ScriptEntry& e) {
@@ -133,6 +146,27 @@ std::string script_line(const ScriptEntry& e) {
         break;
     case InputType::BACK:
         j["type"] = "back";
+        break;
+    case InputType::PAD_BUTTON:
+        j["type"] = "pad_button";
+        j["pad"] = ev.pad;
+        j["button"] = Gamepad::button_name(ev.pad_button);
+        j["pressed"] = ev.pressed;
+        break;
+    case InputType::PAD_AXIS:
+        j["type"] = "pad_axis";
+        j["pad"] = ev.pad;
+        j["axis"] = Gamepad::axis_name(ev.pad_axis);
+        j["value"] = ev.axis_value;
+        break;
+    case InputType::PAD_CONNECTION:
+        j["type"] = "pad_connection";
+        j["pad"] = ev.pad;
+        j["connected"] = ev.pressed;
+        if (ev.pressed) {
+            j["kind"] = Gamepad::kind_name(ev.pad_kind);
+            j["name"] = ev.pad_name;
+        }
         break;
     }
     return j.dump();
@@ -223,6 +257,47 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
     } else if (type == "back") {
         ev.type = InputType::BACK;
         ev.pressed = true;
+    } else if (type == "pad_button" || type == "pad_axis" || type == "pad_connection") {
+        if (!read_pad(j, ev.pad, err)) return std::nullopt;
+        std::string name;
+        if (type == "pad_button") {
+            if (!read_string(j, "button", name, err) || !read_bool(j, "pressed", ev.pressed, err)) return std::nullopt;
+            auto b = Gamepad::button_from(name);
+            if (!b) {
+                if (err) *err = "\"button\" must name a pad button (a, b, x, y, start, dpad_up, ...)";
+                return std::nullopt;
+            }
+            ev.type = InputType::PAD_BUTTON;
+            ev.pad_button = *b;
+        } else if (type == "pad_axis") {
+            double value = 0.0;
+            if (!read_string(j, "axis", name, err) || !read_number(j, "value", value, err)) return std::nullopt;
+            auto a = Gamepad::axis_from(name);
+            if (!a) {
+                if (err) *err = "\"axis\" must be left_x, left_y, right_x, right_y, left_trigger or right_trigger";
+                return std::nullopt;
+            }
+            if (value < -1.0 || value > 1.0) {
+                if (err) *err = "\"value\" must be from -1 to 1";
+                return std::nullopt;
+            }
+            ev.type = InputType::PAD_AXIS;
+            ev.pad_axis = *a;
+            ev.axis_value = float(value);
+        } else {
+            if (!read_bool(j, "connected", ev.pressed, err)) return std::nullopt;
+            ev.type = InputType::PAD_CONNECTION;
+            if (j.contains("kind")) {
+                if (!read_string(j, "kind", name, err)) return std::nullopt;
+                auto k = Gamepad::kind_from(name);
+                if (!k) {
+                    if (err) *err = "\"kind\" must be generic, xbox, playstation or nintendo";
+                    return std::nullopt;
+                }
+                ev.pad_kind = *k;
+            }
+            if (j.contains("name") && !read_string(j, "name", ev.pad_name, err)) return std::nullopt;
+        }
     } else if (type == "focus") {
         e.kind = ScriptEntry::Kind::FOCUS;
         if (!read_bool(j, "focused", e.focused, err)) return std::nullopt;

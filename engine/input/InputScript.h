@@ -8,6 +8,9 @@
 //   {"frame":141,"type":"key","key":"Tab","pressed":true,"echo":true}   (a key repeat)
 //   {"frame":150,"type":"action","action":"jump","pressed":true,"strength":1.0}
 //   {"frame":160,"type":"back"}  {"frame":170,"type":"focus","focused":false}
+//   {"frame":175,"type":"pad_connection","pad":0,"connected":true,"kind":"xbox","name":"Xbox Controller"}
+//   {"frame":180,"type":"pad_button","pad":0,"button":"a","pressed":true}
+//   {"frame":181,"type":"pad_axis","pad":0,"axis":"left_x","value":-0.75}
 //   {"frame":900,"type":"quit","code":0}
 #pragma once
 

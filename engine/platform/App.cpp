@@ -2,12 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -70,6 +72,7 @@ App::App(AppConfig config) : _config(std::move(config)), _tree(std::make_unique<
 
 App::~App() {
     _tree.reset();  // nodes go before the window and SDL
+    _close_pads();
     _recorder.close();
     _window.close();
     Input::get().set_pointer_hooks({});
@@ -136,6 +139,7 @@ bool App::init(std::string* error) {
         }
         glm::ivec2 d = _window.drawable_size();
         _tree->set_viewport_size({float(d.x), float(d.y)});
+        use_system_pads(true);
     }
     // Headless the pointer is only the input state's own (tests read it back).
     Input::PointerHooks hooks;
@@ -144,6 +148,37 @@ bool App::init(std::string* error) {
     hooks.center = [this] { return _tree->viewport_size() * 0.5f; };
     Input::get().set_pointer_hooks(std::move(hooks));
     return true;
+}
+
+bool App::use_system_pads(bool on) {
+    if (!_sdl_started) return false;
+    if (!on) {
+        for (auto& [id, pad] : _pads) {  // the game sees them go
+            ScriptEntry gone;
+            gone.event.type = InputType::PAD_CONNECTION;
+            gone.event.pad = pad.slot;
+            _injected.push_back(gone);
+        }
+        _close_pads();
+        if (_pads_on) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        _pads_on = false;
+        return true;
+    }
+    if (_pads_on) return true;
+    // Buttons by position, so the bottom face button accepts on every family of pad; the
+    // prompts name it as the pad prints it.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        log_warning(format("Gamepads are not available: %s", SDL_GetError()));
+        return false;
+    }
+    _pads_on = true;  // pads already plugged in arrive as device-added events
+    return true;
+}
+
+void App::_close_pads() {
+    for (auto& [id, pad] : _pads) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+    _pads.clear();
 }
 
 bool App::start(const std::string& screen_path) {
@@ -191,7 +226,10 @@ bool App::step_frame(double dt) {
     for (int round = 0; round < 8; ++round) {
         auto synthetic = input.take_synthetic();
         if (synthetic.empty()) break;
-        for (auto& ev : synthetic) _dispatch(std::move(ev));
+        for (auto& ev : synthetic) {
+            ev.synthetic = true;
+            _dispatch(std::move(ev));
+        }
     }
 
     _accumulator += dt;
@@ -275,12 +313,12 @@ void App::set_touch_from_mouse(bool on) {
 }
 
 void App::_gather(std::vector<ScriptEntry>& out) {
-    if (_sdl_started && !_config.headless) {
+    if (_sdl_started) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) _translate(e, out);
-    } else if (_sdl_started) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {}  // headless: nothing from the system counts
+        while (SDL_PollEvent(&e)) {
+            if (!_config.headless) _translate(e, out);
+            else if (_pads_on) _translate_pad(e, out);  // headless: only pads a test asked for
+        }
     }
     if (_replay)
         for (auto& r : _replay->take(_frame)) out.push_back(std::move(r));
@@ -392,6 +430,13 @@ void App::_translate(const SDL_Event& e, std::vector<ScriptEntry>& out) {
             out.push_back(s);
         }
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        _translate_pad(e, out);
+        break;
     case SDL_APP_WILLENTERBACKGROUND:
         _tree->notify_all(Notification::APP_PAUSED);
         break;
@@ -400,6 +445,137 @@ void App::_translate(const SDL_Event& e, std::vector<ScriptEntry>& out) {
         break;
     default:
         break;
+    }
+}
+
+namespace {
+
+PadKind kind_of(SDL_GameController* c) {
+    switch (SDL_GameControllerGetType(c)) {
+    case SDL_CONTROLLER_TYPE_XBOX360:
+    case SDL_CONTROLLER_TYPE_XBOXONE: return PadKind::XBOX;
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4:
+    case SDL_CONTROLLER_TYPE_PS5: return PadKind::PLAYSTATION;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR:
+#endif
+        return PadKind::NINTENDO;
+    default: return PadKind::GENERIC;
+    }
+}
+
+PadButton button_of(Uint8 b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::BACK;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::GUIDE;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::START;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LEFT_STICK;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RIGHT_STICK;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LEFT_SHOULDER;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RIGHT_SHOULDER;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DPAD_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DPAD_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DPAD_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DPAD_RIGHT;
+    default: return PadButton::NONE;  // paddles and the like are not used
+    }
+}
+
+PadAxis axis_of(Uint8 a) {
+    switch (a) {
+    case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LEFT_X;
+    case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LEFT_Y;
+    case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RIGHT_X;
+    case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RIGHT_Y;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::LEFT_TRIGGER;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RIGHT_TRIGGER;
+    default: return PadAxis::NONE;
+    }
+}
+
+} // namespace
+
+void App::_translate_pad(const SDL_Event& e, std::vector<ScriptEntry>& out) {
+    ScriptEntry s;
+    InputEvent& ev = s.event;
+    switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+        SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
+        if (!c) {
+            log_warning(format("Cannot open a gamepad: %s", SDL_GetError()));
+            return;
+        }
+        const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+        if (_pads.count(id)) {  // announced twice (it was there at start-up as well)
+            SDL_GameControllerClose(c);
+            return;
+        }
+        int slot = 0;
+        for (bool taken = true; taken; ++slot) {
+            taken = false;
+            for (auto& [k, p] : _pads) taken |= p.slot == slot;
+            if (!taken) break;
+        }
+        _pads[id] = OpenPad{c, slot, {}};
+        const char* name = SDL_GameControllerName(c);
+        ev.type = InputType::PAD_CONNECTION;
+        ev.pressed = true;
+        ev.pad = slot;
+        ev.pad_kind = kind_of(c);
+        ev.pad_name = name ? name : "Gamepad";
+        log_print(format("Gamepad %d plugged in: %s (%s)", slot, ev.pad_name.c_str(), Gamepad::kind_name(ev.pad_kind)));
+        out.push_back(s);
+        return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = _pads.find(e.cdevice.which);
+        if (it == _pads.end()) return;
+        ev.type = InputType::PAD_CONNECTION;
+        ev.pressed = false;
+        ev.pad = it->second.slot;
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.controller));
+        _pads.erase(it);
+        log_print(format("Gamepad %d pulled out", ev.pad));
+        out.push_back(s);
+        return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        auto it = _pads.find(e.cbutton.which);
+        ev.pad_button = button_of(e.cbutton.button);
+        if (it == _pads.end() || ev.pad_button == PadButton::NONE) return;
+        ev.type = InputType::PAD_BUTTON;
+        ev.pad = it->second.slot;
+        ev.pressed = e.type == SDL_CONTROLLERBUTTONDOWN;
+        out.push_back(s);
+        return;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        auto it = _pads.find(e.caxis.which);
+        ev.pad_axis = axis_of(e.caxis.axis);
+        if (it == _pads.end() || ev.pad_axis == PadAxis::NONE) return;
+        const float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        // Sticks report every tremor; pass on changes a player could mean (1/512 of the
+        // throw), and always the rest and end positions.
+        float& sent = it->second.sent[size_t(ev.pad_axis)];
+        if (std::fabs(v - sent) < 1.0f / 512.0f && v != 0.0f && std::fabs(v) != 1.0f) return;
+        sent = v;
+        ev.type = InputType::PAD_AXIS;
+        ev.pad = it->second.slot;
+        ev.axis_value = v;
+        out.push_back(s);
+        return;
+    }
+    default:
+        return;
     }
 }
 
@@ -447,6 +623,8 @@ void App::_dispatch(InputEvent ev) {
     input.annotate(ev);
     input.feed(ev);
     _tree->dispatch_input(ev);
+    // Stick presses and releases the event made, already applied to the state.
+    for (InputEvent& edge : input.take_derived()) _tree->dispatch_input(edge);
 }
 
 } // namespace kel

@@ -22,6 +22,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Window.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -87,6 +88,11 @@ public:
     void inject(const ScriptEntry& entry) { _injected.push_back(entry); }
     void inject(const InputEvent& event);
 
+    /// Reads the system's gamepads through SDL's game-controller API, plugged in and out
+    /// while the game runs. On with a window; a headless run takes no device input, unless
+    /// a test turns this on to drive SDL's virtual joysticks. False when SDL refuses.
+    bool use_system_pads(bool on);
+
     /// The campaign screens get the mouse as one finger (on by default); the
     /// overworld turns it off (the mouse looks and hooks there, and its touch
     /// controls want real fingers only). Turning it off while the left button
@@ -123,6 +129,8 @@ public:
 private:
     void _gather(std::vector<ScriptEntry>& out);
     void _translate(const SDL_Event& e, std::vector<ScriptEntry>& out);
+    void _translate_pad(const SDL_Event& e, std::vector<ScriptEntry>& out);
+    void _close_pads();
     void _deliver(const ScriptEntry& entry);
     void _dispatch(InputEvent ev);
     int _finger_index(long long finger_id, bool allocate);
@@ -142,6 +150,13 @@ private:
     std::vector<RenderPass> _passes;  // sorted by order
     std::function<void(App&)> _exit_hook;
     std::map<long long, int> _fingers;  // SDL finger id -> our finger index
+    struct OpenPad {
+        void* controller = nullptr;     // SDL_GameController
+        int slot = 0;                   // our pad number
+        std::array<float, 7> sent{};    // last axis values passed on, by PadAxis
+    };
+    std::map<int, OpenPad> _pads;       // SDL joystick instance id -> pad
+    bool _pads_on = false;
     bool _touch_from_mouse = true;
     bool _mouse_left_down = false;
     int _max_fps = 0;

@@ -143,7 +143,7 @@ glm::vec2 Button::content_minimum_size() const {
 // ---- input ------------------------------------------------------------------------------
 
 void Button::gui_input(InputEvent& ev, glm::vec2 local) {
-    if (ev.type == InputType::KEY || ev.type == InputType::ACTION) {
+    if (ev.type == InputType::KEY || ev.type == InputType::ACTION || ev.type == InputType::PAD_BUTTON) {
         if (ev.is_action_pressed(ACTION_ACCEPT)) {
             ev.handled = true;
             if (_disabled) return;

@@ -139,6 +139,14 @@ public:
 
     /// Whether a local point is inside (the rect by default).
     virtual bool has_point(glm::vec2 local) const;
+    /// A focus scope (a dialog, an overlay card) keeps keyboard and pad focus inside itself
+    /// while it is visible; the topmost visible scope wins.
+    void set_focus_scope(bool on) { _focus_scope = on; }
+    bool is_focus_scope() const { return _focus_scope; }
+    /// The control a direction, accept or Tab press focuses first while nothing shows focus
+    /// yet. A screen that marks one is driven by focus from the first key or pad press.
+    void set_focus_default(bool on) { _focus_default = on; }
+    bool is_focus_default() const { return _focus_default; }
     /// Can take keyboard focus now (focus mode, visible, enabled).
     virtual bool can_take_focus() const;
     bool has_focus() const;
@@ -219,6 +227,8 @@ private:
     FocusMode _focus_mode = FocusMode::NONE;
     std::string _tooltip;
     bool _hovered = false;
+    bool _focus_scope = false;
+    bool _focus_default = false;
     bool _intercepts = false;
     int _updating = 0;  // re-entrancy guard for _update_rect
 };

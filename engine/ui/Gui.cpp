@@ -10,6 +10,7 @@
 #include "engine/ui/Containers.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Scroll.h"
 #include "engine/ui/UiLoader.h"
 
 namespace kel {
@@ -273,38 +274,64 @@ void Gui::handle(InputEvent& ev) {
         return;
     }
     case InputType::KEY:
-    case InputType::ACTION: {
-        if (Input::get().is_keyboard_claimed()) return;  // gameplay has the keyboard
-        Control* f = focused();
-        if (f && usable(f)) {
-            f->_offer_input(ev, {0.0f, 0.0f});
-            if (ev.handled) return;
-        }
-        const bool pressed = ev.pressed && !ev.echo;
-        if (!pressed) return;
-        bool back = ev.is_action(ACTION_FOCUS_PREV);
-        bool next = ev.is_action(ACTION_FOCUS_NEXT) && !back;
-        if (next && (Input::get().is_key_pressed("Left Shift") || Input::get().is_key_pressed("Right Shift"))) {
-            next = false;
-            back = true;
-        }
-        if (next || back) {
-            if (next ? focus_next() : focus_previous()) ev.handled = true;
-            return;
-        }
-        if (ev.type == InputType::KEY && focused()) {
-            glm::vec2 d(0.0f);
-            if (ev.key == "Up") d = {0, -1};
-            else if (ev.key == "Down") d = {0, 1};
-            else if (ev.key == "Left") d = {-1, 0};
-            else if (ev.key == "Right") d = {1, 0};
-            if (d != glm::vec2(0.0f) && focus_toward(d)) ev.handled = true;
-        }
+    case InputType::ACTION:
+    case InputType::PAD_BUTTON:
+        if (Input::get().is_keyboard_claimed()) return;  // gameplay has the keyboard and the pad
+        if (_handle_focus_keys(ev)) ev.handled = true;
         return;
-    }
     case InputType::BACK:
+    case InputType::PAD_AXIS:
+    case InputType::PAD_CONNECTION:
         return;
     }
+}
+
+bool Gui::_handle_focus_keys(InputEvent& ev) {
+    const CanvasLayerNode* layer = nullptr;
+    Control* scope = nullptr;
+    const std::vector<Control*> cands = _focus_candidates(layer, &scope);
+    // Focus left behind a dialog that opened over it does not count.
+    Control* f = focused();
+    if (f && (!usable(f) || (scope && scope != f && !scope->is_ancestor_of(f)))) f = nullptr;
+    if (f) {
+        f->_offer_input(ev, {0.0f, 0.0f});
+        if (ev.handled) return true;
+    }
+    if (!ev.pressed || ev.echo) return false;
+    bool back = ev.is_action(ACTION_FOCUS_PREV);
+    bool next = ev.is_action(ACTION_FOCUS_NEXT) && !back;
+    if (next && (Input::get().is_key_pressed("Left Shift") || Input::get().is_key_pressed("Right Shift"))) {
+        next = false;
+        back = true;
+    }
+    glm::vec2 d(0.0f);
+    if (ev.is_action(ACTION_UP)) d = {0, -1};
+    else if (ev.is_action(ACTION_DOWN)) d = {0, 1};
+    else if (ev.is_action(ACTION_LEFT)) d = {-1, 0};
+    else if (ev.is_action(ACTION_RIGHT)) d = {1, 0};
+    if (!next && !back && d == glm::vec2(0.0f) && !ev.is_action(ACTION_ACCEPT)) return false;
+    if (cands.empty()) return false;  // nothing to focus here: the press is the game's
+    // While nothing shows focus, the first press only shows where it is: on the control a
+    // click focused, else on the screen's default one (screens that want keys and pads to
+    // land there mark it), else, for Tab, the first. Without a default, directions and
+    // accept stay the game's.
+    if (!f || !_focus_visible) {
+        Control* to = f && std::find(cands.begin(), cands.end(), f) != cands.end() ? f : _default_of(cands);
+        if (!to && (next || back)) to = cands.front();
+        if (!to) return false;
+        set_focus(to);
+        _reveal(focused());
+        return focused() != nullptr;
+    }
+    if (next || back) return next ? focus_next() : focus_previous();
+    return d != glm::vec2(0.0f) && focus_toward(d);
+}
+
+void Gui::_reveal(Control* c) {
+    // A control focused by keys inside a scroll area is scrolled into view.
+    if (!c) return;
+    for (Node* p = c->parent(); p; p = p->parent())
+        if (auto* sc = dynamic_cast<Scroll*>(p)) sc->ensure_visible(c);
 }
 
 // ---- hover and tooltips -----------------------------------------------------------------
@@ -402,25 +429,29 @@ void Gui::set_focus(Control* c) {
         if (c) _focus_visible = true;
         return;
     }
+    _came_from.clear();  // focus_toward sets it again after a move of its own
     _focus.set(c);
     _focus_visible = c != nullptr;
     if (old) old->_focus_changed(false);
     if (c && _focus.get() == c) c->_focus_changed(true);
 }
 
-std::vector<Control*> Gui::_focus_candidates(const CanvasLayerNode*& layer_out) const {
+std::vector<Control*> Gui::_focus_candidates(const CanvasLayerNode*& layer_out, Control** scope_out) const {
     // Keyboard focus stays within the layer of the focused control, so an overlay's buttons
     // do not hand focus to the screen underneath. With nothing focused, the topmost layer
-    // that has something focusable.
-    std::vector<std::pair<Control*, const CanvasLayerNode*>> all;
+    // that has something focusable. Within the layer, the last visible focus scope in tree
+    // order (the dialog drawn on top) keeps it inside.
+    std::vector<std::pair<Control*, const CanvasLayerNode*>> all, scopes;
     std::vector<Node*> stack{_tree.root()};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
         if (auto* ci = dynamic_cast<CanvasItem*>(n); ci && !ci->is_visible()) continue;
         if (auto* l = dynamic_cast<CanvasLayerNode*>(n); l && !l->is_visible()) continue;
-        if (auto* c = dynamic_cast<Control*>(n); c && c->focus_mode() == FocusMode::ALL && c->can_take_focus())
-            all.push_back({c, c->canvas_layer()});
+        if (auto* c = dynamic_cast<Control*>(n)) {
+            if (c->focus_mode() == FocusMode::ALL && c->can_take_focus()) all.push_back({c, c->canvas_layer()});
+            if (c->is_focus_scope()) scopes.push_back({c, c->canvas_layer()});
+        }
         for (size_t i = n->children().size(); i-- > 0;) stack.push_back(n->children()[i].get());
     }
     const CanvasLayerNode* layer = nullptr;
@@ -439,11 +470,21 @@ std::vector<Control*> Gui::_focus_candidates(const CanvasLayerNode*& layer_out) 
             }
         }
     }
+    Control* scope = nullptr;
+    for (auto& [c, l] : scopes)
+        if (l == layer) scope = c;
     std::vector<Control*> out;
     for (auto& [c, l] : all)
-        if (l == layer) out.push_back(c);
+        if (l == layer && (!scope || scope == c || scope->is_ancestor_of(c))) out.push_back(c);
     layer_out = layer;
+    if (scope_out) *scope_out = scope;
     return out;
+}
+
+Control* Gui::_default_of(const std::vector<Control*>& cands) {
+    for (Control* c : cands)
+        if (c->is_focus_default()) return c;
+    return nullptr;
 }
 
 bool Gui::_focus_step(int dir) {
@@ -453,13 +494,17 @@ bool Gui::_focus_step(int dir) {
     Control* f = focused();
     auto it = std::find(cands.begin(), cands.end(), f);
     Control* next;
-    if (it == cands.end()) next = dir > 0 ? cands.front() : cands.back();
+    if (it == cands.end()) {
+        next = _default_of(cands);
+        if (!next) next = dir > 0 ? cands.front() : cands.back();
+    }
     else {
         long i = long(it - cands.begin()) + dir;
         long n = long(cands.size());
         next = cands[size_t(((i % n) + n) % n)];
     }
     set_focus(next);
+    _reveal(next);
     return true;
 }
 
@@ -471,9 +516,30 @@ bool Gui::focus_toward(glm::vec2 dir) {
     if (!f) return false;
     const CanvasLayerNode* layer = nullptr;
     auto cands = _focus_candidates(layer);
+    // Straight back where the last move came from, so a move and its opposite always
+    // return to the same control, however the controls around are laid out.
+    if (Control* from = _came_from.get(); from && dir == -_came_dir &&
+                                          std::find(cands.begin(), cands.end(), from) != cands.end()) {
+        set_focus(from);
+        _reveal(from);
+        _came_from.set(f);
+        _came_dir = dir;
+        return true;
+    }
     auto centre = [](const Control* c) { return c->screen_transform().xform(c->size() * 0.5f); };
-    const glm::vec2 from = centre(f);
+    // The span a control covers across the direction of the move (x for up and down).
+    auto span = [&](const Control* c) {
+        const glm::vec2 a = c->screen_transform().xform({0.0f, 0.0f}), b = c->screen_transform().xform(c->size());
+        return dir.y != 0.0f ? glm::vec2(std::min(a.x, b.x), std::max(a.x, b.x))
+                             : glm::vec2(std::min(a.y, b.y), std::max(a.y, b.y));
+    };
+    const glm::vec2 from = centre(f), from_span = span(f);
+    // Controls that overlap this one across the move (the next row, or the next button in
+    // a row) come first, the nearest of them; then those within 45 degrees of the
+    // direction; then any ahead. Among the last two, straight ahead beats nearer but off
+    // to the side.
     Control* best = nullptr;
+    int best_tier = 3;
     float best_score = 0.0f;
     for (Control* c : cands) {
         if (c == f) continue;
@@ -481,14 +547,21 @@ bool Gui::focus_toward(glm::vec2 dir) {
         float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1.0f) continue;
         float across = std::fabs(d.x * dir.y - d.y * dir.x);
-        float score = along + 2.0f * across;  // straight ahead beats nearer but off to the side
-        if (!best || score < best_score) {
+        const glm::vec2 cs = span(c);
+        const bool facing = std::min(cs.y, from_span.y) - std::max(cs.x, from_span.x) > 1.0f;
+        const int tier = facing ? 0 : across <= along ? 1 : 2;
+        const float score = facing ? std::round(along) * 4096.0f + across : along + 2.0f * across;
+        if (tier < best_tier || (tier == best_tier && score < best_score)) {
             best = c;
+            best_tier = tier;
             best_score = score;
         }
     }
     if (!best) return false;
     set_focus(best);
+    _reveal(best);
+    _came_from.set(f);
+    _came_dir = dir;
     return true;
 }
 

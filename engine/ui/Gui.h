@@ -5,10 +5,17 @@
 //     allow (Control.h); a press that a control takes captures that pointer (the mouse, or
 //     one finger) until it is released, so drags and the release go to the same control;
 //   - hover (mouse_entered / mouse_exited) and tooltips;
-//   - keys and actions to the focused control, then focus movement: ACTION_FOCUS_NEXT (Tab;
-//     with Shift held, backwards), ACTION_FOCUS_PREV, and the arrow keys while something has
-//     focus. Focus moves among the controls of the focused control's canvas layer. While
-//     gameplay claims the keyboard (Input::set_keyboard_claimed) keys pass the controls by.
+//   - keys, pad buttons and actions to the focused control, then focus movement:
+//     ACTION_FOCUS_NEXT (Tab; with Shift held, backwards), ACTION_FOCUS_PREV, and the
+//     direction actions (arrows, d-pad, left stick). Focus moves among the controls of the
+//     focused control's canvas layer, inside the topmost visible focus scope (a dialog).
+//     While nothing shows focus, the first such press, or accept, only shows it: on the
+//     control a click focused, else on the screen's default control (Control::
+//     set_focus_default; screens without one keep directions and accept for the game),
+//     else, for Tab, the first. A direction and then its opposite always lead back to
+//     where they started.
+//     While gameplay claims the keyboard (Input::set_keyboard_claimed) keys and pad buttons
+//     pass the controls by.
 // Mouse events and real touches reach the controls; the touch the platform makes from the
 // mouse (from_mouse) is taken or let through exactly as its mouse event was, and is not
 // offered to controls, so a click presses a button once. Pointer events the controls leave
@@ -97,7 +104,12 @@ private:
     void _resync_mouse(const InputEvent& event);
     void _set_hover(Control* c);
     void _focus_on_press(Control* c);
-    std::vector<Control*> _focus_candidates(const CanvasLayerNode*& layer_out) const;
+    /// The controls keys can focus now, in tree order, and the scope they are in (or null).
+    std::vector<Control*> _focus_candidates(const CanvasLayerNode*& layer_out, Control** scope_out = nullptr) const;
+    /// The candidate marked as the screen's default, or null.
+    static Control* _default_of(const std::vector<Control*>& candidates);
+    bool _handle_focus_keys(InputEvent& event);
+    void _reveal(Control* c);
     bool _focus_step(int dir);
     void _tooltip_schedule();
     void _tooltip_show();
@@ -105,6 +117,8 @@ private:
 
     SceneTree& _tree;
     Held _focus, _hover;
+    Held _came_from;                        // where the last directional move started
+    glm::vec2 _came_dir{0.0f};              // and its direction
     Pointer _mouse;
     int _mouse_buttons = 0;                 // bit per held button
     std::map<int, Pointer> _fingers;        // real touches by finger index

@@ -86,14 +86,13 @@ void Slider::gui_input(InputEvent& ev, glm::vec2 local) {
             else if (ev.phase == TouchPhase::RELEASE) _drag_pointer = NO_DRAG;
         }
         break;
-    case InputType::KEY:
-        if (ev.pressed && (ev.key == "Left" || ev.key == "Right")) {
+    default:
+        // The left and right moves (arrows, d-pad, stick) step the value.
+        if (ev.pressed && (ev.is_action(ACTION_LEFT) || ev.is_action(ACTION_RIGHT))) {
             double st = step() > 0.0 ? step() : (max() - min()) / 100.0;
             ev.handled = true;
-            set_value(value() + (ev.key == "Left" ? -st : st));
+            set_value(value() + (ev.is_action(ACTION_LEFT) ? -st : st));
         }
-        break;
-    default:
         break;
     }
 }

@@ -68,6 +68,7 @@ void register_screens(ScreenRegistry& registry) {
 
 void create_services(App& app) {
     Input::get().install_default_actions();
+    SectorGame::bind_actions();
     // Drawing and the controls' input stage come first: screens built later
     // (and the prepared layouts they load) rely on both.
     CanvasRenderer::install(app);

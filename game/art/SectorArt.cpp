@@ -130,6 +130,14 @@ std::shared_ptr<StyleBoxFlat> SectorArt::box(Color bg, Color border, int width, 
     return style;
 }
 
+std::shared_ptr<StyleBoxFlat> SectorArt::focus_ring(Color color, float width, float radius, float gap) {
+    auto s = StyleBoxFlat::make(Color::transparent(), color, width, radius + gap);
+    s->draw_center = false;
+    s->expand_margin = SideWidths(gap);
+    s->shadow_size = 0.0f;
+    return s;
+}
+
 // ---- Stardust ---------------------------------------------------------------------------
 
 void SectorArt::draw_dust(Canvas& canvas, glm::vec2 c, float r, Color col) {

@@ -110,6 +110,10 @@ public:
     /// colour `glow` reaching `glow_size` pixels around it.
     static std::shared_ptr<StyleBoxFlat> box(Color bg, Color border, int width, Color glow = Color(0.0f, 0.0f, 0.0f, 0.0f),
                                              int glow_size = 0, int radius = 14);
+    /// The ring around a control with keyboard or pad focus: a border only (no fill or
+    /// shadow, which would cover the control), `width` px wide, `gap` px outside the
+    /// control, its corners rounded to the control's `radius` plus the gap.
+    static std::shared_ptr<StyleBoxFlat> focus_ring(Color color, float width, float radius, float gap);
 
     // ---- Stardust -------------------------------------------------------------------------
     /// The stardust sign of radius r centred on c, drawn into the running drawing pass: a glow

@@ -217,6 +217,7 @@ void Hangar::_style_tabs() {
         if (!b) continue;
         MenuStyle::dress_button(*b, k, 19);
         b->set_custom_minimum_size({std::round(190 * k), b->custom_minimum_size().y});
+        b->set_focus_default(i == _tab);
         if (i != _tab) {
             b->set_modulate({1.0f, 1.0f, 1.0f, 0.62f});
             continue;

@@ -303,6 +303,7 @@ void LevelSelect::show_stage(int s) {
         st.one_burn = Rewards::has_one_burn(*_save, index);
         st.play_next = index == _next && st.stars == 0;
         b->set_disabled(!st.unlocked);
+        b->set_focus_default(index == _next);  // keys and pads start on the level to play next
         _style_tile(*b, st);
         if (_reduced_motion) {
             b->set_opacity(1.0f);

@@ -249,6 +249,7 @@ void MainMenu::_dress() {
     _subtitle->set_offsets(0.0f, 218.0f * k, 0.0f, 218.0f * k);
 
     dress_layout_button(*_start, k, 0.22f);
+    _start->set_focus_default(true);  // the first key or pad press lands here
     centre_x(*_start, 286.0f * k);
     _start->pressed.connect(this, [this] { start_campaign(); });
     dress_layout_button(*_credits_button, k, 0.1f);
@@ -458,6 +459,7 @@ void MainMenu::open_credits() {
     auto* layer = _content->add(std::make_unique<ColorRect>("CreditsOverlay", Color{0.01f, 0.0f, 0.04f, 0.96f}));
     layer->set_preset(Preset::FULL_RECT);
     layer->set_mouse_filter(MouseFilter::STOP);
+    layer->set_focus_scope(true);  // nothing under it takes keys; accept or cancel close it
     layer->set_opacity(0.0f);
     layer->gui_event.connect(this, [this](InputEvent& ev, glm::vec2) {
         const bool wheel = ev.button == MouseButton::WHEEL_UP || ev.button == MouseButton::WHEEL_DOWN;
@@ -495,6 +497,7 @@ void MainMenu::open_reset() {
     auto* dim = _content->add(std::make_unique<ColorRect>("ResetConfirm", Color{0.01f, 0.0f, 0.04f, 0.8f}));
     dim->set_preset(Preset::FULL_RECT);
     dim->set_mouse_filter(MouseFilter::STOP);
+    dim->set_focus_scope(true);
     auto* center = dim->make<Center>("ResetCenter");
     center->set_preset(Preset::FULL_RECT);
     center->set_mouse_filter(MouseFilter::IGNORE);
@@ -519,6 +522,7 @@ void MainMenu::open_reset() {
     for (ButtonState s : {ButtonState::NORMAL, ButtonState::HOVER, ButtonState::PRESSED})
         no->set_font_color(s, s == ButtonState::NORMAL ? SectorArt::AMBER : SectorArt::AMBER.lightened(0.35f));
     no->pressed.connect(this, [this] { close_reset(); });
+    no->set_focus_default(true);
     _reset = dim;
     no->grab_focus();
 }
@@ -559,7 +563,7 @@ void MainMenu::unhandled_input(InputEvent& event) {
         _handle_back();
         return;
     }
-    if (event.is_action_pressed(ACTION_CANCEL) && _credits) {
+    if ((event.is_action_pressed(ACTION_CANCEL) || event.is_action_pressed(ACTION_ACCEPT)) && _credits) {
         event.handled = true;
         close_credits();
     }

@@ -60,12 +60,8 @@ void MenuStyle::dress_button(Button& b, float k, float font_size, Color accent, 
 }
 
 StyleRef MenuStyle::focus_ring(float k, Color color, float radius) {
-    // Border only: a shadow would also fill the middle and grey out the button.
-    auto s = StyleBoxFlat::make(Color::transparent(), color, std::max(2.0f, std::round(2.5f * k)), radius + 4.0f * k);
-    s->draw_center = false;
-    s->expand_margin = SideWidths(std::round(4.0f * k));
-    s->shadow_size = 0.0f;
-    return s;
+    // Wide and bright, a clear gap off the button's own border, so it reads at a glance.
+    return SectorArt::focus_ring(color, std::max(3.0f, std::round(3.5f * k)), radius, std::round(6.0f * k));
 }
 
 void MenuStyle::apply_skin(ShaderMaterial& material, const Skin& skin) {

@@ -29,6 +29,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Rng.h"
 #include "engine/gfx/Color.h"
+#include "engine/input/Input.h"
 #include "game/flight/SectorDefs.h"
 #include "game/flight/SectorRun.h"
 #include "game/progress/ChronoSaveManager.h"
@@ -80,6 +81,17 @@ public:
     static constexpr double PREVIEW_HORIZON = 12.0; ///< aim forecast, s
     static constexpr double COAST_HORIZON = 5.0;    ///< coast forecast, s
     static constexpr double COAST_REFRESH = 0.1;    ///< coast forecast period, s
+    // ---- aim by keys and pad (the same pull, made by a device) ----
+    static constexpr double KEY_TURN_RATE = 1.75;   ///< aim turn while an arrow is held, rad / s
+    static constexpr double KEY_POWER_RATE = 0.6;   ///< power change while an arrow is held, full burns / s
+    static constexpr double KEY_FINE = 0.25;        ///< both rates with Shift held
+    static constexpr double KEY_START_POWER = 0.5;  ///< power of a level's first key aim
+    /// Actions of the play screen (the cancel and pause actions too, and accept as burn).
+    static constexpr const char* ACTION_BURN = "burn";             ///< Space, pad A
+    static constexpr const char* ACTION_TURN_LEFT = "aim_turn_left";   ///< Left, d-pad left
+    static constexpr const char* ACTION_TURN_RIGHT = "aim_turn_right"; ///< Right, d-pad right
+    static constexpr const char* ACTION_MORE = "aim_more";         ///< Up, d-pad up
+    static constexpr const char* ACTION_LESS = "aim_less";         ///< Down, d-pad down
     // ---- view ----
     static constexpr double TOP_BAND = 110.0;       ///< window px kept for the HUD
     // ---- HUD ----
@@ -105,6 +117,10 @@ public:
     static std::string burn_text(double dv_len);
     /// The chip text of a streak multiplier: 1.5 -> "1.5", 2.0 -> "2".
     static std::string mult_text(double mult);
+    /// Binds the play screen's actions on the keyboard and pads (once, at start-up).
+    static void bind_actions();
+    /// The hint sub-line of the first two levels for a device: how to aim, burn and coast.
+    static std::string controls_text(InputDevice device, PadKind kind);
     /// The level chosen on entry: the requested level, then every "--sector=N"
     /// argument (the last wins), else the first unbeaten level.
     static int choose_level(int requested, const std::vector<std::string>& args, int first_unbeaten, int count);
@@ -141,6 +157,10 @@ public:
     Rng _rng;                                    ///< bonus orbs and shakes
 
     // ==== state: aim ====
+    /// What makes the pull: a finger (or the mouse), the arrow keys or d-pad (turning a
+    /// direction and stepping a power), or a stick (pointing the burn).
+    enum class AimBy { TOUCH, KEYS, STICK };
+    AimBy _aim_by = AimBy::TOUCH;
     bool _aiming = false;
     int _touch_id = -1;                          ///< tracked finger, -1 none
     glm::vec2 _drag_start{0.0f}, _drag_now{0.0f}; ///< window px
@@ -156,6 +176,11 @@ public:
     bool _ghost_on = false;                      ///< ghost drag shown this frame
     double _ghost_angle = 0.0;                   ///< ghost burn direction, degrees
     double _ghost_mag = 1.0;                     ///< ghost pull as a fraction of DRAG_FULL
+    double _key_angle = 0.0;                     ///< key aim: burn direction, rad (0 = +x, y down)
+    double _key_power = KEY_START_POWER;         ///< key aim: fraction of a full burn, 0.1 ... 1
+    bool _stick_rest = true;                     ///< the stick came back to rest since its last aim
+    bool _pad_in_use = false;                    ///< a pad was the device in use last frame
+    std::string _prompt_aim, _prompt_burn;       ///< training prompts for the device in use
 
     // ==== state: results ====
     FlightScore _score;
@@ -267,6 +292,17 @@ private:
 
     // ---- aim ----
     void _touch(InputEvent& event);
+    /// Keys and pad buttons of the play screen; true when the event was theirs.
+    bool _device_input(InputEvent& event);
+    /// Follows the held arrows or the stick (every frame, before the forecasts).
+    void _steer_aim(double delta);
+    void _begin_device_aim(AimBy by);
+    /// Sets the drag that gives a burn along `angle` of `power` x DV_MAX, as a pull would.
+    void _set_device_pull(double angle, double power);
+    bool _can_start_aim() const;
+    void _coast_by_button();
+    /// Texts that name the device's controls, made again when the device changes.
+    void _refresh_prompts();
     void _release();
     void _update_forecasts(double delta);
     void _update_forecast(glm::dvec2 dv);

@@ -3,9 +3,19 @@
 // a copy of the attempt with the planned burn and the label sums it up; with
 // no finger down a short coast forecast is kept fresh. Training levels add
 // their prompts and the ghost drag.
+//
+// The keyboard and pads fly the same way: the arrow keys (or the d-pad) turn
+// a burn direction and step its power, a stick points the burn, and the burn
+// button fires it. Each of them sets the very drag a finger would make for
+// that burn, so the forecast, the label, the burn limits and the burn itself
+// are those of a pull. The stick aims from the edge of its deadzone (the
+// smallest burn) to full deflection (a full burn); letting it go back to rest
+// drops the aim, and a new stick aim waits until it has been at rest.
 #include "game/sector/SectorGame.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
+#include "engine/input/InputPrompt.h"
 #include "game/art/SectorArt.h"
 
 #include <algorithm>
@@ -27,6 +37,7 @@ std::string_view crash_text(std::string_view cause) {
 }
 
 const Color PROMPT_WHITE{1.0f, 0.95f, 0.85f, 1.0f};
+const std::string PROMPT_LET_GO = "PERFECT! NOW LET GO TO BURN";
 
 } // namespace
 
@@ -38,11 +49,12 @@ std::string SectorGame::burn_text(double dv_len) {
 
 void SectorGame::_touch(InputEvent& event) {
     if (event.is_touch_press()) {
-        if (_touch_id != -1 || _paused || _won || _rewinding) return;
+        if (!_can_start_aim()) return;
         if (_on_pause_button(event.position)) return;
         _e2e(format("touch start at (%.1f, %.1f) (status %d)", event.position.x, event.position.y, int(run.status)));
         _touch_id = event.index;
         _aiming = true;
+        _aim_by = AimBy::TOUCH;
         _drag_start = _drag_now = event.position;
         _pulled = false;
         _press_time = _time;
@@ -62,6 +74,151 @@ void SectorGame::_touch(InputEvent& event) {
         else _release();
         event.handled = true;
     }
+}
+
+bool SectorGame::_can_start_aim() const { return !_aiming && _touch_id == -1 && !_paused && !_won && !_rewinding; }
+
+// ---- keys and pads --------------------------------------------------------------------------
+
+void SectorGame::bind_actions() {
+    Input& in = Input::get();
+    if (in.has_action(ACTION_BURN)) return;
+    in.bind_key(ACTION_BURN, "Space");
+    in.bind_pad_button(ACTION_BURN, PadButton::A);
+    const struct { const char* action; const char* key; PadButton dpad; } steps[] = {
+        {ACTION_TURN_LEFT, "Left", PadButton::DPAD_LEFT},
+        {ACTION_TURN_RIGHT, "Right", PadButton::DPAD_RIGHT},
+        {ACTION_MORE, "Up", PadButton::DPAD_UP},
+        {ACTION_LESS, "Down", PadButton::DPAD_DOWN},
+    };
+    for (const auto& st : steps) {
+        in.bind_key(st.action, st.key);
+        in.bind_pad_button(st.action, st.dpad);
+    }
+}
+
+std::string SectorGame::controls_text(InputDevice device, PadKind kind) {
+    switch (device) {
+    case InputDevice::KEYBOARD:
+        return InputPrompt::format("{aim_turn_left}{aim_turn_right} AIM  /  {aim_more}{aim_less} POWER  /  "
+                                   "{burn} BURN OR COAST",
+                                   device, kind);
+    case InputDevice::GAMEPAD:
+        return InputPrompt::axis_glyph(PadAxis::LEFT_X, kind) +
+               InputPrompt::format(" AIM  /  {burn} BURN OR COAST  /  {ui_cancel} DROP THE AIM", device, kind);
+    case InputDevice::MOUSE:
+    case InputDevice::TOUCH: break;
+    }
+    return "DRAG TO PLAN  /  RELEASE TO BURN  /  TAP TO COAST";
+}
+
+bool SectorGame::_device_input(InputEvent& event) {
+    if (!event.pressed || event.echo) return false;
+    const bool device_aim = _aiming && _aim_by != AimBy::TOUCH;
+    if (event.is_action(ACTION_BURN) || event.is_action(ACTION_ACCEPT)) {
+        if (_paused || _won || _rewinding) return false;
+        if (device_aim) {
+            if (_aim_by == AimBy::STICK) _stick_rest = false;
+            _release();
+        } else if (!_aiming) {
+            _coast_by_button();
+        }
+        return true;
+    }
+    if (device_aim && event.is_action(ACTION_CANCEL)) {
+        _cancel_aim();
+        return true;
+    }
+    const bool step = event.is_action(ACTION_TURN_LEFT) || event.is_action(ACTION_TURN_RIGHT) ||
+                      event.is_action(ACTION_MORE) || event.is_action(ACTION_LESS);
+    if (step && (_can_start_aim() || _aim_by == AimBy::STICK)) {
+        // From a stick aim, the steps go on from where the stick pointed.
+        if (_aiming) {
+            const glm::dvec2 dv = _aim_dv();
+            _key_angle = std::atan2(dv.y, dv.x);
+            _key_power = glm::length(dv) / SectorRun::DV_MAX;
+        }
+        _begin_device_aim(AimBy::KEYS);
+        return true;
+    }
+    return step && device_aim;
+}
+
+void SectorGame::_begin_device_aim(AimBy by) {
+    if (!_aiming) {
+        _e2e(format("%s aim (status %d)", by == AimBy::KEYS ? "key" : "stick", int(run.status)));
+        _press_time = _time;
+        _show_hints(false);
+        _hide_intro();
+    }
+    _aiming = true;
+    _aim_by = by;
+    _touch_id = -1;
+    _pulled = true;  // a device aim is always a pull, never a tap
+    if (by == AimBy::KEYS) _set_device_pull(_key_angle, _key_power);
+}
+
+void SectorGame::_set_device_pull(double angle, double power) {
+    // The burn points along the pull, opposite the drag: the drag runs from the start
+    // back the other way, at the length a finger would drag for this power.
+    const double length = std::max(std::clamp(power, 0.0, 1.0) * DRAG_FULL, TAP_MAX + 1e-3);
+    const glm::dvec2 start = glm::dvec2(tree() ? tree()->viewport_size() * 0.5f : glm::vec2(0.0f));
+    _drag_start = glm::vec2(start);
+    _drag_now = glm::vec2(start - glm::dvec2(std::cos(angle), std::sin(angle)) * length);
+}
+
+void SectorGame::_steer_aim(double delta) {
+    const Input& in = Input::get();
+    // The stick: out of its deadzone it aims, from the smallest burn at the edge of the
+    // deadzone to a full burn at full deflection.
+    const glm::vec2 stick = in.pad_stick(false);
+    const double d = glm::length(glm::dvec2(stick));
+    constexpr double DZ = Gamepad::STICK_DEADZONE;
+    if (d < DZ) {
+        _stick_rest = true;
+        if (_aiming && _aim_by == AimBy::STICK) _cancel_aim();
+    } else if (_stick_rest && (_can_start_aim() || (_aiming && _aim_by == AimBy::KEYS))) {
+        _begin_device_aim(AimBy::STICK);
+    }
+    if (_aiming && _aim_by == AimBy::STICK) {
+        const double length = TAP_MAX + (std::min(d, 1.0) - DZ) / (1.0 - DZ) * (DRAG_FULL - TAP_MAX);
+        _set_device_pull(std::atan2(double(stick.y), double(stick.x)), length / DRAG_FULL);
+    }
+
+    if (!_aiming || _aim_by != AimBy::KEYS) return;
+    // Held arrows turn and step on real time, not on the slowed flight.
+    const double fine = in.is_key_pressed("Left Shift") || in.is_key_pressed("Right Shift") ? KEY_FINE : 1.0;
+    const double turn = double(in.is_action_pressed(ACTION_TURN_RIGHT)) - double(in.is_action_pressed(ACTION_TURN_LEFT));
+    const double more = double(in.is_action_pressed(ACTION_MORE)) - double(in.is_action_pressed(ACTION_LESS));
+    _key_angle = std::remainder(_key_angle + turn * KEY_TURN_RATE * fine * delta, 2.0 * M_PI);
+    _key_power = std::clamp(_key_power + more * KEY_POWER_RATE * fine * delta, TAP_MAX / DRAG_FULL, 1.0);
+    _set_device_pull(_key_angle, _key_power);
+}
+
+void SectorGame::_refresh_prompts() {
+    const Input& in = Input::get();
+    switch (in.last_device()) {
+    case InputDevice::GAMEPAD:
+        _prompt_aim = "PUSH " + InputPrompt::axis_glyph(PadAxis::LEFT_X, in.last_pad_kind()) + " TO AIM";
+        break;
+    case InputDevice::KEYBOARD:
+        _prompt_aim = InputPrompt::format("AIM WITH {aim_turn_left}{aim_turn_right}  /  POWER WITH {aim_more}{aim_less}");
+        break;
+    case InputDevice::MOUSE:
+    case InputDevice::TOUCH: _prompt_aim = "PULL BACK ANYWHERE ON THE SCREEN TO AIM"; break;
+    }
+    _prompt_burn = InputPrompt::format("PERFECT! NOW PRESS {burn} TO BURN");
+    _set_hints();
+}
+
+void SectorGame::_coast_by_button() {
+    // A tap's coast: a waiting level that is not a training level starts without a burn.
+    if (_tutorial || run.status != SectorRun::Status::READY || _paused || _won || _rewinding) return;
+    _e2e("button coast");
+    _show_hints(false);
+    _hide_intro();
+    run.start();
+    _tut_step = 2;
 }
 
 glm::dvec2 SectorGame::_aim_dv() const {
@@ -105,6 +262,7 @@ void SectorGame::_release() {
 
 void SectorGame::_cancel_aim() {
     _aiming = false;
+    _aim_by = AimBy::TOUCH;
     _touch_id = -1;
     _preview.reset();
     _coast_timer = 0.0;
@@ -192,12 +350,12 @@ void SectorGame::_update_tutorial(double delta) {
         _ghost_angle = run.def.route ? run.def.route->angle : 0.0;
         _ghost_mag = run.def.route ? run.def.route->mag : 1.0;
         if (_tut_step == 3) _tut_text("NEARLY! AIM SO THE DOTS END IN THE GREEN RING", SectorArt::AMBER);
-        else _tut_text("PULL BACK ANYWHERE ON THE SCREEN TO AIM", PROMPT_WHITE);
+        else _tut_text(_prompt_aim, PROMPT_WHITE);
     } else if (ready && _aiming) {
         const glm::dvec2 dv = _aim_dv();
         const bool pull = dv.x != 0.0 || dv.y != 0.0;
         if (_preview && _preview->end == Outcome::GOAL && pull)
-            _tut_text("PERFECT! NOW LET GO TO BURN", SectorArt::GREEN);
+            _tut_text(_aim_by == AimBy::TOUCH ? PROMPT_LET_GO : _prompt_burn, SectorArt::GREEN);
         else
             _tut_text("AIM THE DOTS INTO THE GREEN RING", SectorArt::AMBER);
     } else if (run.status == SectorRun::Status::RUNNING) {

@@ -106,6 +106,9 @@ void SectorGame::ready() {
     _build_view();
     _build_hud();
     _apply_skin();
+    // A pad plugged in or a key pressed: the prompts name that device's buttons.
+    _refresh_prompts();
+    Input::get().device_changed.connect(this, [this] { _refresh_prompts(); });
 
     int want = requested_level;
     requested_level = -1;
@@ -136,6 +139,10 @@ void SectorGame::_load_sector(int index) {
     _misses = 0;
     ++_load_serial;
     _reset_run();
+    // A level's first key aim points at its star, at half power.
+    const glm::dvec2 to_goal = _star ? _goal_pos - run.pos : glm::dvec2(1.0, 0.0);
+    _key_angle = std::atan2(to_goal.y, to_goal.x);
+    _key_power = KEY_START_POWER;
     _hide_win_panel();
 
     _set_sector_label();
@@ -263,12 +270,14 @@ void SectorGame::frame(double dt) {
         else if (run.status == SectorRun::Status::FAILED) _begin_rewind();
     }
 
+    _steer_aim(delta);
     _update_forecasts(delta);
     _update_tutorial(delta);
     _update_planet_sprite(delta);
     _update_hud();
     _apply_camera();
     _update_view_shaders();
+    _pad_in_use = Input::get().last_device() == InputDevice::GAMEPAD;
 }
 
 // ---- flight events --------------------------------------------------------------------------
@@ -440,15 +449,32 @@ void SectorGame::_back_pressed() {
 }
 
 void SectorGame::unhandled_input(InputEvent& event) {
+    if (event.type == InputType::TOUCH) {
+        _touch(event);
+        return;
+    }
+    // The high-score board closes itself on the ways back; it sits above us.
+    if (get_child_named("HighScores")) return;
+    if (_device_input(event)) {
+        event.handled = true;
+        return;
+    }
     const bool back = event.type == InputType::BACK;
     if (back || event.is_action_pressed(ACTION_CANCEL)) {
-        // The high-score board closes itself on these; it sits above us.
-        if (get_child_named("HighScores")) return;
         event.handled = true;
         _back_pressed();
         return;
     }
-    if (event.type == InputType::TOUCH) _touch(event);
+    if (event.is_action_pressed(ACTION_PAUSE)) {
+        event.handled = true;
+        if (_paused) _resume();
+        else if (!_won) _pause();
+        return;
+    }
+    // The pad in use pulled out mid-flight: hold the flight as a lost window focus does.
+    if (event.type == InputType::PAD_CONNECTION && !event.pressed && _pad_in_use &&
+        Input::get().last_device() != InputDevice::GAMEPAD)
+        _on_focus_lost();
 }
 
 void SectorGame::notification(Notification what) {

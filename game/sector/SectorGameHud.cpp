@@ -73,6 +73,7 @@ Button* SectorGame::_button(Node* parent, const std::string& name, const std::st
                                  SectorArt::AMBER.with_alpha(0.35f), 14, 18),
                   SectorArt::box(Color(0.04f, 0.02f, 0.08f, 0.96f), SectorArt::AMBER.darkened(0.2f), 3,
                                  SectorArt::AMBER.with_alpha(0.12f), 6, 18));
+    b->set_focus_style(SectorArt::focus_ring(SectorArt::DUST, 4.0f, 18.0f, 6.0f));
     b->set_press_feedback(0.94f, 0.06, 0.14);
     b->set_custom_minimum_size(font_size == 32 ? glm::vec2(460.0f, 100.0f) : glm::vec2(100.0f, 100.0f));
     return b;
@@ -82,6 +83,7 @@ Control* SectorGame::_overlay(const std::string& name) {
     auto* o = _w->hud->make<ColorRect>(name, DIM);
     o->set_preset(Preset::FULL_RECT);
     o->set_mouse_filter(MouseFilter::STOP);
+    o->set_focus_scope(true);  // keys and pads stay on the card while it is up
     o->hide();
     return o;
 }
@@ -241,13 +243,16 @@ void SectorGame::_build_hud() {
     w.pause_btn->set_preset(Preset::TOP_RIGHT, 14.0f);
     w.pause_btn->set_size({88.0f, 88.0f});
     w.pause_btn->set_preset(Preset::TOP_RIGHT, 14.0f);
+    w.pause_btn->set_focus_mode(FocusMode::NONE);  // Escape, Start and B pause; accept must burn
     w.pause_btn->pressed.connect(this, [this] { _pause(); });
 
     w.pause_overlay = _overlay("PauseOverlay");
     VBox* plist = _card(w.pause_overlay, "PauseCard");
     w.pause_card = dynamic_cast<Control*>(plist->parent());
     _label(plist, "PauseTitle", "PAUSED", 56, SectorArt::AMBER);
-    _button(plist, "ResumeBtn", "RESUME")->pressed.connect(this, [this] { _resume(); });
+    Button* resume = _button(plist, "ResumeBtn", "RESUME");
+    resume->set_focus_default(true);
+    resume->pressed.connect(this, [this] { _resume(); });
     _button(plist, "RestartBtn", "RESTART LEVEL")->pressed.connect(this, [this] { _on_restart(); });
     _button(plist, "LevelsPauseBtn", "LEVELS")->pressed.connect(this, [this] { _go_levels(); });
     _button(plist, "SettingsPauseBtn", "SETTINGS")->pressed.connect(this, [this] { _open_settings(); });
@@ -266,14 +271,18 @@ void SectorGame::_set_sector_label() {
 
 void SectorGame::_set_hints() {
     std::string hint = run.def.hint.value_or("");
-    std::string sub = "DRAG TO PLAN  /  RELEASE TO BURN  /  TAP TO COAST";
+    const Input& in = Input::get();
+    std::string sub = controls_text(in.last_device(), in.last_pad_kind());
     if (sector_index == 1) hint = "BLUE TURNS LEFT. GOLD TURNS RIGHT. SPEED STAYS THE SAME.";
     else if (sector_index == 4) hint = "THREAD BOTH JEWELS FOR A STARDUST BONUS";
     if (sector_index > 1) {
         const int stage = std::clamp(SectorDefs::stage_of(sector_index), 0, int(SectorDefs::JEWEL_GOALS.size()) - 1);
         sub = "OPTIONAL BADGE   /   " + std::string(SectorDefs::JEWEL_GOALS[size_t(stage)]);
     }
-    if (_misses >= 2 && !_tutorial) hint = "TRY THE GUIDE: PULL ALL THE WAY BACK AS SHOWN";
+    if (_misses >= 2 && !_tutorial)
+        hint = in.last_device() == InputDevice::KEYBOARD || in.last_device() == InputDevice::GAMEPAD
+                   ? "TRY THE GUIDE: AIM ALONG ITS ARROW AT FULL POWER"
+                   : "TRY THE GUIDE: PULL ALL THE WAY BACK AS SHOWN";
     set_text_if(_w->hint, hint);
     set_text_if(_w->hint_sub, sub);
     _show_hints(!_tutorial && run.status == SectorRun::Status::READY && !_aiming);

@@ -457,10 +457,13 @@ void SectorGame::_draw_lens(Canvas& c, const Lens& lens, bool targeted) {
 void SectorGame::_draw_aim_marks(Canvas& c) {
     const float inv = 1.0f / std::max(_cam_scale, 1e-4f);
     auto to_world = [&](glm::vec2 w) { return (w - _cam_pos) * inv; };
-    const glm::vec2 s = to_world(_drag_start), f = to_world(_drag_now);
-    c.draw_circle(s, 30.0f * inv, Color(1, 1, 1, 0.3f), 2.0f * inv);
-    c.draw_line(s, f, Color(1, 1, 1, 0.16f), 2.0f * inv);
-    c.draw_disc(f, 12.0f * inv, Color(1, 1, 1, 0.22f));
+    // Where the finger went down and where it is; keys and sticks have only the planet's marks.
+    if (_aim_by == AimBy::TOUCH) {
+        const glm::vec2 s = to_world(_drag_start), f = to_world(_drag_now);
+        c.draw_circle(s, 30.0f * inv, Color(1, 1, 1, 0.3f), 2.0f * inv);
+        c.draw_line(s, f, Color(1, 1, 1, 0.16f), 2.0f * inv);
+        c.draw_disc(f, 12.0f * inv, Color(1, 1, 1, 0.22f));
+    }
 
     const glm::dvec2 dv = _aim_dv();
     if ((dv.x == 0.0 && dv.y == 0.0) || run.fuel <= 0) return;

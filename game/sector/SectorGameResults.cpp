@@ -279,6 +279,7 @@ void SectorGame::_build_win_panel() {
     w.win_bark->set_custom_minimum_size({860.0f, 0.0f});
     w.next_btn = _button(list, "NextBtn", "NEXT LEVEL");
     w.next_btn->set_h_size_flags(SizeFlags::SHRINK_CENTER);
+    w.next_btn->set_focus_default(true);
     w.next_btn->pressed.connect(this, [this] { _on_next(); });
     auto* row = list->make<HBox>("WinButtons", 16);
     row->set_alignment(BoxAlign::CENTER);

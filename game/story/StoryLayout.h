@@ -35,10 +35,12 @@ inline int fitted_size(Label* l, int px, float max_w) {
     return px;
 }
 
-/// A tap on the film or a chapter: a finger press, or a mouse button other
-/// than the wheel. A left click arrives twice, as the button and as the touch
-/// made from it; the touch speaks for it, so one click is one tap.
+/// A tap on the film or a chapter: a finger press, a mouse button other than
+/// the wheel, or accept (Enter, the pad's A). A left click arrives twice, as
+/// the button and as the touch made from it; the touch speaks for it, so one
+/// click is one tap.
 inline bool is_tap(const InputEvent& event) {
+    if (event.is_action_pressed(ACTION_ACCEPT)) return true;  // Enter or the pad's A
     if (event.type != InputType::MOUSE_BUTTON || !event.pressed) return event.is_touch_press();
     bool wheel = event.button == MouseButton::WHEEL_UP || event.button == MouseButton::WHEEL_DOWN;
     bool emulated = event.button == MouseButton::LEFT && App::instance() && App::instance()->touch_from_mouse();

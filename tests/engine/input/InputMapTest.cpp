@@ -84,6 +84,10 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         R"({"frame":170,"type":"focus","focused":false})",
         R"({"frame":900,"type":"quit","code":0})",
         R"({"frame":9223372036854775807,"type":"back"})",
+        R"({"frame":175,"type":"pad_connection","pad":1,"connected":true,"kind":"playstation","name":"DualShock 4"})",
+        R"({"frame":176,"type":"pad_connection","pad":1,"connected":false})",
+        R"({"frame":180,"type":"pad_button","pad":0,"button":"dpad_left","pressed":true})",
+        R"({"frame":181,"type":"pad_axis","pad":0,"axis":"right_trigger","value":0.25})",
     };
     for (const char* line : good) {
         std::string err;
@@ -107,10 +111,143 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         {R"({"frame":1,"type":"key","key":"A"})", "pressed"},
         {R"({"frame":1,"type":"mouse_button","button":"thumb","pressed":true,"x":0,"y":0})", "button"},
         {R"({"frame":1,"type":"quit","code":1.5})", "code"},
+        {R"({"frame":1,"type":"pad_button","pad":0,"button":"turbo","pressed":true})", "button"},
+        {R"({"frame":1,"type":"pad_button","pad":16,"button":"a","pressed":true})", "pad"},
+        {R"({"frame":1,"type":"pad_axis","pad":0,"axis":"left_x","value":1.5})", "value"},
+        {R"({"frame":1,"type":"pad_axis","pad":0,"axis":"wheel","value":0})", "axis"},
+        {R"({"frame":1,"type":"pad_connection","pad":0,"connected":true,"kind":"sega"})", "kind"},
     };
     for (const auto& b : bad) {
         std::string err;
         EXPECT_FALSE(parse_script_line(b.line, &err)) << b.line;
         EXPECT_NE(err.find(b.why), std::string::npos) << b.line << " -> " << err;
     }
+}
+
+namespace {
+InputEvent pad_event(InputType type, int pad = 0) {
+    InputEvent e;
+    e.type = type;
+    e.pad = pad;
+    return e;
+}
+InputEvent pad_button(PadButton b, bool down, int pad = 0) {
+    InputEvent e = pad_event(InputType::PAD_BUTTON, pad);
+    e.pad_button = b;
+    e.pressed = down;
+    return e;
+}
+InputEvent pad_axis(PadAxis a, float v, int pad = 0) {
+    InputEvent e = pad_event(InputType::PAD_AXIS, pad);
+    e.pad_axis = a;
+    e.axis_value = v;
+    return e;
+}
+InputEvent plug(bool in, PadKind kind = PadKind::XBOX, int pad = 0) {
+    InputEvent e = pad_event(InputType::PAD_CONNECTION, pad);
+    e.pressed = in;
+    e.pad_kind = kind;
+    return e;
+}
+std::vector<std::string> edges(Input& in) {
+    std::vector<std::string> out;
+    for (const auto& e : in.take_derived()) out.push_back(e.action + (e.pressed ? " down" : " up"));
+    return out;
+}
+} // namespace
+
+TEST(InputMap, PadButtonsDriveTheInterfaceActions) {
+    Input& in = Input::get();
+    in.reset();
+    in.install_default_actions();
+    struct Case { PadButton button; const char* action; };
+    const Case cases[] = {{PadButton::A, ACTION_ACCEPT},        {PadButton::B, ACTION_CANCEL},
+                          {PadButton::START, ACTION_PAUSE},     {PadButton::BACK, ACTION_FOCUS_NEXT},
+                          {PadButton::DPAD_UP, ACTION_UP},      {PadButton::DPAD_DOWN, ACTION_DOWN},
+                          {PadButton::DPAD_LEFT, ACTION_LEFT},  {PadButton::DPAD_RIGHT, ACTION_RIGHT}};
+    for (const auto& c : cases) {
+        InputEvent e = pad_button(c.button, true);
+        in.annotate(e);
+        EXPECT_TRUE(e.is_action(c.action)) << Gamepad::button_name(c.button);
+    }
+    // Escape both cancels and pauses; B only cancels (in play it means something else).
+    InputEvent esc = key("Escape", true), b = pad_button(PadButton::B, true);
+    in.annotate(esc);
+    in.annotate(b);
+    EXPECT_TRUE(esc.is_action(ACTION_PAUSE));
+    EXPECT_FALSE(b.is_action(ACTION_PAUSE));
+}
+
+TEST(InputMap, SticksHoldActionsPastTheirThresholdWithoutChatter) {
+    Input& in = Input::get();
+    in.reset();
+    in.install_default_actions();
+    in.bind_pad_axis("throttle", PadAxis::LEFT_Y, 1, 0.2f);
+    feed(in, plug(true));
+    in.take_derived();
+    struct Step { float y; bool down_held; float throttle; std::vector<std::string> edges; };
+    const Step steps[] = {
+        {0.15f, false, 0.0f, {}},                                 // inside the deadzone
+        {0.4f, false, 0.25f, {"throttle down"}},                  // analogue from 0.2 on
+        {0.5f, true, 0.375f, {"ui_down down"}},                   // a menu move from 0.5
+        {0.45f, true, 0.3125f, {}},                               // a wobble just under: still held
+        {0.38f, false, 0.225f, {"ui_down up"}},                   // let go 0.1 under the press point
+        {1.0f, true, 1.0f, {"ui_down down"}},
+        {-1.0f, false, 0.0f, {"throttle up", "ui_down up", "ui_up down"}},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.y);
+        feed(in, pad_axis(PadAxis::LEFT_Y, st.y));
+        EXPECT_EQ(in.is_action_pressed(ACTION_DOWN), st.down_held);
+        EXPECT_NEAR(in.get_action_strength("throttle"), st.throttle, 1e-5);
+        EXPECT_EQ(edges(in), st.edges);
+    }
+    // A key on the same action keeps it held when the stick lets go.
+    feed(in, key("Up", true));
+    feed(in, pad_axis(PadAxis::LEFT_Y, 0.0f));
+    EXPECT_TRUE(in.is_action_pressed(ACTION_UP));
+    EXPECT_EQ(edges(in), std::vector<std::string>{});
+}
+
+TEST(InputMap, PullingOutAPadLetsGoOfWhatItHeldAndTheDeviceFollowsThePlayer) {
+    Input& in = Input::get();
+    in.reset();
+    in.install_default_actions();
+    int changes = 0;
+    in.device_changed.connect([&] { ++changes; });
+    EXPECT_EQ(in.last_device(), InputDevice::MOUSE);
+
+    feed(in, plug(true, PadKind::NINTENDO, 2));
+    EXPECT_EQ(in.last_device(), InputDevice::GAMEPAD);
+    EXPECT_EQ(in.last_pad_kind(), PadKind::NINTENDO);
+    feed(in, pad_button(PadButton::A, true, 2));
+    feed(in, pad_axis(PadAxis::LEFT_X, -0.9f, 2));
+    EXPECT_TRUE(in.is_action_pressed(ACTION_ACCEPT));
+    EXPECT_TRUE(in.is_action_pressed(ACTION_LEFT));
+    EXPECT_NEAR(in.pad_stick(false).x, -0.9f, 1e-6);
+    in.take_derived();
+    feed(in, plug(false, PadKind::GENERIC, 2));
+    EXPECT_FALSE(in.is_action_pressed(ACTION_ACCEPT));
+    EXPECT_FALSE(in.is_action_pressed(ACTION_LEFT));
+    EXPECT_EQ(edges(in), std::vector<std::string>{"ui_left up"});
+    EXPECT_EQ(in.pad_stick(false), glm::vec2(0.0f));
+    EXPECT_EQ(in.last_device(), InputDevice::KEYBOARD);
+
+    // Synthetic input (touch controls, the autopilot) and a trembling mouse change nothing.
+    InputEvent fake = key("Q", true);
+    fake.synthetic = true;
+    feed(in, fake);
+    InputEvent nudge;
+    nudge.type = InputType::MOUSE_MOTION;
+    nudge.relative = {2.0f, 1.0f};
+    feed(in, nudge);
+    EXPECT_EQ(in.last_device(), InputDevice::KEYBOARD);
+    nudge.relative = {14.0f, 3.0f};
+    feed(in, nudge);
+    EXPECT_EQ(in.last_device(), InputDevice::MOUSE);
+    InputEvent finger;
+    finger.type = InputType::TOUCH;
+    feed(in, finger);
+    EXPECT_EQ(in.last_device(), InputDevice::TOUCH);
+    EXPECT_EQ(changes, 4);  // pad, keyboard (pad gone), mouse, touch
 }

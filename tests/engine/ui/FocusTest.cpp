@@ -156,5 +156,63 @@ TEST_F(FocusTest, FocusedSliderStepsWithLeftAndRight) {
     EXPECT_EQ(gui->focused(), s);
 }
 
+TEST_F(FocusTest, ADialogScopeKeepsFocusAndItsDefaultTakesTheFirstPress) {
+    // A card over the row, in the same layer: keys stay on its buttons while it is up.
+    auto* card = screen->make<VBox>("Card");
+    card->set_rect({600, 300, 200, 120});
+    card->set_focus_scope(true);
+    auto* yes = card->make<Button>("Yes", "YES");
+    auto* no = card->make<Button>("No", "NO");
+    no->set_focus_default(true);
+    no->pressed.connect([this] { pressed_log += "no"; });
+    h.step();
+    buttons[0]->grab_focus();  // left behind the card: it takes no keys now
+    h.tap_key("Return");
+    h.step();
+    EXPECT_EQ(pressed_log, "");
+    EXPECT_EQ(focused_name(), "No");  // the first press only showed the card's default
+    h.tap_key("Up");
+    h.step();
+    EXPECT_EQ(gui->focused(), yes);
+    for (int i = 0; i < 3; ++i) {
+        h.tap_key("Tab");
+        h.step();
+        EXPECT_TRUE(gui->focused() == yes || gui->focused() == no) << "Tab stays on the card";
+    }
+    card->hide();
+    h.step();
+    h.tap_key("Tab");
+    h.step();
+    EXPECT_EQ(focused_name(), "A");
+}
+
+TEST_F(FocusTest, PadDpadAndStickMoveFocusAndAPresses) {
+    auto pad_button = [this](PadButton b, bool down) {
+        InputEvent e;
+        e.type = InputType::PAD_BUTTON;
+        e.pad_button = b;
+        e.pressed = down;
+        h.app().inject(e);
+    };
+    buttons[0]->grab_focus();
+    pad_button(PadButton::DPAD_RIGHT, true);
+    pad_button(PadButton::DPAD_RIGHT, false);
+    h.step();
+    EXPECT_EQ(focused_name(), "D");
+    // The left stick pushed right, held, then back: one move.
+    InputEvent stick;
+    stick.type = InputType::PAD_AXIS;
+    stick.pad_axis = PadAxis::LEFT_X;
+    for (float v : {0.3f, 0.8f, 1.0f, 0.7f, 0.0f}) {
+        stick.axis_value = v;
+        h.app().inject(stick);
+        h.step();
+    }
+    EXPECT_EQ(focused_name(), "E");
+    pad_button(PadButton::A, true);
+    h.step();
+    EXPECT_EQ(pressed_log, "E");
+}
+
 } // namespace
 } // namespace kel::test
