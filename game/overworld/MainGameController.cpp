@@ -14,6 +14,7 @@
 #include "game/overworld/ContinentalThruster.h"
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/DeathOverlay.h"
+#include "game/overworld/FloraSpawner.h"
 #include "game/overworld/KelvarineHUD.h"
 #include "game/overworld/OverworldSceneTypes.h"
 #include "game/overworld/PauseMenu.h"
@@ -100,8 +101,11 @@ void MainGameController::_add_terrain() {
     _terrain = static_cast<TerrainGenerator*>(_add_part(_level, std::make_unique<TerrainGenerator>()));
 }
 
-// The plants come with the flora spawner; it plants on _terrain.
-void MainGameController::_add_flora() {}
+void MainGameController::_add_flora() {
+    auto flora = std::make_unique<FloraSpawner>();
+    flora->terrain = _terrain;
+    _add_part(_level, std::move(flora));
+}
 
 void MainGameController::_add_cores() {
     for (int i = 0; i < 5; ++i) {

@@ -4,6 +4,7 @@
 #include "engine/scene3d/Scene3DLoader.h"
 #include "game/overworld/AudioDirector.h"
 #include "game/overworld/CoreRunner.h"
+#include "game/overworld/EnvironmentDirector.h"
 
 namespace kel::game {
 
@@ -13,6 +14,11 @@ void register_overworld_scene_types() {
     done = true;
     SceneLoader::register_type("AudioDirector",
                                [](const nlohmann::json&) -> std::unique_ptr<Node> { return std::make_unique<AudioDirector>(); });
+    SceneLoader::register_type("EnvironmentDirector", [](const nlohmann::json& d) -> std::unique_ptr<Node> {
+        auto director = std::make_unique<EnvironmentDirector>();
+        apply_node3d_keys(*director, d);
+        return director;
+    });
     // The runner's place and facing, and any tunables the level overrides ("tunables": {...}).
     SceneLoader::register_type("CoreRunner", [](const nlohmann::json& d) -> std::unique_ptr<Node> {
         auto runner = std::make_unique<CoreRunner>();

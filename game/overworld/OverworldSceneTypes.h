@@ -1,6 +1,7 @@
 // Makes the overworld's own 3D level types known to the scene loader, so the level scene
-// scenes/3d/Overworld3D can place them: "AudioDirector" (the script radio) and "CoreRunner"
-// (the player, with "tunables" overriding its defaults by name).
+// scenes/3d/Overworld3D can place them: "AudioDirector" (the script radio), "CoreRunner"
+// (the player, with "tunables" overriding its defaults by name) and "EnvironmentDirector"
+// (the light that follows the dying sun, beside "SunLight" and the world environment).
 #pragma once
 
 namespace kel::game {
