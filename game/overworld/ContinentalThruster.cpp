@@ -185,7 +185,7 @@ void ContinentalThruster::_make_missing_parts() {
     }
     _flame = dynamic_cast<MeshNode*>(get_child_named("FlameMesh"));
     if (!_flame) {
-        _flame = part(*this, "FlameMesh", Primitives::cylinder(1.3f, 0.9f, 5.0f, 12), glowing(FLAME, 4.0f, true),
+        _flame = part(*this, "FlameMesh", Primitives::cylinder(1.3f, 0.9f, FLAME_HEIGHT, 12), glowing(FLAME, 4.0f, true),
                       {0.0f, FLAME_CENTER_Y, 0.0f});
         _flame->cast_shadows = false;
         _flame->hide();
@@ -231,6 +231,9 @@ void ContinentalThruster::fire(float intensity) {
     if (_flame) {
         const float i = current_intensity;
         _flame->set_scale({1.0f + 2.0f * i, 1.0f + 3.0f * i, 1.0f + 2.0f * i});
+        // It grows up and out of the nozzle, its base where it was: scaled about its centre
+        // it would reach down over the nozzle and the body.
+        _flame->set_position({0.0f, FLAME_CENTER_Y + 0.5f * FLAME_HEIGHT * 3.0f * i, 0.0f});
         _flame->show();
     }
     _set_vents(VENT_BURN);

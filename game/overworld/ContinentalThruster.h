@@ -29,7 +29,8 @@ namespace kel::game {
 
 class ContinentalThruster : public AnimatableBody, public ChargeThrusterRole {
 public:
-    static constexpr float FLAME_CENTER_Y = 17.5f;     ///< m above the origin
+    static constexpr float FLAME_CENTER_Y = 17.5f;     ///< m above the origin, unscaled
+    static constexpr float FLAME_HEIGHT = 5.0f;        ///< m, unscaled
     static constexpr float PILOT_CENTER_Y = 17.0f;
     static constexpr float EXHAUST_Y = 15.6f;
     static constexpr float PILOT_LIGHT_Y = 16.5f;

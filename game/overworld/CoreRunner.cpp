@@ -495,8 +495,11 @@ void CoreRunner::_update_rope() {
         _ping->hide();
         return;
     }
-    // From where the body is drawn, so the rope stays on the hand between ticks.
-    const glm::vec3 from = render_transform().origin + glm::vec3(0.0f, ROPE_HEIGHT, 0.0f);
+    // From the right hand, where the body is drawn (so it stays in the hand between ticks):
+    // seen from the eyes just above, a rope from the chest's middle would fill the view.
+    const Transform3D body = render_transform();
+    const glm::vec3 from = body.origin + glm::vec3(0.0f, ROPE_HEIGHT, 0.0f) +
+                           glm::normalize(body.basis[0]) * ROPE_HAND_SIDE - glm::normalize(body.basis[2]) * ROPE_HAND_AHEAD;
     const glm::vec3 line = hook_point - from;
     const float len = glm::length(line);
     if (len > 0.01f) {

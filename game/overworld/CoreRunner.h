@@ -78,6 +78,8 @@ public:
     static constexpr float SWING_STEER = 6.0f;          ///< steering on the rope, m/s² per unit input
     static constexpr float IDLE_BRAKE_FACTOR = 0.3f;    ///< outside gameplay: braking × this
     static constexpr float ROPE_HEIGHT = 1.4f;          ///< the rope leaves the body this high, m
+    static constexpr float ROPE_HAND_SIDE = 0.3f;       ///< ... this far to the right (the hand), m
+    static constexpr float ROPE_HAND_AHEAD = 0.25f;     ///< ... and this far ahead, m
     static constexpr float SPRINT_FOV_DEGREES = 7.0f;
     static constexpr float LAND_SOUND_IMPACT = 5.0f;    ///< landing speeds above this play "land", m/s
     static constexpr float LAND_SHAKE_IMPACT = 12.0f;   ///< ... and above this shake the camera, m/s

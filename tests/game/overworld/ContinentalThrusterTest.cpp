@@ -76,6 +76,8 @@ TEST(ContinentalThruster, VentsFlamesAndLightFollowEachStage) {
     EXPECT_FALSE(t.pilot_flame()->is_visible());
     EXPECT_TRUE(t.flame()->is_visible());
     EXPECT_EQ(t.flame()->scale(), glm::vec3(3.0f, 4.0f, 3.0f));
+    // It grows up out of the nozzle (which ends at 16.4 m): its base stays at 15 m.
+    EXPECT_FLOAT_EQ(t.flame()->position().y - 0.5f * ContinentalThruster::FLAME_HEIGHT * t.flame()->scale().y, 15.0f);
     EXPECT_EQ(t.pilot_light()->energy, 7.0f);
     EXPECT_EQ(t.pilot_light()->range, 34.0f);
     EXPECT_EQ(t.exhaust()->settings().speed_max, 18.0f);

@@ -422,6 +422,29 @@ TEST(CoreRunner, MouseLookTurnsRightAndUpAndClampsThePitch) {
     Input::get().set_mouse_captured(false);
 }
 
+// Walking at a steady 7 m/s, the view drawn each frame moves the same distance every frame,
+// at 144 fps as at 30: the ticks' steps are blended, not shown as they land.
+TEST(CoreRunner, DrawnViewMovesEvenlyAtEveryFrameRate) {
+    for (double fps : runner_frame_rates()) {
+        RunnerRig rig(flat_ground);
+        rig.pilot->drive = [&](std::uint64_t next) {
+            if (next == 2) Input::get().action_press("move_forward");
+        };
+        rig.run_ticks(60, fps);  // up to speed
+        float last = rig.runner->cam->render_transform().origin.z, least = 1e9f, most = 0.0f;
+        for (int i = 0; i < int(fps); ++i) {
+            rig.f.h.step(1, 1.0 / fps);
+            const float z = rig.runner->cam->render_transform().origin.z;
+            least = std::min(least, last - z);
+            most = std::max(most, last - z);
+            last = z;
+        }
+        const float expected = 7.0f / float(fps);
+        EXPECT_NEAR(least, expected, expected * 0.03f) << fps << " fps";
+        EXPECT_NEAR(most, expected, expected * 0.03f) << fps << " fps";
+    }
+}
+
 TEST(CoreRunner, SprintWidensTheViewSmoothlyAndReducedMotionKeepsItStill) {
     for (bool calm : {false, true}) {
         for (double fps : runner_frame_rates()) {
