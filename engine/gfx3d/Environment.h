@@ -20,6 +20,7 @@ struct Environment {
     Color ambient_color{0.3f, 0.32f, 0.38f}; ///< light from every direction above (display colour)
     float ambient_energy = 1.0f;             ///< multiplier of ambient_color
     float ground_ambient = 0.45f;            ///< share of the ambient light that reaches surfaces facing down
+    float sun_bounce = 0.12f;                ///< share of the sun's light the ground throws back up (a cheap stand-in for global illumination)
 
     // ---- fog (analytic: fades by distance and, with a falloff, by height) ----
     bool fog_enabled = false;
@@ -27,7 +28,7 @@ struct Environment {
     float fog_density = 0.01f;           ///< extinction per metre at fog_height
     float fog_height = 0.0f;             ///< metres; where fog_density holds
     float fog_height_falloff = 0.0f;     ///< per metre above fog_height (0: the same everywhere)
-    float fog_max_distance = 160.0f;     ///< metres over which fog gathers; the sky takes this much
+    float fog_max_distance = 64.0f;      ///< metres over which fog gathers (the length of a fog volume); the sky takes this much
     float fog_sun_scatter = 0.6f;        ///< how much the fog glows toward the sun (0..1)
 
     // ---- glow (bloom from what is brighter than the threshold) ----

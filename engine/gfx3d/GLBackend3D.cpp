@@ -7,7 +7,8 @@
 // variants compiled by the shared RenderDevice; per program the frame's uniforms are sent once
 // a frame, a material's values only when the material, its revision or the global parameters
 // changed, the point lights only when the draw's set differs from the last one.
-// Texture units: 0 post sources, 1 the shadow map, 2 the sky cube map, 3.. material samplers.
+// Texture units: 0 post sources, 1 the shadow map, 2 the sky cube map, 3 the noise texture,
+// 4.. material samplers.
 
 #include <epoxy/gl.h>
 
@@ -21,6 +22,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/gfx/GLParams.h"
+#include "engine/gfx/Noise.h"
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/gfx3d/Backend3D.h"
 #include "engine/gfx3d/Frame3D.h"
@@ -45,7 +48,27 @@ struct GpuVertex {
     glm::vec4 color;
 };
 
-constexpr int UNIT_SHADOW = 1, UNIT_SKY = 2, UNIT_MATERIAL = 3;
+constexpr int UNIT_SHADOW = 1, UNIT_SKY = 2, UNIT_NOISE = 3, UNIT_MATERIAL = 4;
+
+// The shaders' NOISE_TEXTURE: four seamless fractal noises, one per channel.
+TextureRef make_noise4_texture() {
+    constexpr int SIZE = 256;
+    Image img(SIZE, SIZE);
+    const float freqs[4] = {4.0f / SIZE, 8.0f / SIZE, 16.0f / SIZE, 32.0f / SIZE};
+    for (int c = 0; c < 4; ++c) {
+        NoiseParams p;
+        p.seed = 9173u + uint32_t(c) * 7919u;
+        p.frequency = freqs[c];
+        p.size = SIZE;
+        p.octaves = 4;
+        const Image& n = cached_noise_image(p);
+        for (size_t i = 0; i < size_t(SIZE) * SIZE; ++i) img.pixels[i * 4 + size_t(c)] = n.pixels[i * 4];
+    }
+    TextureOptions o;
+    o.repeat = true;
+    o.mipmaps = true;
+    return Texture::create(std::move(img), o);
+}
 
 // Uniform locations the renderer sets on its programs (-1 where a program has none).
 struct EngineLocs {
@@ -54,8 +77,8 @@ struct EngineLocs {
     GLint light_count = -1, light_position = -1, light_color = -1;
     GLint shadow_map = -1, shadow_matrix = -1, shadow_params = -1;
     GLint fog_params = -1, fog_color = -1, fog_sun_color = -1, sky_cube = -1, tone = -1;
-    GLint sky_inv_vp = -1;
-    GLint source = -1, texel = -1, glow = -1, weight = -1, scene = -1, bloom = -1, has_bloom = -1;
+    GLint sky_inv_vp = -1, noise = -1;
+    GLint source = -1, texel = -1, glow = -1, weight = -1, scene = -1, bloom = -1;
 
     void find(GLuint p) {
         auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
@@ -81,13 +104,13 @@ struct EngineLocs {
         sky_cube = u("SKY_CUBE");
         tone = u("TONE_PARAMS");
         sky_inv_vp = u("SKY_INV_VIEW_PROJECTION");
+        noise = u("NOISE_TEXTURE");
         source = u("SOURCE");
         texel = u("TEXEL");
         glow = u("GLOW");
         weight = u("WEIGHT");
         scene = u("SCENE");
         bloom = u("BLOOM");
-        has_bloom = u("HAS_BLOOM");
     }
 };
 
@@ -124,6 +147,7 @@ public:
         _hdr_ok = !_gles || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
         glGenVertexArrays(1, &_empty_vao);
         glGenBuffers(1, &_instance_vbo);
+        _noise = make_noise4_texture();
     }
 
     ~GLBackend3D() override {
@@ -162,7 +186,7 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, _hdr.fbo);
             glViewport(0, 0, f.target.x, f.target.y);
             glClearColor(f.background.r, f.background.g, f.background.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(f.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); // the sky covers the rest
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, f.drawable.x, f.drawable.y);
@@ -219,6 +243,7 @@ private:
         }
         if (pg.loc.shadow_map >= 0) glUniform1i(pg.loc.shadow_map, UNIT_SHADOW);
         if (pg.loc.sky_cube >= 0) glUniform1i(pg.loc.sky_cube, UNIT_SKY);
+        if (pg.loc.noise >= 0) glUniform1i(pg.loc.noise, UNIT_NOISE);
         if (pg.loc.source >= 0) glUniform1i(pg.loc.source, 0);
         if (pg.loc.scene >= 0) glUniform1i(pg.loc.scene, 0);
         if (pg.loc.bloom >= 0) glUniform1i(pg.loc.bloom, 1);
@@ -434,7 +459,20 @@ private:
         }
     }
 
+    void bind_noise() {
+        const GLuint noise = _dev.texture_handle(_noise.get());
+        glActiveTexture(GL_TEXTURE0 + UNIT_NOISE);
+        glBindTexture(GL_TEXTURE_2D, noise);
+        if (!_noise_filtered) {
+            // One mip level per lookup: a quarter of trilinear's cost on software GL.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            _noise_filtered = true;
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
     void bind_frame_textures(const Frame3D& f) {
+        bind_noise();
         glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
         glBindTexture(GL_TEXTURE_2D, f.shadows ? _shadow_tex : 0);
         glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
@@ -518,9 +556,11 @@ private:
             if (!_gles) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
             _sky_size = size;
         }
-        const ShaderProgramRef& sp = f.sky->shader()->variant(0);
+        const ShaderProgramRef& sp = f.sky->shader()->variant(f.fog ? Shader3DFeature::FOG : 0u);
         ProgramGL* pg = sp ? program(*sp, f.sky->shader().get()) : nullptr;
         if (!pg) return;
+        bind_noise();
+        _units_owner = nullptr;
         use(sp->gpu.id);
         frame_uniforms(*pg, f, f.view_projection);
         material_uniforms(*pg, *sp, *f.sky);
@@ -545,8 +585,7 @@ private:
     }
 
     void background(const Frame3D& f, bool post) {
-        uint32_t features = (f.fog ? Shader3DFeature::FOG : 0u) | (post ? 0u : Shader3DFeature::TONEMAP);
-        const ShaderProgramRef& sp = Shader3D::post_program(PostProgram3D::BACKGROUND, features);
+        const ShaderProgramRef& sp = Shader3D::post_program(PostProgram3D::BACKGROUND, post ? 0u : Shader3DFeature::TONEMAP);
         ProgramGL* pg = program(*sp);
         if (!pg) return;
         use(sp->gpu.id);
@@ -603,8 +642,8 @@ private:
         t = Target();
     }
 
-    void fullscreen(PostProgram3D which, const Frame3D& f, ProgramGL*& pg_out) {
-        const ShaderProgramRef& sp = Shader3D::post_program(which);
+    void fullscreen(PostProgram3D which, const Frame3D& f, ProgramGL*& pg_out, uint32_t features = 0) {
+        const ShaderProgramRef& sp = Shader3D::post_program(which, features);
         pg_out = program(*sp);
         if (!pg_out) return;
         use(sp->gpu.id);
@@ -653,14 +692,14 @@ private:
                     glViewport(0, 0, _bloom[size_t(i - 1)].size.x, _bloom[size_t(i - 1)].size.y);
                     glBindTexture(GL_TEXTURE_2D, src.color);
                     glUniform2f(pg->loc.texel, 0.5f / float(src.size.x), 0.5f / float(src.size.y));
-                    glUniform1f(pg->loc.weight, f.glow.y);
+                    glUniform1f(pg->loc.weight, f.glow.y * 0.6f); // each wider level adds less
                     glDrawArrays(GL_TRIANGLES, 0, 3);
                 }
                 glDisable(GL_BLEND);
             }
         }
         ProgramGL* pg = nullptr;
-        fullscreen(PostProgram3D::COMPOSITE, f, pg);
+        fullscreen(PostProgram3D::COMPOSITE, f, pg, bloom ? Shader3DFeature::BLOOM : 0u);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, f.drawable.x, f.drawable.y);
         if (!pg) return;
@@ -669,10 +708,11 @@ private:
         const GLint filter = f.target == f.drawable ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, bloom ? _bloom[0].color : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glUniform1f(pg->loc.has_bloom, bloom ? 1.0f : 0.0f);
+        if (bloom) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, _bloom[0].color);
+            glActiveTexture(GL_TEXTURE0);
+        }
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindTexture(GL_TEXTURE_2D, _hdr.color);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -694,6 +734,8 @@ private:
     GLuint _instance_vbo = 0;
     size_t _instance_capacity = 0;
     GLuint _empty_vao = 0;
+    TextureRef _noise;
+    bool _noise_filtered = false;
     Target _hdr;
     std::vector<Target> _bloom;
     GLuint _shadow_fbo = 0, _shadow_tex = 0;

@@ -10,11 +10,10 @@ QualitySettings3D QualitySettings3D::for_tier(QualityTier tier) {
     if (tier == QualityTier::LOW) {
         q.shadow_map_size = 1024;
         q.soft_shadows = false;
-        q.render_scale = 0.75f;
-        q.bloom_divisor = 4;
-        q.bloom_levels = 4;
+        q.render_scale = 0.6f;
+        q.bloom_divisor = 0;
         q.sky_reflections = false;
-        q.sky_cube_size = 96;
+        q.sky_cube_size = 128;
         q.lod_distance = 30.0f;
         q.drop_instances = true;
         q.instance_distance_scale = 0.7f;

@@ -43,9 +43,9 @@ float slot_hash(uint32_t i) {
     return float(i & 0xffffff) / float(0x1000000);
 }
 
-// The sky is drawn again only when what it shows changed (or, for a sky that moves with time,
-// at most this often).
-constexpr float SKY_TIME_STEP = 1.0f / 20.0f;
+// The sky is drawn again only when what it shows changed (or moves with time), and then at most
+// every this many frames.
+constexpr uint64_t SKY_FRAME_STEP = 3;
 
 } // namespace
 
@@ -84,6 +84,7 @@ void Renderer3D::prepare(const Material3D& m) {
 
 void Renderer3D::render(const RenderScene3D& scene, glm::ivec2 drawable) {
     _stats = {};
+    ++_frame_count;
     if (!scene.has_camera || drawable.x <= 0 || drawable.y <= 0) return;
     _build(scene, drawable);
     _count();
@@ -124,10 +125,11 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     f.sun_energy = sun.enabled ? std::max(sun.energy, 0.0f) : 0.0f;
     f.sun_color = f.sun_color_raw * f.sun_energy;
     f.ambient = linear(env.ambient_color) * std::max(env.ambient_energy, 0.0f);
-    f.ground_ambient = f.ambient * std::clamp(env.ground_ambient, 0.0f, 1.0f);
+    f.ground_ambient = f.ambient * std::clamp(env.ground_ambient, 0.0f, 1.0f) + f.sun_color * std::max(env.sun_bounce, 0.0f) *
+                       std::max(f.sun_direction.y, 0.0f);
     f.fog = env.fog_enabled && env.fog_density > 0.0f;
     const glm::vec3 fog_albedo = linear(env.fog_color);
-    f.fog_color = fog_albedo * (f.ambient + f.sun_color * 0.25f);
+    f.fog_color = fog_albedo * (f.ambient + f.sun_color * 0.15f);
     f.fog_sun_color = fog_albedo * f.sun_color * std::clamp(env.fog_sun_scatter, 0.0f, 1.0f);
     f.fog_params = {env.fog_enabled ? std::max(env.fog_density, 0.0f) : 0.0f, std::max(env.fog_height_falloff, 0.0f),
                     env.fog_height, std::max(env.fog_max_distance, 0.0f)};
@@ -141,19 +143,24 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
                                                                                                         : nullptr;
     f.sky_dirty = false;
     if (f.sky) {
-        const glm::vec4 inputs[3] = {glm::vec4(f.sun_direction, f.sun_energy), glm::vec4(f.sun_color_raw, 0.0f),
-                                     glm::vec4(f.fog_color, 0.0f)};
+        // What the sky shows besides its own parameters; the fog over it depends on the camera's
+        // height (to the metre).
+        const glm::vec4 inputs[5] = {glm::vec4(f.sun_direction, f.sun_energy), glm::vec4(f.sun_color_raw, 0.0f),
+                                     glm::vec4(f.fog_color, f.fog ? 1.0f : 0.0f), glm::vec4(f.fog_sun_color, 0.0f),
+                                     f.fog ? f.fog_params + glm::vec4(0, 0, std::round(f.camera_position.y), 0) : glm::vec4(0.0f)};
         const uint64_t globals = GlobalShaderParams::instance().revision();
-        bool changed = f.sky != _sky_material || f.sky->revision() != _sky_revision || globals != _sky_globals ||
-                       !std::equal(inputs, inputs + 3, _sky_inputs);
-        if (f.sky->shader()->uses_time() && std::abs(f.time - _sky_time) >= SKY_TIME_STEP) changed = true;
-        if (changed) {
+        const bool first = f.sky != _sky_material;
+        bool changed = f.sky->revision() != _sky_revision || globals != _sky_globals ||
+                       !std::equal(inputs, inputs + 5, _sky_inputs) || f.sky->shader()->uses_time();
+        // Global parameters change every frame in play (the core's heat drains): the sky
+        // follows a few frames behind, not every frame.
+        if (first || (changed && _frame_count - _sky_frame >= SKY_FRAME_STEP)) {
             f.sky_dirty = true;
             _sky_material = f.sky;
             _sky_revision = f.sky->revision();
             _sky_globals = globals;
-            std::copy(inputs, inputs + 3, _sky_inputs);
-            _sky_time = f.time;
+            std::copy(inputs, inputs + 5, _sky_inputs);
+            _sky_frame = _frame_count;
         }
     }
 

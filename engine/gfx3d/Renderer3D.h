@@ -55,6 +55,9 @@ public:
     void set_quality(QualityTier tier);
     QualityTier quality() const { return _tier; }
     const QualitySettings3D& settings() const { return _settings; }
+    /// Replaces the current tier's settings one by one (tuning, benchmarks); set_quality
+    /// restores a tier's own.
+    void set_settings(const QualitySettings3D& settings) { _settings = settings; }
     /// True for Mesa's software rasterisers (llvmpipe, softpipe, swrast): the low tier's home.
     static bool is_software_renderer(std::string_view device_description);
     /// The tier a device starts on: low on software GL, else high.
@@ -83,8 +86,8 @@ private:
     // Sky redraw bookkeeping.
     const Material3D* _sky_material = nullptr;
     uint64_t _sky_revision = 0, _sky_globals = 0;
-    glm::vec4 _sky_inputs[3] = {};
-    float _sky_time = -1e9f;
+    glm::vec4 _sky_inputs[5] = {};
+    uint64_t _frame_count = 0, _sky_frame = 0;
     // Scratch reused every frame.
     std::vector<uint32_t> _visible;
     std::vector<std::pair<float, uint32_t>> _light_order;

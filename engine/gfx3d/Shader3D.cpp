@@ -17,6 +17,7 @@ const char* const COMMON = R"(#define PI 3.14159265
 #define MAX_LIGHTS 8
 uniform float TIME;
 uniform vec3 CAMERA_POSITION;
+uniform sampler2D NOISE_TEXTURE; // seamless; RGBA: fractal noise with 4, 8, 16, 32 features across
 vec3 srgb_to_linear(vec3 c) { return c * c; }
 vec4 srgb_to_linear(vec4 c) { return vec4(c.rgb * c.rgb, c.a); }
 float kel_hash13(vec3 p) {
@@ -71,10 +72,18 @@ uniform vec3 CAMERA_RIGHT;
 uniform vec3 CAMERA_UP;
 out vec3 v_world;
 out vec3 v_normal;
+#ifdef USES_UV
 out vec2 v_uv;
+#endif
+#ifdef USES_COLOR
 out vec4 v_color;
+#endif
+#ifdef USES_INSTANCE_COLOR
 out vec4 v_instance_color;
+#endif
+#ifdef USES_LOCAL
 out vec3 v_local;
+#endif
 vec3 VERTEX;
 vec3 NORMAL;
 vec2 UV;
@@ -108,20 +117,36 @@ const char* const SURFACE_VERTEX_MAIN = R"(void main() {
 #endif
     v_world = world;
     v_normal = n;
+#ifdef USES_UV
     v_uv = UV;
+#endif
+#ifdef USES_COLOR
     v_color = COLOR;
+#endif
+#ifdef USES_INSTANCE_COLOR
     v_instance_color = INSTANCE_COLOR;
+#endif
+#ifdef USES_LOCAL
     v_local = VERTEX;
+#endif
     gl_Position = VIEW_PROJECTION * vec4(world, 1.0);
 }
 )";
 
 const char* const SURFACE_FRAGMENT_HEAD = R"(in vec3 v_world;
 in vec3 v_normal;
+#ifdef USES_UV
 in vec2 v_uv;
+#endif
+#ifdef USES_COLOR
 in vec4 v_color;
+#endif
+#ifdef USES_INSTANCE_COLOR
 in vec4 v_instance_color;
+#endif
+#ifdef USES_LOCAL
 in vec3 v_local;
+#endif
 out vec4 FRAG_OUT;
 uniform vec3 SUN_DIRECTION;     // unit, toward the sun
 uniform vec3 SUN_COLOR;         // linear colour x energy (0: no sun)
@@ -160,10 +185,9 @@ float kel_sun_shadow() {
     vec4 s = SHADOW_MATRIX * vec4(WORLD_POSITION + WORLD_NORMAL * SHADOW_PARAMS.w, 1.0);
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
 #ifdef SOFT_SHADOWS
-    float t = SHADOW_PARAMS.x * 0.9;
-    float lit = texture(SHADOW_MAP, vec3(s.xy + vec2(-t, -t), s.z)) + texture(SHADOW_MAP, vec3(s.xy + vec2(t, -t), s.z)) +
-                texture(SHADOW_MAP, vec3(s.xy + vec2(-t, t), s.z)) + texture(SHADOW_MAP, vec3(s.xy + vec2(t, t), s.z));
-    lit *= 0.25;
+    // Two filtered taps half a texel apart on a diagonal: each already blends four texels.
+    float t = SHADOW_PARAMS.x * 0.5;
+    float lit = (texture(SHADOW_MAP, vec3(s.xy + vec2(-t, t), s.z)) + texture(SHADOW_MAP, vec3(s.xy + vec2(t, -t), s.z))) * 0.5;
 #else
     float lit = texture(SHADOW_MAP, s.xyz);
 #endif
@@ -210,7 +234,7 @@ vec3 kel_light(vec3 albedo, float roughness, float metallic, vec3 N, vec3 V) {
     vec3 fa = f0 + (max(vec3(1.0 - r), f0) - f0) * kel_pow5(1.0 - ndv);
     vec3 R = reflect(-V, N);
 #ifdef SKY_REFLECTIONS
-    vec3 env = textureLod(SKY_CUBE, R, r * 6.0).rgb;
+    vec3 env = textureLod(SKY_CUBE, R, floor(r * 6.0 + 0.5)).rgb; // one mip level: bilinear, not trilinear
     env = mix(GROUND_COLOR, env, smoothstep(-0.25, 0.2, R.y));
 #else
     vec3 env = mix(GROUND_COLOR, AMBIENT_COLOR * 1.3, smoothstep(-0.25, 0.4, R.y));
@@ -240,13 +264,29 @@ const char* const SURFACE_FRAGMENT_MAIN = R"(void main() {
     WORLD_POSITION = v_world;
     vec3 wn = normalize(v_normal);
     WORLD_NORMAL = gl_FrontFacing ? wn : -wn;
+#ifdef USES_LOCAL
     LOCAL_POSITION = v_local;
+#else
+    LOCAL_POSITION = vec3(0.0);
+#endif
     vec3 to_cam = CAMERA_POSITION - v_world;
     VIEW_DISTANCE = length(to_cam);
     VIEW_DIR = to_cam / max(VIEW_DISTANCE, 1e-4);
+#ifdef USES_UV
     UV = v_uv;
+#else
+    UV = vec2(0.0);
+#endif
+#ifdef USES_COLOR
     COLOR = v_color;
+#else
+    COLOR = vec4(1.0);
+#endif
+#ifdef USES_INSTANCE_COLOR
     INSTANCE_COLOR = v_instance_color;
+#else
+    INSTANCE_COLOR = vec4(1.0);
+#endif
     ALBEDO = vec3(1.0);
     ALPHA = 1.0;
     ROUGHNESS = 1.0;
@@ -287,6 +327,8 @@ uniform vec3 SUN_DIRECTION; // unit, toward the sun
 uniform vec3 SUN_COLOR;     // linear, without energy
 uniform float SUN_ENERGY;
 uniform vec3 FOG_COLOR;     // linear, lit
+uniform vec3 FOG_SUN_COLOR; // linear, scattered toward the sun
+uniform vec4 FOG_PARAMS;    // density, height falloff, base height, max distance
 vec3 EYEDIR;
 vec3 SKY_COLOR;
 )";
@@ -295,7 +337,20 @@ const char* const SKY_FRAGMENT_MAIN = R"(void main() {
     EYEDIR = normalize(v_dir);
     SKY_COLOR = vec3(0.0);
     sky();
-    FRAG_OUT = vec4(max(SKY_COLOR, vec3(0.0)), 1.0);
+    vec3 c = max(SKY_COLOR, vec3(0.0));
+#ifdef FOG
+    // At the horizon the sky takes the fog of the farthest distance fog gathers over, so the
+    // far ground and the sky meet without a seam; higher up it clears.
+    vec3 d = EYEDIR;
+    float dy = d.y * FOG_PARAMS.w * FOG_PARAMS.y;
+    float base = FOG_PARAMS.x * exp(-FOG_PARAMS.y * (CAMERA_POSITION.y - FOG_PARAMS.z));
+    float depth = base * FOG_PARAMS.w * (abs(dy) > 1e-4 ? (1.0 - exp(-dy)) / dy : 1.0);
+    float f = (1.0 - exp(-max(depth, 0.0))) * (1.0 - smoothstep(0.0, 0.35, d.y));
+    float toward = max(dot(d, SUN_DIRECTION), 0.0);
+    toward *= toward;
+    c = mix(c, FOG_COLOR + FOG_SUN_COLOR * (toward * toward), f);
+#endif
+    FRAG_OUT = vec4(c, 1.0);
 }
 )";
 
@@ -328,24 +383,8 @@ void main() {
 const char* const BACKGROUND_FRAGMENT = R"(in vec3 v_dir;
 out vec4 FRAG_OUT;
 uniform samplerCube SKY_CUBE;
-uniform vec3 SUN_DIRECTION;
-uniform vec4 FOG_PARAMS;
-uniform vec3 FOG_COLOR;
-uniform vec3 FOG_SUN_COLOR;
 void main() {
-    vec3 d = normalize(v_dir);
-    vec3 c = texture(SKY_CUBE, d).rgb;
-#ifdef FOG
-    // The sky takes the fog of the farthest distance fog gathers over, so the far ground and
-    // the horizon meet without a seam.
-    float dy = d.y * FOG_PARAMS.w * FOG_PARAMS.y;
-    float base = FOG_PARAMS.x * exp(-FOG_PARAMS.y * (CAMERA_POSITION.y - FOG_PARAMS.z));
-    float depth = base * FOG_PARAMS.w * (abs(dy) > 1e-4 ? (1.0 - exp(-dy)) / dy : 1.0);
-    float f = 1.0 - exp(-max(depth, 0.0));
-    float toward = max(dot(d, SUN_DIRECTION), 0.0);
-    toward *= toward;
-    c = mix(c, FOG_COLOR + FOG_SUN_COLOR * (toward * toward), f);
-#endif
+    vec3 c = textureLod(SKY_CUBE, normalize(v_dir), 0.0).rgb;
 #ifdef TONEMAP
     c = kel_tonemap(c);
 #endif
@@ -362,8 +401,9 @@ void main() {
     vec3 c = texture(SOURCE, v_uv + TEXEL * vec2(-1.0, -1.0)).rgb + texture(SOURCE, v_uv + TEXEL * vec2(1.0, -1.0)).rgb +
              texture(SOURCE, v_uv + TEXEL * vec2(-1.0, 1.0)).rgb + texture(SOURCE, v_uv + TEXEL * vec2(1.0, 1.0)).rgb;
     c *= 0.25;
+    // A soft knee: just above the threshold glows a little, far above it nearly all of it.
     float l = max(c.r, max(c.g, c.b));
-    float k = max(l - GLOW.w, 0.0) / max(l, 1e-4);
+    float k = max(l - GLOW.w, 0.0) / (l + 1.0);
     FRAG_OUT = vec4(c * (k + GLOW.z), 1.0);
 }
 )";
@@ -387,12 +427,15 @@ out vec4 FRAG_OUT;
 uniform sampler2D SCENE;
 uniform sampler2D BLOOM;
 uniform vec4 GLOW;        // intensity, strength, bloom, threshold
-uniform float HAS_BLOOM;  // 0 or 1
 void main() {
-    vec3 c = texture(SCENE, v_uv).rgb;
-    c += texture(BLOOM, v_uv).rgb * (GLOW.x * HAS_BLOOM);
-    c = kel_tonemap(c);
-    c += (kel_hash13(vec3(gl_FragCoord.xy, TIME)) - 0.5) / 255.0; // against banding in gradients
+    vec3 c = kel_tonemap(texture(SCENE, v_uv).rgb);
+#ifdef BLOOM_ON
+    // The glow is screened over the tone-mapped picture: it brightens without burning out.
+    vec3 g = clamp(texture(BLOOM, v_uv).rgb * (GLOW.x * 0.5), 0.0, 1.0);
+    c = 1.0 - (1.0 - c) * (1.0 - g);
+#endif
+    // Against banding in gradients: interleaved gradient noise, a dot and two fracts.
+    c += (fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) - 0.5) / 255.0;
     FRAG_OUT = vec4(c, 1.0);
 }
 )";
@@ -412,6 +455,7 @@ std::string defines(uint32_t f) {
     add(Shader3DFeature::TONEMAP, "TONEMAP");
     add(Shader3DFeature::FOG, "FOG");
     add(Shader3DFeature::SKY_REFLECTIONS, "SKY_REFLECTIONS");
+    add(Shader3DFeature::BLOOM, "BLOOM_ON");
     return d;
 }
 
@@ -457,6 +501,12 @@ Shader3DRef Shader3D::from_source(std::string name, Shader3DKind kind, std::stri
     for (auto& p : problems) log_warning(format("Shader %s: %s", s->_file.c_str(), p.c_str()));
     static const std::regex time_re(R"(\bTIME\b)");
     s->_uses_time = std::regex_search(s->_fragment, time_re) || std::regex_search(s->_vertex, time_re);
+    // Only what the surface reads is interpolated: each value carried costs on software GL.
+    struct Use { const char* name; const char* define; };
+    for (const Use& u : {Use{"UV", "USES_UV"}, Use{"COLOR", "USES_COLOR"}, Use{"INSTANCE_COLOR", "USES_INSTANCE_COLOR"},
+                         Use{"LOCAL_POSITION", "USES_LOCAL"}})
+        if (std::regex_search(s->_fragment, std::regex(std::string("\\b") + u.name + "\\b")))
+            s->_uses += std::string("#define ") + u.define + "\n";
     return s;
 }
 
@@ -500,14 +550,14 @@ void Shader3D::warn_unknown_param(std::string_view param) const {
 }
 
 std::string Shader3D::vertex_stage(uint32_t f) const {
-    const std::string d = defines(f);
+    const std::string d = defines(f) + _uses;
     if (_kind == Shader3DKind::SKY) return d + SKY_VERTEX;
     std::string author = _vertex.empty() ? std::string("void vertex() {}\n") : _vertex;
     return assemble({d.c_str(), COMMON, SURFACE_VERTEX_HEAD}, author, {SURFACE_VERTEX_MAIN});
 }
 
 std::string Shader3D::fragment_stage(uint32_t f) const {
-    const std::string d = defines(f);
+    const std::string d = defines(f) + _uses;
     if (_kind == Shader3DKind::SKY) return assemble({d.c_str(), COMMON, SKY_FRAGMENT_HEAD}, _fragment, {SKY_FRAGMENT_MAIN});
     if (f & Shader3DFeature::DEPTH_ONLY) return d + DEPTH_FRAGMENT;
     return assemble({d.c_str(), COMMON, TONEMAP_FN, SURFACE_FRAGMENT_HEAD}, _fragment,
@@ -516,8 +566,9 @@ std::string Shader3D::fragment_stage(uint32_t f) const {
 
 const ShaderProgramRef& Shader3D::post_program(PostProgram3D which, uint32_t features) {
     static std::map<uint32_t, ShaderProgramRef> cache;
-    if (which != PostProgram3D::BACKGROUND) features = 0;
-    features &= Shader3DFeature::FOG | Shader3DFeature::TONEMAP;
+    if (which == PostProgram3D::BACKGROUND) features &= Shader3DFeature::TONEMAP;
+    else if (which == PostProgram3D::COMPOSITE) features &= Shader3DFeature::BLOOM;
+    else features = 0;
     const uint32_t key = uint32_t(which) << 16 | features;
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
@@ -534,7 +585,7 @@ const ShaderProgramRef& Shader3D::post_program(PostProgram3D which, uint32_t fea
 const ShaderProgramRef& Shader3D::variant(uint32_t f) const {
     static const ShaderProgramRef none;
     if (!_has_source) return none;
-    if (_kind == Shader3DKind::SKY) f = 0;
+    if (_kind == Shader3DKind::SKY) f &= Shader3DFeature::FOG; // the sky's cube map takes the fog
     auto it = _variants.find(f);
     if (it != _variants.end()) return it->second;
     // The depth pass runs the author's vertex stage only; its parameters still come from both.

@@ -14,11 +14,15 @@
 // Vertex stage (the .vert file defines `void vertex()`): VERTEX, NORMAL (object space), UV,
 //   COLOR can be changed; INSTANCE_COLOR, INSTANCE_ORIGIN (world), INSTANCE_ID, TIME read.
 // Sky contract: `void sky()` reads vec3 EYEDIR (unit), SUN_DIRECTION, SUN_COLOR (linear),
-//   SUN_ENERGY, FOG_COLOR (linear, lit), TIME and writes vec3 SKY_COLOR (linear, HDR).
+//   SUN_ENERGY, FOG_COLOR (linear, lit), TIME and writes vec3 SKY_COLOR (linear, HDR). The
+//   renderer draws it into a cube map when what it shows changed (a few frames apart at most)
+//   and adds the fog's haze at the horizon there.
 // Colours written as the game writes them (display values) become linear with
 // srgb_to_linear(); the pipeline lights in linear space and shows with a gamma of 2.0 (an
-// approximation of sRGB that costs one square root). Helpers for every stage: kel_hash13,
-// kel_noise3 (value noise, 0..1), kel_fbm3 (octaves 1..6).
+// approximation of sRGB that costs one square root). Every stage may sample NOISE_TEXTURE, a
+// seamless 256 x 256 noise texture (R, G, B, A: fractal noise of 4, 8, 16 and 32 features
+// across, 0..1) that repeats: a texture fetch costs far less than computed noise on software
+// GL. Computed helpers: kel_hash13, kel_noise3 (value noise, 0..1), kel_fbm3 (octaves 1..6).
 // Parameters are uniforms with "//=" defaults as in 2D (float, int, vec2-4, mat3, mat4,
 // sampler2D). A parameter named like a declared global shader parameter (GlobalShaderParams)
 // takes the global value unless the material sets it. Compiler messages about the author's
@@ -40,7 +44,7 @@ enum class Shader3DKind : uint8_t { SURFACE, SKY };
 
 /// The renderer's own full-screen programs.
 enum class PostProgram3D : uint8_t {
-    BACKGROUND,      ///< the sky cube map behind the world (FOG and TONEMAP features apply)
+    BACKGROUND,      ///< the sky cube map behind the world (the TONEMAP feature applies)
     BLOOM_PREFILTER, ///< the bright part of the picture, downsampled
     BLOOM_BLUR,      ///< one blur step: a level down, or a level up added to the larger one
     COMPOSITE,       ///< HDR picture + bloom, tone mapped, onto the window
@@ -52,11 +56,12 @@ enum : uint32_t {
     DEPTH_ONLY = 1u << 0,      ///< shadow caster pass: position only
     UNSHADED = 1u << 1,        ///< ALBEDO + EMISSION, no lights
     SHADOWS = 1u << 2,         ///< samples the sun's shadow map
-    SOFT_SHADOWS = 1u << 3,    ///< four filtered taps instead of one
+    SOFT_SHADOWS = 1u << 3,    ///< two filtered taps instead of one
     BILLBOARD = 1u << 4,       ///< quads turned to the camera, scaled by the instance
     TONEMAP = 1u << 5,         ///< tone mapping in the shader (no post chain)
     FOG = 1u << 6,             ///< analytic distance and height fog
     SKY_REFLECTIONS = 1u << 7, ///< ambient specular from the sky cube map
+    BLOOM = 1u << 8,           ///< the composite adds the glow (post programs only)
 };
 }
 
@@ -90,7 +95,7 @@ public:
     /// Complete GLSL (without the version line) of a variant's stages.
     std::string fragment_stage(uint32_t features) const;
     std::string vertex_stage(uint32_t features) const;
-    /// A post program (only FOG and TONEMAP of `features` matter, for BACKGROUND).
+    /// A post program: TONEMAP matters for BACKGROUND, BLOOM for COMPOSITE, nothing else.
     static const ShaderProgramRef& post_program(PostProgram3D which, uint32_t features = 0);
 
     /// Warns once per unknown parameter name set from code.
@@ -99,6 +104,7 @@ public:
 private:
     Shader3D() = default;
     std::string _name, _file, _fragment, _vertex;
+    std::string _uses; // defines of the values the surface reads (USES_UV, ...)
     Shader3DKind _kind = Shader3DKind::SURFACE;
     bool _has_source = false;
     bool _uses_time = false;

@@ -7,6 +7,7 @@
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "engine/ui/Gui.h"
 #include "game/art/Gallery.h"
+#include "game/art/Gallery3D.h"
 #include "engine/input/Input.h"
 #include "game/app/BootScreen.h"
 #include "game/menus/Hangar.h"
@@ -21,6 +22,7 @@
 #include "game/story/IntroCinematic.h"
 #include "game/story/StoryBridge.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kel::game {
@@ -31,6 +33,8 @@ void declare_game_switches(CommandLine& cl) {
     cl.declare("gates", "run the overworld's self-check (exit code 0 when every gate passes, else 1)");
     cl.declare("demo", "let the autopilot play the overworld, the pointer left free");
     cl.declare("gallery", "show every shader, burst, button and font (development aid)");
+    cl.declare("gallery3d", "show the 3D renderer's exhibits, from page N (development aid)", "N");
+    cl.declare("quality", "3D quality tier: high or low (default: low on software GL)", "TIER");
 }
 
 std::string usage_text(const CommandLine& cl) {
@@ -54,6 +58,10 @@ void set_window_icon(App& app) {
 void register_screens(ScreenRegistry& registry) {
     registry.add(BOOT_SCREEN, [] { return std::make_unique<BootScreen>(); });
     registry.add(Gallery::PATH, [] { return std::make_unique<Gallery>(); });
+    registry.add(Gallery3D::PATH, [] {
+        long long page = CommandLine::program().get_int_prefix("gallery3d").value_or(1);
+        return std::make_unique<Gallery3D>(int(std::clamp(page, 1LL, (long long)Gallery3D::PAGE_COUNT)) - 1);
+    });
     registry.add("scenes/sector/SectorGame", [] { return std::make_unique<SectorGame>(); });
     registry.add(IntroCinematic::PATH, [] { return std::make_unique<IntroCinematic>(); });
     registry.add(StoryBridge::PATH, [] { return std::make_unique<StoryBridge>(); });
@@ -73,7 +81,13 @@ void create_services(App& app) {
     // (and the prepared layouts they load) rely on both.
     CanvasRenderer::install(app);
     set_window_icon(app);
-    SceneRenderer3D::install(app);
+    SceneRenderer3D* world = SceneRenderer3D::install(app);
+    if (auto tier = CommandLine::program().value("quality")) {
+        QualityTier t;
+        if (parse_quality_tier(*tier, t)) world->renderer().set_quality(t);
+        else log_warning(format("Bad value --quality=%s (expected high or low); keeping \"%s\"", tier->c_str(),
+                                quality_tier_name(world->renderer().quality())));
+    }
     Gui::install(app.tree());
     register_overworld_ui_types();
     Services::create(app);
@@ -82,6 +96,7 @@ void create_services(App& app) {
 std::string first_screen(const CommandLine& cl, const AppConfig& config) {
     if (!config.start_screen.empty()) return config.start_screen;
     if (cl.has("gallery")) return Gallery::PATH;
+    if (cl.has("gallery3d")) return Gallery3D::PATH;
     if (cl.has("overworld") || cl.has("gates") || cl.has("demo")) return OVERWORLD_SCREEN;
     return MainMenu::PATH;
 }
