@@ -20,6 +20,7 @@
 #include "game/overworld/PauseMenu.h"
 #include "game/overworld/TerrainGenerator.h"
 #include "game/overworld/TutorialSequence.h"
+#include "game/overworld/UmbraEncounter.h"
 #include "game/overworld/VolatileCorePickup.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -117,7 +118,7 @@ void MainGameController::_add_cores() {
 
 void MainGameController::_add_thruster() { _add_part(_level, ContinentalThruster::build_main(THRUSTER_ORIGIN)); }
 
-void MainGameController::_add_umbra() {}
+void MainGameController::_add_umbra() { _add_part(_level, std::make_unique<UmbraEncounter>()); }
 
 std::vector<OrbitalSim::Well> MainGameController::map_wells() {
     return {{{900.0, -300.0}, 180.0, "gas_giant", 34.0},

@@ -5,6 +5,7 @@
 #include "game/overworld/AudioDirector.h"
 #include "game/overworld/CoreRunner.h"
 #include "game/overworld/EnvironmentDirector.h"
+#include "game/overworld/UmbraSpawner.h"
 
 namespace kel::game {
 
@@ -18,6 +19,11 @@ void register_overworld_scene_types() {
         auto director = std::make_unique<EnvironmentDirector>();
         apply_node3d_keys(*director, d);
         return director;
+    });
+    SceneLoader::register_type("UmbraSpawner", [](const nlohmann::json& d) -> std::unique_ptr<Node> {
+        auto spawner = std::make_unique<UmbraSpawner>();
+        apply_node3d_keys(*spawner, d);
+        return spawner;
     });
     // The runner's place and facing, and any tunables the level overrides ("tunables": {...}).
     SceneLoader::register_type("CoreRunner", [](const nlohmann::json& d) -> std::unique_ptr<Node> {

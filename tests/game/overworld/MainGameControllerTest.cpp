@@ -120,7 +120,8 @@ TEST(MainGameController, BuildsInOrderAndAnnouncesTheWorldOneFrameLater) {
                                            "PauseMenu",        "SettingsLayer"};
     EXPECT_EQ(order, want);
     for (const std::string& n : want) EXPECT_EQ(s.count_named(n), 1) << n;
-    for (const char* n : {"MainGameController", "TerrainGenerator", "RadioPlayer", "SettingsPanel", "AudioDirector"})
+    for (const char* n : {"MainGameController", "TerrainGenerator", "RadioPlayer", "SettingsPanel", "AudioDirector",
+                          "FloraSpawner", "UmbraEncounter", "EnvironmentDirector", "UmbraSpawner"})
         EXPECT_EQ(s.count_named(n), 1) << n;
     auto& bus = kel::game::Services::get()->bus();
     EXPECT_EQ(bus.ref("astrolabe"), s.h.find("AstrolabeUI"));
