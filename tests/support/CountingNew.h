@@ -21,6 +21,15 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's buffer uses it): left to the
+// runtime, it would allocate with the runtime's own new, and the free() below
+// would then release memory that malloc never gave out.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    kel::test::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    kel::test::g_bytes.fetch_add(long(n), std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop

@@ -257,7 +257,9 @@ TEST(SectorFailure, PauseDuringRewindStillFinishesItAndStaysPaused) {
     EXPECT_EQ(s.g->run.status, SectorRun::Status::READY);
     EXPECT_TRUE(s.g->_paused);
     EXPECT_TRUE(s.shown("PauseOverlay"));
-    s.tap();
+    // On the playfield beside the pause card: the card's own buttons fill its middle.
+    s.tap({80.0f, 640.0f});
+    ASSERT_EQ(s.h.tree().current_screen(), s.g) << "the tap pressed a button that left the screen";
     EXPECT_FALSE(s.g->_aiming) << "a paused screen takes no touches";
 }
 
