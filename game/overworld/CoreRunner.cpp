@@ -31,6 +31,7 @@ constexpr Color ROPE_COLOR{0.2f, 0.85f, 1.0f, 1.0f};
 constexpr float ROPE_EMISSION = 1.6f;
 constexpr float ROPE_RADIUS = 0.035f;
 constexpr float PING_RADIUS = 0.18f;
+constexpr Color PULSE_WAVE_COLOR{1.0f, 0.55f, 0.22f, 1.0f};
 
 float move_toward(float from, float to, float delta) {
     if (std::abs(to - from) <= delta) return to;
@@ -141,7 +142,16 @@ void CoreRunner::_build_visuals() {
     _rope->cast_shadows = false;
     _ping = make<MeshNode>("AnchorPing", Primitives::sphere(PING_RADIUS, 2.0f * PING_RADIUS, 12, 6), _rope_material);
     _ping->cast_shadows = false;
-    for (MeshNode* n : {_rope, _ping}) {
+    // The pulse's heat front: a warm shell that sweeps out to the pulse's reach and fades.
+    _wave_material = StandardMaterial3D::create(PULSE_WAVE_COLOR);
+    _wave_material->set_unshaded(true);
+    _wave_material->blend = Blend3D::ADD;
+    _wave_material->cull = Cull3D::NONE;
+    _wave_material->cast_shadows = false;
+    _wave_material->fog = false;
+    _wave = make<MeshNode>("PulseWave", Primitives::sphere(1.0f, 2.0f, 32, 16), _wave_material);
+    _wave->cast_shadows = false;
+    for (MeshNode* n : {_rope, _ping, _wave}) {
         n->set_as_top_level(true);
         n->hide();
     }
@@ -210,6 +220,7 @@ void CoreRunner::release_hook() {
 bool CoreRunner::thermal_pulse() {
     if (pulse_timer > 0.0f) return false;
     pulse_timer = tune.pulse_cooldown;
+    _wave_age = 0.0f;
     _play("pulse");
     add_trauma(0.3f);
     if (PlanetaryStateBus* b = bus()) b->set_prompt("THERMAL PULSE!");
@@ -480,12 +491,31 @@ void CoreRunner::_camera_feel(float dt, bool gameplay) {
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void CoreRunner::process(double /*dt*/) {
+void CoreRunner::process(double dt) {
     if (cam) {
         const float f = tree() ? float(tree()->physics_fraction()) : 1.0f;
         cam->set_fov(_fov_before + (_fov - _fov_before) * f);
     }
     _update_rope();
+    _update_wave(float(dt));
+}
+
+void CoreRunner::_update_wave(float dt) {
+    if (!_wave || _wave_age < 0.0f) return;
+    _wave_age += dt;
+    const float k = _wave_age / PULSE_WAVE_SECONDS;
+    if (k >= 1.0f) {
+        _wave_age = -1.0f;
+        _wave->hide();
+        return;
+    }
+    // Out fast, then slowing, to the pulse's reach; fading as it goes.
+    const float reach = tune.pulse_radius * (1.0f - (1.0f - k) * (1.0f - k));
+    _wave->set_position(render_transform().origin + glm::vec3(0.0f, 1.0f, 0.0f));
+    _wave->set_scale(std::max(reach, 0.05f));
+    const float fade = (1.0f - k) * (1.0f - k);
+    _wave_material->set_albedo(PULSE_WAVE_COLOR.with_alpha(0.55f * fade));
+    _wave->show();
 }
 
 void CoreRunner::_update_rope() {

@@ -15,7 +15,8 @@
 // body's origin is its feet. Metres, seconds, radians.
 //
 // Children (made when the level scene does not supply them): "CameraPivot" with the camera
-// "Camera" inside it. "HookRope" and "AnchorPing" hang in world space under the runner.
+// "Camera" inside it. "HookRope", "AnchorPing" and the pulse's front "PulseWave" hang in
+// world space under the runner.
 #pragma once
 
 #include "engine/core/NodeRef.h"
@@ -81,6 +82,7 @@ public:
     static constexpr float ROPE_HAND_SIDE = 0.3f;       ///< ... this far to the right (the hand), m
     static constexpr float ROPE_HAND_AHEAD = 0.25f;     ///< ... and this far ahead, m
     static constexpr float SPRINT_FOV_DEGREES = 7.0f;
+    static constexpr float PULSE_WAVE_SECONDS = 0.45f;  ///< the pulse's heat front sweeping out
     static constexpr float LAND_SOUND_IMPACT = 5.0f;    ///< landing speeds above this play "land", m/s
     static constexpr float LAND_SHAKE_IMPACT = 12.0f;   ///< ... and above this shake the camera, m/s
     /// Where the pivot and camera go when the level scene does not place them.
@@ -165,6 +167,7 @@ private:
     void _camera_feel(float dt, bool gameplay);
     void _shake();
     void _update_rope();
+    void _update_wave(float dt);
     bool _gameplay() const;
     static void _play(const char* effect);
 
@@ -180,7 +183,9 @@ private:
     NodeRef<CollisionObject> _aim_target;
     MeshNode* _rope = nullptr;
     MeshNode* _ping = nullptr;
-    std::shared_ptr<StandardMaterial3D> _rope_material;
+    MeshNode* _wave = nullptr;
+    float _wave_age = -1.0f;  // seconds since the last pulse while its front is out; < 0 none
+    std::shared_ptr<StandardMaterial3D> _rope_material, _wave_material;
 };
 
 } // namespace kel::game

@@ -29,6 +29,7 @@ const Color NAV_GOLD{1.0f, 0.85f, 0.45f};
 const Color HEAT_GREEN{0.35f, 0.9f, 0.5f};
 const Color HEAT_YELLOW{0.95f, 0.8f, 0.3f};
 const Color HEAT_RED{1.0f, 0.35f, 0.3f};
+const Color HOOK_HINT_COLOR{1.0f, 0.55f, 0.45f};
 constexpr const char* OBJECTIVE_PREFIX = "OBJECTIVE: ";
 
 Label* hud_label(Node* parent, const std::string& name, const std::string& text, int size, Color color,
@@ -103,6 +104,11 @@ void KelvarineHUD::ready() {
     bus.fuel_changed.connect(this, [this](float v) { _fuel->set_text(format("THRUSTER FUEL: %d", int(v))); });
     bus.phase_changed.connect(this, &KelvarineHUD::_on_phase);
     bus.aim_state.connect(this, &KelvarineHUD::_on_aim);
+    bus.hook_rejected.connect(this, [this](const std::string& reason) {
+        _hook_hint->set_text(reason);
+        _hook_hint_left = HOOK_HINT_SECONDS;
+        _hook_hint->show();
+    });
     if (_chrono) bus.chrono_rewind_triggered.connect(this, [this] { _start_chrono(); });
     s->input_mode().mode_changed.connect(this, &KelvarineHUD::_on_mode);
     if (s->input_mode().is_astrolabe()) hide();
@@ -160,6 +166,10 @@ void KelvarineHUD::_build() {
     _crosshair = hud_label(root, "Crosshair", "+", 24, PALE, 0.2f);
     _crosshair->set_preset(Preset::CENTER);
     _crosshair->set_grow(GrowDirection::BOTH, GrowDirection::BOTH);
+    // Why a heat-hook shot found nothing to hold, just under the crosshair for a moment.
+    _hook_hint = hud_label(root, "HookHint", "", 14, HOOK_HINT_COLOR, 0.5f);
+    pin_centre(_hook_hint, 0.5f, 0.5f, 22.0f);
+    _hook_hint->hide();
     _kept = hud_label(root, "KeptLabel", "", 13, SectorArt::AMBER, 0.4f);
     _kept->set_anchors(0.0f, 1.0f, 0.0f, 1.0f);
     _kept->set_offsets(20.0f, -30.0f, 20.0f, -30.0f);
@@ -303,6 +313,13 @@ Node* KelvarineHUD::_loop() const {
 }
 
 void KelvarineHUD::process(double dt) {
+    if (_hook_hint_left > 0.0) {
+        _hook_hint_left -= dt;
+        // Holds, then fades over its last third.
+        const float a = float(std::clamp(_hook_hint_left / (HOOK_HINT_SECONDS / 3.0), 0.0, 1.0));
+        _hook_hint->set_color(HOOK_HINT_COLOR.with_alpha(a));
+        if (_hook_hint_left <= 0.0) _hook_hint->hide();
+    }
     if (_chrono_active) {
         _chrono_t += dt;
         const double p = std::clamp(1.0 - _chrono_t / CHRONO_SECONDS, 0.0, 1.0);

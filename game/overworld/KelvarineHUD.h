@@ -31,6 +31,7 @@ public:
     static constexpr Color PANEL_BORDER{1.0f, 0.72f, 0.35f, 0.3f};
     static constexpr float CORNER_RADIUS = 6.0f;
     static constexpr double CHRONO_SECONDS = 1.6;  ///< length of the rewind effect
+    static constexpr double HOOK_HINT_SECONDS = 1.5;  ///< a refused heat-hook's reason shows this long
 
     KelvarineHUD();
     /// The prepared scene (with its "ChronoOverlay"), or the HUD without the effect.
@@ -82,6 +83,8 @@ private:
     PanelContainer* _prompt_panel = nullptr;
     Label* _prompt = nullptr;
     Label* _crosshair = nullptr;
+    Label* _hook_hint = nullptr;
+    double _hook_hint_left = 0.0;
     Label* _kept = nullptr;
     ColorRect* _chrono = nullptr;
     ObjectiveCompass* _compass = nullptr;

@@ -105,6 +105,22 @@ TEST_F(HudTest, ReadoutsFollowTheBus) {
     EXPECT_EQ(hud->label("Crosshair")->color(), Color(0.3f, 1.0f, 0.6f));
 }
 
+TEST_F(HudTest, ARefusedHookSaysWhyUnderTheCrosshairForAMoment) {
+    Label* hint = hud->label("HookHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->is_visible());
+    f.bus().hook_rejected.emit("NOT AN ANCHOR");
+    f.h.step(1);
+    EXPECT_TRUE(hint->is_visible());
+    EXPECT_EQ(hint->text(), "NOT AN ANCHOR");
+    EXPECT_EQ(hint->color().a, 1.0f);
+    f.h.step_seconds(1.2);
+    EXPECT_TRUE(hint->is_visible());
+    EXPECT_LT(hint->color().a, 0.7f);  // fading
+    f.h.step_seconds(0.4);
+    EXPECT_FALSE(hint->is_visible());
+}
+
 TEST_F(HudTest, CountdownNavigationAndKeptUpgrades) {
     auto* loop = f.add<game::CoreLoopManager>();
     f.h.step(2);
