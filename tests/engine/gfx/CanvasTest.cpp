@@ -202,6 +202,67 @@ TEST(Canvas, DiscIsRoundWithAHalfPixelFeather) {
     EXPECT_NEAR(covered, PI * 40 * 40, PI * 40 * 40 * 0.01);
 }
 
+// Even-odd rule: is p inside the closed outline?
+bool inside(const std::vector<glm::vec2>& poly, glm::vec2 p) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const glm::vec2 a = poly[i], b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    return in;
+}
+
+TEST(Canvas, PolygonFringeFadesOutsideTheOutlineInEitherWinding) {
+    // A concave L in both windings, also drawn through a mirror (which reverses
+    // the winding the canvas sees): the opaque outline sits half a pixel inside
+    // the shape and the clear fringe half a pixel outside, never the other way.
+    const std::vector<glm::vec2> l_shape = {{10, 10}, {110, 10}, {110, 60}, {60, 60}, {60, 110}, {10, 110}};
+    const std::vector<glm::vec2> reversed(l_shape.rbegin(), l_shape.rend());
+    const struct {
+        const char* name;
+        std::vector<glm::vec2> pts;
+        Transform2D xf;
+    } cases[] = {
+        {"clockwise on screen", l_shape, Transform2D::identity()},
+        {"counter-clockwise", reversed, Transform2D::identity()},
+        {"mirrored", l_shape, Transform2D::translation({200, 0}) * Transform2D::scaling({-1, 1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<glm::vec2> outline;  // in viewport pixels
+        for (glm::vec2 p : c.pts) outline.push_back(c.xf.xform(p));
+        Canvas canvas;
+        canvas.begin({240, 240});
+        canvas.push_transform(c.xf);
+        ASSERT_TRUE(canvas.draw_polygon(c.pts, Color(1, 1, 1, 1)));
+        canvas.pop_transform();
+        int opaque = 0, clear = 0;
+        for (const CanvasVertex& v : canvas.vertices()) {
+            const uint32_t alpha = v.color >> 24;
+            if (alpha == 255) {
+                EXPECT_TRUE(inside(outline, v.pos)) << "opaque vertex outside at " << v.pos.x << ", " << v.pos.y;
+                ++opaque;
+            } else {
+                EXPECT_EQ(alpha, 0u);
+                EXPECT_FALSE(inside(outline, v.pos)) << "clear vertex inside at " << v.pos.x << ", " << v.pos.y;
+                ++clear;
+            }
+        }
+        EXPECT_EQ(opaque, 6);
+        EXPECT_EQ(clear, 6);
+        // Inner shape plus half the fringe ring: the L's own area, 7500 px.
+        double covered = 0;
+        const auto& v = canvas.vertices();
+        const auto& ix = canvas.indices();
+        for (size_t i = 0; i < ix.size(); i += 3) {
+            const CanvasVertex &a = v[ix[i]], &b = v[ix[i + 1]], &d = v[ix[i + 2]];
+            double alpha = ((a.color >> 24) + (b.color >> 24) + (d.color >> 24)) / (3.0 * 255.0);
+            covered += std::fabs(tri_area(a.pos, b.pos, d.pos)) * alpha;
+        }
+        EXPECT_NEAR(covered, 7500.0, 7500.0 * 0.01);
+    }
+}
+
 TEST(Canvas, LinesAndPolylinesCarryPerPointColoursAndWidths) {
     Canvas c;
     c.begin({200, 200});
