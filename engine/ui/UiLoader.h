@@ -42,6 +42,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/gfx/Color.h"
+#include "engine/gfx/ColorJson.h"
 #include "engine/gfx/Shader.h"
 #include "engine/ui/StyleBox.h"
 
@@ -53,7 +54,6 @@ class Control;
 /// Registers every type above with SceneLoader (idempotent; Gui::install calls it).
 void register_ui_types();
 
-bool json_color(const nlohmann::json& v, Color& out);
 bool json_vec2(const nlohmann::json& v, glm::vec2& out);
 /// A flat style from its JSON object (missing keys keep StyleBoxFlat's defaults).
 std::shared_ptr<StyleBoxFlat> json_style(const nlohmann::json& v);

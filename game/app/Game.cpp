@@ -18,6 +18,7 @@
 #include "game/overworld/MainGameController.h"
 #include "game/overworld/OverworldUiTypes.h"
 #include "game/sector/SectorGame.h"
+#include "game/services/DisplayOptions.h"
 #include "game/services/Services.h"
 #include "game/story/IntroCinematic.h"
 #include "game/story/StoryBridge.h"
@@ -91,6 +92,15 @@ void create_services(App& app) {
     Gui::install(app.tree());
     register_overworld_ui_types();
     Services::create(app);
+    // The stored 3D quality: "auto" takes the renderer's own choice for this GL device.
+    Services::get()->display().set_render_quality_hook([&app](const std::string& tier) {
+        SceneRenderer3D* scene = SceneRenderer3D::of(app.tree());
+        if (!scene) return;
+        Renderer3D& r = scene->renderer();
+        QualityTier t = Renderer3D::default_tier(r.device());
+        if (tier != "auto") parse_quality_tier(tier, t);
+        r.set_quality(t);
+    });
 }
 
 std::string first_screen(const CommandLine& cl, const AppConfig& config) {

@@ -1,7 +1,5 @@
 #include "game/overworld/TerrainField.h"
 
-#include <glm/common.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -159,47 +157,33 @@ Biome TerrainField::get_biome_at(double world_x, double world_z) const {
 
 // ---- drawing data -------------------------------------------------------------------------------
 
-std::vector<TerrainChunk> TerrainField::build_chunks(int chunk_cells) const {
-    chunk_cells = std::max(1, chunk_cells);
-    const int n = cells();
-    const double cells_d = double(n);
-    std::vector<TerrainChunk> out;
-    for (int cz = 0; cz < n; cz += chunk_cells)
-        for (int cx = 0; cx < n; cx += chunk_cells) {
-            const int w = std::min(chunk_cells, n - cx), d = std::min(chunk_cells, n - cz);
-            TerrainChunk& ch = out.emplace_back();
-            const size_t verts = size_t(w + 1) * size_t(d + 1);
-            ch.positions.reserve(verts);
-            ch.normals.reserve(verts);
-            ch.uvs.reserve(verts);
-            ch.colors.reserve(verts);
-            for (int iz = cz; iz <= cz + d; ++iz)
-                for (int ix = cx; ix <= cx + w; ++ix) {
-                    const glm::vec2 p = sample_position(ix, iz);
-                    const float h = sample(ix, iz);
-                    const glm::vec3 nrm = sample_normal(ix, iz);
-                    const glm::vec3 pos(p.x, h, p.y);
-                    if (ch.positions.empty()) ch.bounds_min = ch.bounds_max = pos;
-                    ch.bounds_min = glm::min(ch.bounds_min, pos);
-                    ch.bounds_max = glm::max(ch.bounds_max, pos);
-                    ch.positions.push_back(pos);
-                    ch.normals.push_back(nrm);
-                    ch.uvs.emplace_back(float(ix / cells_d), float(iz / cells_d));
-                    ch.colors.push_back(vertex_color(p.x, p.y, h, nrm.y));
-                }
-            // Per cell the triangles (i0, i1, i2) and (i1, i3, i2) of the sample grid,
-            // listed counter-clockwise as seen from above (+Y), the front-face rule of
-            // the renderer.
-            const std::uint32_t row = std::uint32_t(w + 1);
-            ch.indices.reserve(size_t(w) * size_t(d) * 6);
-            for (int z = 0; z < d; ++z)
-                for (int x = 0; x < w; ++x) {
-                    const std::uint32_t i0 = std::uint32_t(z) * row + std::uint32_t(x);
-                    const std::uint32_t i1 = i0 + 1, i2 = i0 + row, i3 = i2 + 1;
-                    ch.indices.insert(ch.indices.end(), {i0, i2, i1, i1, i2, i3});
-                }
+TerrainMeshData TerrainField::mesh_data() const {
+    TerrainMeshData m;
+    const size_t n = size_t(_samples) * size_t(_samples);
+    const double cells_d = double(cells());
+    m.positions.reserve(n);
+    m.normals.reserve(n);
+    m.uvs.reserve(n);
+    m.colors.reserve(n);
+    for (int iz = 0; iz < _samples; ++iz)
+        for (int ix = 0; ix < _samples; ++ix) {
+            const glm::vec2 p = sample_position(ix, iz);
+            const float h = sample(ix, iz);
+            const glm::vec3 nrm = sample_normal(ix, iz);
+            m.positions.emplace_back(p.x, h, p.y);
+            m.normals.push_back(nrm);
+            m.uvs.emplace_back(float(ix / cells_d), float(iz / cells_d));
+            m.colors.push_back(vertex_color(p.x, p.y, h, nrm.y));
         }
-    return out;
+    const auto row = std::uint32_t(_samples);
+    m.indices.reserve(size_t(cells()) * size_t(cells()) * 6);
+    for (int iz = 0; iz < cells(); ++iz)
+        for (int ix = 0; ix < cells(); ++ix) {
+            const std::uint32_t i0 = std::uint32_t(iz) * row + std::uint32_t(ix);
+            const std::uint32_t i1 = i0 + 1, i2 = i0 + row, i3 = i2 + 1;
+            m.indices.insert(m.indices.end(), {i0, i2, i1, i1, i2, i3});
+        }
+    return m;
 }
 
 } // namespace kel::game

@@ -25,17 +25,14 @@ namespace kel::game {
 /// Ground kinds the biome query reports, in this order. FAULT is never returned.
 enum class Biome { VOLCANIC, FROZEN, JUNGLE, CANYON, PLAINS, FAULT };
 
-/// One drawable piece of the ground: a square block of cells with its own vertices, so
-/// the renderer can cull what is out of view. Vertices on shared edges are repeated with
-/// identical values, so neighbouring chunks meet without cracks.
-struct TerrainChunk {
-    std::vector<glm::vec3> positions;  ///< metres, in the field's frame
-    std::vector<glm::vec3> normals;    ///< unit
-    std::vector<glm::vec2> uvs;        ///< (ix / cells, iz / cells) of the sample
-    std::vector<glm::vec4> colors;     ///< linear RGBA; alpha carries the brightness jitter
-    std::vector<std::uint32_t> indices;///< triangles, counter-clockwise seen from above
-    glm::vec3 bounds_min{0.0f};        ///< axis-aligned bounds of the positions
-    glm::vec3 bounds_max{0.0f};
+/// The ground's mesh: one vertex per sample (index = iz × samples + ix) and two triangles
+/// per cell, cell by cell, row by row. The renderer cuts it into chunks it can cull.
+struct TerrainMeshData {
+    std::vector<glm::vec3> positions;   ///< metres, in the field's frame
+    std::vector<glm::vec3> normals;     ///< unit
+    std::vector<glm::vec2> uvs;         ///< (ix / cells, iz / cells)
+    std::vector<glm::vec4> colors;      ///< RGBA; alpha carries the brightness jitter
+    std::vector<std::uint32_t> indices; ///< (i0, i2, i1), (i1, i2, i3) per cell: counter-clockwise from above
 };
 
 class TerrainField {
@@ -49,9 +46,6 @@ public:
     static constexpr glm::vec3 MOSS_A{0.09f, 0.24f, 0.16f};
     static constexpr glm::vec3 MOSS_B{0.15f, 0.33f, 0.2f};
     static constexpr glm::vec3 ROCK{0.27f, 0.25f, 0.24f};
-
-    /// Cells per side of one drawable chunk (200 cells → 8 × 8 chunks).
-    static constexpr int CHUNK_CELLS = 25;
 
     /// Samples the whole grid (the height function at every sample).
     explicit TerrainField(double world_size = WORLD_SIZE, double max_height = MAX_HEIGHT);
@@ -97,9 +91,10 @@ public:
     Biome get_biome_at(double world_x, double world_z) const;
 
     // ---- drawing data ---------------------------------------------------------------------
-    /// The coloured mesh split into square chunks of `chunk_cells` cells (the last row and
-    /// column of chunks may be narrower), row by row from −Z to +Z, −X to +X.
-    std::vector<TerrainChunk> build_chunks(int chunk_cells = CHUNK_CELLS) const;
+    /// The coloured mesh of the whole grid. With i0 = iz × samples + ix, i1 = i0 + 1,
+    /// i2 = i0 + samples, i3 = i2 + 1 each cell is the triangles (i0, i1, i2) and
+    /// (i1, i3, i2), listed counter-clockwise as seen from above.
+    TerrainMeshData mesh_data() const;
 
 private:
     double _size;

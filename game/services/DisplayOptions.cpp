@@ -14,6 +14,11 @@ void DisplayOptions::apply_stored() {
     if (_host.set_render_quality) _host.set_render_quality(render_quality());
 }
 
+void DisplayOptions::set_render_quality_hook(std::function<void(const std::string&)> hook) {
+    _host.set_render_quality = std::move(hook);
+    if (_host.set_render_quality) _host.set_render_quality(render_quality());
+}
+
 bool DisplayOptions::fullscreen() const { return json_value::to_bool(_save.get_setting(FULLSCREEN, false), false); }
 
 void DisplayOptions::set_fullscreen(bool on) {

@@ -36,6 +36,9 @@ public:
     /// Program start: applies the stored window mode and render quality (the save store
     /// sets the frame-rate cap itself when it loads).
     void apply_stored();
+    /// Installs the renderer's tier switch once the renderer exists, and applies the stored
+    /// tier through it at once.
+    void set_render_quality_hook(std::function<void(const std::string& tier)> hook);
 
     bool fullscreen() const;
     /// Stores "fullscreen", saves, sets the window mode.

@@ -5,6 +5,7 @@
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/platform/App.h"
 #include "engine/scene3d/Node3D.h"
+#include "engine/scene3d/SceneRenderer3D.h"
 #include "engine/ui/Range.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
@@ -135,9 +136,12 @@ TEST(SettingsPanel, RowsStoreAndApplyAtOnce) {
     EXPECT_EQ(p.h.app().max_fps(), 30);
     EXPECT_EQ(p.saved()["battery_saver"], true);
 
-    for (const char* want : {"HIGH", "LOW", "AUTO"}) {
+    kel::Renderer3D& renderer = kel::SceneRenderer3D::of(p.h.tree())->renderer();
+    const kel::QualityTier automatic = kel::Renderer3D::default_tier(renderer.device());
+    for (auto [want, tier] : {std::pair{"HIGH", kel::QualityTier::HIGH}, {"LOW", kel::QualityTier::LOW}, {"AUTO", automatic}}) {
         p.click("QualityButton");
         EXPECT_EQ(p.text("QualityButton"), want);
+        EXPECT_EQ(renderer.quality(), tier) << want << ": the renderer switches at once";
     }
     EXPECT_EQ(p.saved()["render_quality"], "auto");
 }

@@ -315,32 +315,40 @@ TEST(MainGameController, CourseStandsWhereTheTablesPutIt) {
         EXPECT_NE(n, nullptr) << name;
         return n ? n->global_position() : glm::vec3(1e9f);
     };
-    // The course's pieces, in the order it is walked.
+    // The level, in the order it is built: the scene, the ground, the course as it is walked,
+    // the cores, the thruster.
     std::vector<std::string> order;
     for (const auto& c : s.h.find("Overworld3D")->children()) order.push_back(c->name());
-    const std::vector<std::string> course = {"LaunchPad",    "PadRim",      "JumpRock",    "CompanionStone",
-                                             "Waymark_Jump", "Ridge_Left",  "Ridge_Middle", "Ridge_Right",
-                                             "Anchor_Near",  "Anchor_Mid",  "Anchor_Far",  "Waymark_GapFar"};
-    auto first = std::find(order.begin(), order.end(), course.front());
-    ASSERT_NE(first, order.end());
-    EXPECT_EQ(std::vector<std::string>(first, first + long(course.size())), course);
+    const std::vector<std::string> level = {
+        "Overworld3DLevel", "TerrainGenerator", "FloraSpawner", "LaunchPad",  "PadRim",      "JumpRock",    "CompanionStone",
+        "Waymark_Jump",     "Ridge_Left",       "Ridge_Middle", "Ridge_Right", "Anchor_Near", "Anchor_Mid",
+        "Anchor_Far",       "Waymark_GapFar",   "Core_0",      "Core_1",      "Core_2",      "Core_3",
+        "Core_4",           "MainThruster",     "UmbraEncounter"};
+    EXPECT_EQ(order, level);
+    for (const char* g : {"charge_thruster", "continental_thrusters"})
+        EXPECT_EQ(s.h.tree().get_first_node_in_group(g), s.h.find("MainThruster")) << g;
+    EXPECT_EQ(s.h.tree().get_nodes_in_group("volatile_cores").size(), 5u);
+    EXPECT_EQ(s.h.tree().get_nodes_in_group("grapple_anchors").size(), 3u);
+    EXPECT_EQ(at("Core_3"), glm::vec3(-12.0f, 1.0f, -50.0f));
+    EXPECT_EQ(at("Anchor_Mid"), glm::vec3(0.0f, 16.0f, -28.0f));
+    EXPECT_EQ(at("MainThruster"), glm::vec3(0.0f, 0.0f, -66.0f));
 
     EXPECT_EQ(at("Waymark_Jump").z, at("JumpRock").z - 6.0f) << "6 m beyond the rock";
     EXPECT_EQ(at("Waymark_GapFar").z, at("Ridge_Middle").z - 12.0f) << "12 m beyond the ridge's middle";
 
     kel::PhysicsWorld& world = kel::PhysicsWorld::of(s.h.tree());
     auto top_at = [&](float x, float z) {
-        kel::RayHit hit = world.intersect_ray({{x, 30.0f, z}, {x, -30.0f, z}});
+        kel::RayHit hit = world.intersect_ray({{x, 30.0f, z}, {x, -30.0f, z}, 1u});
         return hit ? hit.point.y : -1e9f;
     };
     EXPECT_NEAR(top_at(4.0f, 4.0f), 0.025f, 1e-4f) << "the pad's top";
     EXPECT_NEAR(top_at(1.0f, -10.0f), 1.2f, 1e-4f) << "the rock's top is within a jump";
     // The ridge is one wall from x = -22 to 22, everywhere higher than a jump rises (1.84 m).
     for (float x = -21.9f; x <= 21.9f; x += 0.5f) {
-        kel::RayHit wall = world.intersect_ray({{x, 1.5f, -18.0f}, {x, 1.5f, -34.0f}});
+        kel::RayHit wall = world.intersect_ray({{x, 1.5f, -18.0f}, {x, 1.5f, -34.0f}, 1u});
         ASSERT_TRUE(wall) << x;
         EXPECT_GE(top_at(x, wall.point.z - 0.05f), 5.2f - 1e-4f) << x;
     }
-    EXPECT_FALSE(world.intersect_ray({{-22.5f, 1.5f, -18.0f}, {-22.5f, 1.5f, -34.0f}})) << "and ends there";
+    EXPECT_FALSE(world.intersect_ray({{-22.5f, 1.5f, -18.0f}, {-22.5f, 1.5f, -34.0f}, 1u})) << "and ends there";
     EXPECT_NEAR(top_at(0.0f, 0.0f), 0.025f, 1e-4f) << "the rim draws only";
 }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <random>
 
 using kel::game::Biome;
-using kel::game::TerrainChunk;
+using kel::game::TerrainMeshData;
 using kel::game::TerrainField;
 
 namespace {
@@ -134,35 +136,29 @@ TEST(TerrainField, VertexColoursByHeightAndSlope) {
     EXPECT_LE(moss.g / float(k), TerrainField::MOSS_B.g + 1e-6f);
 }
 
-TEST(TerrainField, ChunksCoverTheGridWithoutCracks) {
+TEST(TerrainField, MeshIsTheGridFacingUp) {
     const TerrainField& f = field();
-    const std::vector<TerrainChunk> chunks = f.build_chunks();
-    ASSERT_EQ(chunks.size(), 64u);
-    size_t triangles = 0;
-    for (const TerrainChunk& ch : chunks) {
-        triangles += ch.indices.size() / 3;
-        ASSERT_EQ(ch.positions.size(), 26u * 26u);
-        for (size_t i = 0; i < ch.positions.size(); ++i) {
-            const glm::vec3 p = ch.positions[i];
-            const int ix = int(std::lround(p.x + 100.0f)), iz = int(std::lround(p.z + 100.0f));
-            // Every vertex is its sample: shared edges of neighbouring chunks carry the same values.
-            ASSERT_EQ(p.y, f.sample(ix, iz));
-            ASSERT_EQ(ch.normals[i], f.sample_normal(ix, iz));
-            ASSERT_EQ(ch.uvs[i], glm::vec2(float(ix / 200.0), float(iz / 200.0)));
-            ASSERT_GE(p.y, ch.bounds_min.y);
-            ASSERT_LE(p.y, ch.bounds_max.y);
+    const TerrainMeshData m = f.mesh_data();
+    ASSERT_EQ(m.positions.size(), 201u * 201u);
+    ASSERT_EQ(m.indices.size(), 200u * 200u * 6u);
+    for (int iz = 0; iz <= 200; iz += 7)
+        for (int ix = 0; ix <= 200; ix += 5) {
+            const size_t i = size_t(iz) * 201 + size_t(ix);
+            const glm::vec2 p = f.sample_position(ix, iz);
+            ASSERT_EQ(m.positions[i], glm::vec3(p.x, f.sample(ix, iz), p.y));
+            ASSERT_EQ(m.normals[i], f.sample_normal(ix, iz));
+            ASSERT_EQ(m.uvs[i], glm::vec2(float(ix / 200.0), float(iz / 200.0)));
+            ASSERT_EQ(m.colors[i], TerrainField::vertex_color(p.x, p.y, f.sample(ix, iz), m.normals[i].y));
         }
-        // Every triangle faces up.
-        for (size_t t = 0; t < ch.indices.size(); t += 3) {
-            const glm::vec3 a = ch.positions[ch.indices[t]], b = ch.positions[ch.indices[t + 1]],
-                            c = ch.positions[ch.indices[t + 2]];
-            const glm::vec3 e1 = b - a, e2 = c - a;
-            ASSERT_GT(e1.z * e2.x - e1.x * e2.z, 0.0f) << "triangle " << t / 3;
-        }
+    // Normals at the edge use the edge sample for the missing neighbour.
+    const glm::vec3 corner(f.sample(0, 0) - f.sample(1, 0), 2.0f, f.sample(0, 0) - f.sample(0, 1));
+    EXPECT_NEAR(glm::length(f.sample_normal(0, 0) - corner / glm::length(corner)), 0.0f, 1e-6f);
+    // Every triangle faces up, and each cell is split along its (ix + 1, iz) - (ix, iz + 1) diagonal.
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+        const glm::vec3 e1 = b - a, e2 = c - a;
+        ASSERT_GT(e1.z * e2.x - e1.x * e2.z, 0.0f) << "triangle " << t / 3;
     }
-    EXPECT_EQ(triangles, 200u * 200u * 2u);
-    // Odd chunk sizes leave a narrower last row and column, still covering everything.
-    size_t odd = 0;
-    for (const TerrainChunk& ch : f.build_chunks(64)) odd += ch.indices.size() / 3;
-    EXPECT_EQ(odd, 200u * 200u * 2u);
+    EXPECT_EQ(std::vector<std::uint32_t>(m.indices.begin(), m.indices.begin() + 6),
+              (std::vector<std::uint32_t>{0, 201, 1, 1, 201, 202}));
 }
