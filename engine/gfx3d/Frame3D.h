@@ -56,7 +56,7 @@ struct Frame3D {
     float sun_energy = 0.0f;
     glm::vec3 ambient{0.0f}, ground_ambient{0.0f};
     glm::vec3 fog_color{0.0f}, fog_sun_color{0.0f};
-    glm::vec4 fog_params{0.0f};       ///< density, height falloff, base height, max distance
+    glm::vec4 fog_params{0.0f};       ///< density at the camera's height, height falloff, base height, max distance
     bool fog = false;
     glm::vec4 tone{1, 1, 1, 0};       ///< exposure, contrast, saturation
     glm::vec3 background{0.0f};       ///< linear clear colour without a sky

@@ -131,8 +131,9 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     const glm::vec3 fog_albedo = linear(env.fog_color);
     f.fog_color = fog_albedo * (f.ambient + f.sun_color * 0.15f);
     f.fog_sun_color = fog_albedo * f.sun_color * std::clamp(env.fog_sun_scatter, 0.0f, 1.0f);
-    f.fog_params = {env.fog_enabled ? std::max(env.fog_density, 0.0f) : 0.0f, std::max(env.fog_height_falloff, 0.0f),
-                    env.fog_height, std::max(env.fog_max_distance, 0.0f)};
+    const float falloff = std::max(env.fog_height_falloff, 0.0f);
+    const float density_here = std::max(env.fog_density, 0.0f) * std::exp(-falloff * (f.camera_position.y - env.fog_height));
+    f.fog_params = {env.fog_enabled ? density_here : 0.0f, falloff, env.fog_height, std::max(env.fog_max_distance, 0.0f)};
     f.tone = {std::max(env.exposure, 0.0f), env.contrast, env.saturation, 0.0f};
     f.background = linear(env.background_color);
     f.glow = {std::max(env.glow_intensity, 0.0f), std::max(env.glow_strength, 0.0f), std::max(env.glow_bloom, 0.0f),

@@ -158,7 +158,7 @@ uniform vec4 LIGHT_COLOR[MAX_LIGHTS];    // linear colour x energy
 uniform highp sampler2DShadow SHADOW_MAP;
 uniform mat4 SHADOW_MATRIX;     // world -> shadow map (0..1)
 uniform vec4 SHADOW_PARAMS;     // texel size, fade start (m), fade end (m), normal offset (m)
-uniform vec4 FOG_PARAMS;        // density (1/m), height falloff (1/m), base height (m), max distance (m)
+uniform vec4 FOG_PARAMS;        // density at the camera's height (1/m), height falloff (1/m), base height (m), max distance (m)
 uniform vec3 FOG_COLOR;         // linear, lit
 uniform vec3 FOG_SUN_COLOR;     // linear, scattered toward the sun
 uniform samplerCube SKY_CUBE;
@@ -247,8 +247,7 @@ vec3 kel_fog(vec3 col) {
     vec3 ray = WORLD_POSITION - CAMERA_POSITION;
     float dist = min(VIEW_DISTANCE, FOG_PARAMS.w);
     float dy = ray.y / max(VIEW_DISTANCE, 1e-4) * dist * FOG_PARAMS.y;
-    float base = FOG_PARAMS.x * exp(-FOG_PARAMS.y * (CAMERA_POSITION.y - FOG_PARAMS.z));
-    float depth = base * dist * (abs(dy) > 1e-4 ? (1.0 - exp(-dy)) / dy : 1.0);
+    float depth = FOG_PARAMS.x * dist * (abs(dy) > 1e-4 ? (1.0 - exp(-dy)) / dy : 1.0);
     float f = 1.0 - exp(-max(depth, 0.0));
     float toward = max(dot(-VIEW_DIR, SUN_DIRECTION), 0.0);
     toward *= toward;
@@ -328,7 +327,7 @@ uniform vec3 SUN_COLOR;     // linear, without energy
 uniform float SUN_ENERGY;
 uniform vec3 FOG_COLOR;     // linear, lit
 uniform vec3 FOG_SUN_COLOR; // linear, scattered toward the sun
-uniform vec4 FOG_PARAMS;    // density, height falloff, base height, max distance
+uniform vec4 FOG_PARAMS;    // density at the camera's height, height falloff, base height, max distance
 vec3 EYEDIR;
 vec3 SKY_COLOR;
 )";
@@ -343,8 +342,7 @@ const char* const SKY_FRAGMENT_MAIN = R"(void main() {
     // far ground and the sky meet without a seam; higher up it clears.
     vec3 d = EYEDIR;
     float dy = d.y * FOG_PARAMS.w * FOG_PARAMS.y;
-    float base = FOG_PARAMS.x * exp(-FOG_PARAMS.y * (CAMERA_POSITION.y - FOG_PARAMS.z));
-    float depth = base * FOG_PARAMS.w * (abs(dy) > 1e-4 ? (1.0 - exp(-dy)) / dy : 1.0);
+    float depth = FOG_PARAMS.x * FOG_PARAMS.w * (abs(dy) > 1e-4 ? (1.0 - exp(-dy)) / dy : 1.0);
     float f = (1.0 - exp(-max(depth, 0.0))) * (1.0 - smoothstep(0.0, 0.35, d.y));
     float toward = max(dot(d, SUN_DIRECTION), 0.0);
     toward *= toward;

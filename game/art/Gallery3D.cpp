@@ -125,8 +125,8 @@ Gallery3D::Page& Gallery3D::_page_root(int index, const std::string& name, float
     return p;
 }
 
-void Gallery3D::_exhibit(int page, const std::string& caption, std::vector<const Node3D*> parts) {
-    _exhibits.push_back({caption, page, std::move(parts)});
+void Gallery3D::_exhibit(int page, const std::string& caption, std::vector<const Node3D*> parts, bool caption_above) {
+    _exhibits.push_back({caption, page, std::move(parts), caption_above});
 }
 
 void Gallery3D::_build_header() {
@@ -263,7 +263,8 @@ void Gallery3D::_update_captions() {
         l->set_visible(r.size.x > 0.0f);
         const float w = std::max(r.size.x, 120.0f);
         l->set_size({w, 16.0f});
-        l->set_position({r.position.x + r.size.x * 0.5f - w * 0.5f, std::min(r.end().y + 4.0f, vp.y - 44.0f)});
+        const float y = _exhibits[i].caption_above ? std::max(r.position.y - 18.0f, 100.0f) : std::min(r.end().y + 4.0f, vp.y - 44.0f);
+        l->set_position({r.position.x + r.size.x * 0.5f - w * 0.5f, y});
     }
 }
 

@@ -53,6 +53,7 @@ public:
         std::string caption;
         int page = 0;
         std::vector<const Node3D*> parts; ///< what it is made of
+        bool caption_above = false;       ///< caption over it (rows behind others), else under it
     };
     const std::vector<Exhibit>& exhibits() const { return _exhibits; }
     /// Where an exhibit is on the screen now (viewport pixels); empty when behind the camera.
@@ -73,7 +74,7 @@ private:
         float solar = 0.15f; ///< the world's solar distance while the page shows
     };
     Page& _page_root(int index, const std::string& name, float solar);
-    void _exhibit(int page, const std::string& caption, std::vector<const Node3D*> parts);
+    void _exhibit(int page, const std::string& caption, std::vector<const Node3D*> parts, bool caption_above = false);
     void _apply_look();
     void _build_header();
     void _update_captions();

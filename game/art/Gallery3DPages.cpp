@@ -155,6 +155,10 @@ void Gallery3D::_build_shapes() {
         {"HEX PRISM", Primitives::cylinder(0.3f, 0.42f, 1.6f, 6, true, false), slate, 0.8f, {}},
         {"SPHERE", Primitives::sphere(0.62f, 1.24f, 32, 16), ice, 0.62f, {}},
     };
+    // The back row stands on a riser, so the front row does not hide it.
+    put(p.root, "Riser", Primitives::box({11.5f, 0.6f, 2.0f}),
+        shader("shaders/jungle_rock", {{"base_color", Color(0.22f, 0.23f, 0.27f)}, {"moss_amount", 0.1f}, {"darken", 0.9f}}),
+        {0, 0.3f, -1.9f});
     const Shape back[5] = {
         {"FLATTENED SPHERE", Primitives::sphere(0.62f, 0.75f, 16, 8), moss, 0.38f, {}},
         {"GEM, 4 x 2", Primitives::sphere(0.45f, 0.9f, 4, 2, false), gem, 0.8f, {glm::radians(15.0f), 0.4f, 0}},
@@ -169,19 +173,19 @@ void Gallery3D::_build_shapes() {
     }
     for (int i = 0; i < 5; ++i) {
         const Shape& s = back[i];
-        MeshNode* n = put(p.root, s.caption, s.mesh, s.mat, {-4.4f + 2.2f * float(i), s.lift, -1.6f}, s.rot);
-        _exhibit(0, s.caption, {n});
+        MeshNode* n = put(p.root, s.caption, s.mesh, s.mat, {-4.4f + 2.2f * float(i), s.lift + 0.6f, -1.9f}, s.rot);
+        _exhibit(0, s.caption, {n}, true);
     }
 }
 
 // Page 2: the standard material over its parameters, and its modes.
 void Gallery3D::_build_materials() {
     Page& p = _page_root(1, "MATERIALS", 0.15f);
-    aim(p.camera, {0, 4.6f, 8.6f}, {0, 1.35f, -0.3f}, 46.0f);
+    aim(p.camera, {0, 5.2f, 9.4f}, {0, 1.75f, -0.6f}, 46.0f);
     auto step_mat = shader("shaders/jungle_rock", {{"base_color", Color(0.22f, 0.23f, 0.27f)}, {"moss_amount", 0.0f}, {"darken", 0.9f}});
     MeshRef ball = Primitives::sphere(0.42f, 0.84f, 32, 16), step = Primitives::box({9.0f, 1.0f, 1.3f});
     for (int row = 0; row < 4; ++row) {
-        const float top = 0.35f + 0.55f * float(row), z = 1.9f - 1.3f * float(row);
+        const float top = 0.35f + 0.8f * float(row), z = 1.9f - 1.3f * float(row);
         put(p.root, "Step", step, step_mat, {0, top - 0.5f, z});
         for (int i = 0; i < 6; ++i) {
             const float t = float(i) / 5.0f;
@@ -225,7 +229,7 @@ void Gallery3D::_build_materials() {
                         Gradient::evenly_spaced({Color(0.2f, 0.3f, 0.8f), Color(0.9f, 0.9f, 0.95f), Color(0.95f, 0.5f, 0.2f)}), 64, 1));
                 }
                 if (i == 5) {
-                    m = surface(Color(1.0f, 0.85f, 0.5f));
+                    m = surface(Color(2.2f, 1.7f, 0.9f));
                     m->set_unshaded(true);
                     m->blend = Blend3D::ADD;
                     m->billboard = true;
@@ -243,23 +247,23 @@ void Gallery3D::_build_materials() {
 // Page 3: the course's rock and the ground, over their parameters and the solar distance.
 void Gallery3D::_build_rock_and_ground() {
     Page& p = _page_root(2, "ROCK & GROUND", 0.15f);
-    aim(p.camera, {0, 6.4f, 10.6f}, {0, 0.45f, -1.0f}, 47.0f);
+    aim(p.camera, {0, 12.5f, 9.0f}, {0, 0.0f, -1.0f}, 50.0f);
     stage(p.root, 9.0f);
     MeshRef block = Primitives::box({1.4f, 1.2f, 1.4f});
     MeshRef patch = ground_patch(1.7f, 25);
     for (int i = 0; i < 5; ++i) {
         const float t = float(i) / 4.0f, x = -4.8f + 2.4f * float(i);
         std::string c = fixed("MOSS", t);
-        _exhibit(2, c, {put(p.root, c, block, shader("shaders/jungle_rock", {{"moss_amount", t}}), {x, 0.6f, 2.6f}, {0, 0.15f * float(i), 0})});
+        _exhibit(2, c, {put(p.root, c, block, shader("shaders/jungle_rock", {{"moss_amount", t}}), {x, 0.6f, 3.0f}, {0, 0.15f * float(i), 0})});
         const float dk = 0.55f + 0.1125f * float(i);
         c = fixed("DARKEN", dk);
         _exhibit(2, c, {put(p.root, c, block, shader("shaders/jungle_rock", {{"base_color", Color(0.33f, 0.29f, 0.26f)}, {"darken", dk}}),
-                            {x, 0.6f, 0.2f}, {0, -0.1f * float(i), 0})});
-        c = fixed("ROCK, SOLAR", t);
+                            {x, 0.6f, 0.4f}, {0, -0.1f * float(i), 0})});
+        c = fixed("SOLAR", t);
         _exhibit(2, c, {put(p.root, c, block, shader("shaders/jungle_rock", {{"solar_distance", t}, {"base_color", Color(0.3f, 0.27f, 0.26f)}}),
                             {x, 0.6f, -2.2f}, {0, 0.25f, 0})});
-        c = fixed("GROUND, SOLAR", t);
-        _exhibit(2, c, {put(p.root, c, patch, shader("shaders/terrain_v2", {{"solar_distance", t}}), {x, 0.05f, -4.7f}, {0, -0.2f, 0})});
+        c = fixed("GROUND", t);
+        _exhibit(2, c, {put(p.root, c, patch, shader("shaders/terrain_v2", {{"solar_distance", t}}), {x, 0.05f, -4.8f}, {0, -0.2f, 0})});
     }
 }
 
