@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneTree.h"
+#include "engine/input/InputPrompt.h"
 #include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Rects.h"
@@ -30,6 +31,7 @@ const Color HEAT_GREEN{0.35f, 0.9f, 0.5f};
 const Color HEAT_YELLOW{0.95f, 0.8f, 0.3f};
 const Color HEAT_RED{1.0f, 0.35f, 0.3f};
 const Color HOOK_HINT_COLOR{1.0f, 0.55f, 0.45f};
+const Color AIM_HINT_COLOR{0.55f, 0.95f, 0.8f, 0.85f};
 constexpr const char* OBJECTIVE_PREFIX = "OBJECTIVE: ";
 
 Label* hud_label(Node* parent, const std::string& name, const std::string& text, int size, Color color,
@@ -166,7 +168,8 @@ void KelvarineHUD::_build() {
     _crosshair = hud_label(root, "Crosshair", "+", 24, PALE, 0.2f);
     _crosshair->set_preset(Preset::CENTER);
     _crosshair->set_grow(GrowDirection::BOTH, GrowDirection::BOTH);
-    // Why a heat-hook shot found nothing to hold, just under the crosshair for a moment.
+    // Under the crosshair: the hook's control while it rests on an anchor, and for a moment
+    // why a heat-hook shot found nothing to hold.
     _hook_hint = hud_label(root, "HookHint", "", 14, HOOK_HINT_COLOR, 0.5f);
     pin_centre(_hook_hint, 0.5f, 0.5f, 22.0f);
     _hook_hint->hide();
@@ -259,6 +262,17 @@ void KelvarineHUD::_on_phase(int, int new_phase) {
 }
 
 void KelvarineHUD::_on_aim(const std::string& state) {
+    // On an anchor the hint names the hook's control, unless a refusal is being shown.
+    if (_hook_hint_left <= 0.0) {
+        if (state == "VALID") {
+            const std::string hint = InputPrompt::format("{hook_grapple} HOOK");
+            if (_hook_hint->text() != hint) _hook_hint->set_text(hint);
+            _hook_hint->set_color(AIM_HINT_COLOR);
+            _hook_hint->show();
+        } else {
+            _hook_hint->hide();
+        }
+    }
     if (state == "VALID") {
         _crosshair->set_text("\u2295");
         _crosshair->set_color(Color(0.3f, 1.0f, 0.6f));

@@ -119,6 +119,13 @@ TEST_F(HudTest, ARefusedHookSaysWhyUnderTheCrosshairForAMoment) {
     EXPECT_LT(hint->color().a, 0.7f);  // fading
     f.h.step_seconds(0.4);
     EXPECT_FALSE(hint->is_visible());
+
+    // Resting on an anchor, it names the hook's control; off it, it goes.
+    f.bus().aim_state.emit("VALID");
+    EXPECT_TRUE(hint->is_visible());
+    EXPECT_EQ(hint->text(), "[RIGHT CLICK] HOOK");
+    f.bus().aim_state.emit("BLOCKED");
+    EXPECT_FALSE(hint->is_visible());
 }
 
 TEST_F(HudTest, CountdownNavigationAndKeptUpgrades) {
