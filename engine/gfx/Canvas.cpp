@@ -881,18 +881,23 @@ glm::vec2 Canvas::draw_text(const Font& font, glm::vec2 pos, std::string_view te
 void Canvas::draw_text_layout(const Font& font, glm::vec2 pos, const TextLayout& layout, const TextStyle& style) {
     if (!font.valid() || layout.glyphs.empty() || material_hidden()) return;
     const Transform2D& t = _xf.back();
-    // Unscaled, unrotated text lands on whole pixels so it stays sharp.
-    const bool snap = t.x == glm::vec2(1, 0) && t.y == glm::vec2(0, 1);
+    // Unrotated text lands on whole pixels so it stays sharp; under a uniform scale (a zoomed
+    // layer, a control popping in) its glyphs are drawn from the font at the scaled size, at
+    // the scaled pen positions, rather than stretched from the unscaled bitmaps.
+    const float zoom = t.x.x;
+    const bool snap = t.x.y == 0.0f && t.y.x == 0.0f && t.y.y == zoom && zoom > 0.0f;
     const int size = layout.font_size > 0 ? layout.font_size : style.size;
+    const int drawn_size = snap ? std::max(1, int(std::lround(float(size) * zoom))) : size;
     const int visible = style.visible_characters < 0 ? layout.char_count : style.visible_characters;
     const ShaderMaterial* mat = current_material();
 
     auto pass = [&](int outline, Color color, glm::vec2 offset) {
         if (color.a <= 0.0f) return;
         uint32_t col = pack(color);
+        const int drawn_outline = snap && outline > 0 ? std::max(1, int(std::lround(float(outline) * zoom))) : outline;
         for (const LaidGlyph& g : layout.glyphs) {
             if (g.char_index >= visible) break;
-            const GlyphSprite* s = font.sprite(g.glyph, size, outline);
+            const GlyphSprite* s = font.sprite(g.glyph, snap ? drawn_size : size, snap ? drawn_outline : outline);
             if (!s) continue;
             glm::vec2 origin = pos + g.pen + offset;
             glm::vec2 c[4];

@@ -296,6 +296,27 @@ glm::vec2 Font::measure(std::string_view utf8, int size) const {
     return scratch.size;
 }
 
+float Font::balanced_wrap_width(std::string_view utf8, int size, float max_width) const {
+    thread_local TextLayout scratch;
+    TextLayoutOptions o;
+    o.size = size;
+    o.max_width = max_width;
+    layout(utf8, o, scratch);
+    const size_t lines = scratch.lines.size();
+    if (lines <= 1 || !(max_width > 0.0f)) return std::min(scratch.size.x, max_width > 0.0f ? max_width : scratch.size.x);
+    // Fewer pixels never give fewer lines, so the narrowest width with the same count is
+    // found by halving; a pixel is as close as it needs to be.
+    float lo = max_width / float(lines), hi = max_width;
+    while (hi - lo > 1.0f) {
+        const float mid = 0.5f * (lo + hi);
+        o.max_width = mid;
+        layout(utf8, o, scratch);
+        if (scratch.lines.size() > lines) lo = mid;
+        else hi = mid;
+    }
+    return std::ceil(hi);
+}
+
 TextLayout Font::layout(std::string_view utf8, const TextLayoutOptions& opt) const {
     TextLayout out;
     layout(utf8, opt, out);

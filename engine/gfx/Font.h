@@ -91,6 +91,10 @@ public:
     TextLayout layout(std::string_view utf8, const TextLayoutOptions& options) const;
     /// The same into `out`, reusing its arrays (for layouts kept and redone, as labels do).
     void layout(std::string_view utf8, const TextLayoutOptions& options, TextLayout& out) const;
+    /// The narrowest wrap width, at most `max_width`, that keeps the number of lines the text
+    /// takes at `max_width`: wrapped there its lines come out even, with no word left alone on
+    /// the last one. Text that fits on one line gives its own width.
+    float balanced_wrap_width(std::string_view utf8, int size, float max_width) const;
 
     /// Horizontal advance of one glyph including emboldening (not spacing).
     float advance(uint32_t glyph, int size) const;

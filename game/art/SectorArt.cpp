@@ -1,5 +1,6 @@
 #include "game/art/SectorArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -30,6 +31,14 @@ private:
 };
 
 } // namespace
+
+// ---- Interface scale --------------------------------------------------------------------
+
+float SectorArt::ui_scale(glm::vec2 viewport) {
+    const float k = std::min(viewport.x / UI_DESIGN_W, viewport.y / UI_DESIGN_H);
+    if (!std::isfinite(k) || k <= 0.0f) return 1.0f;
+    return std::max(UI_MIN_SCALE, k);
+}
 
 // ---- Shared -----------------------------------------------------------------------------
 

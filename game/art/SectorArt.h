@@ -4,6 +4,7 @@
 //
 // Index
 //   Palette      AMBER ICE PINK GREEN GIANT DUST
+//   Scale        ui_scale: window px per interface px, shared by every screen's interface
 //   Shared       white_tex, glow_tex, additive (built on first use, never released)
 //   Sprites      shader_sprite: a square of side 2 x half drawn by a packaged shader
 //   Particles    burst (one-shot emitter, idle until fired), fire
@@ -54,6 +55,14 @@ public:
     static constexpr Color GREEN{0.35f, 1.0f, 0.55f};  // good news, goals, fuel
     static constexpr Color GIANT{0.62f, 0.55f, 0.9f};  // gas giants and their glow
     static constexpr Color DUST{1.0f, 0.86f, 0.45f};   // stardust, gold badges
+
+    // ---- Interface scale ------------------------------------------------------------------
+    static constexpr float UI_DESIGN_W = 1000.0f;  // interface px every screen is laid out for
+    static constexpr float UI_DESIGN_H = 720.0f;   // interface px
+    static constexpr float UI_MIN_SCALE = 0.5f;    // below this text stops being readable
+    /// Window px per interface px of the 2D screens' interfaces (menus, the play screen's
+    /// HUD): 1.0 at 1280 x 720, 1.5 at 1920 x 1080 and at 2340 x 1080, 0.8 at 800 x 600.
+    static float ui_scale(glm::vec2 viewport);
 
     // ---- Shared ---------------------------------------------------------------------------
     static constexpr int WHITE_SIZE = 64;   // pixels, white_tex width and height

@@ -11,11 +11,7 @@
 
 namespace kel::game {
 
-float MenuStyle::scale_for(glm::vec2 viewport) {
-    float k = std::min(viewport.x / DESIGN_W, viewport.y / DESIGN_H);
-    if (!std::isfinite(k) || k <= 0.0f) return 1.0f;
-    return std::max(MIN_SCALE, k);
-}
+float MenuStyle::scale_for(glm::vec2 viewport) { return SectorArt::ui_scale(viewport); }
 
 int MenuStyle::font_px(float base, float k) { return std::max(8, int(std::lround(base * k))); }
 

@@ -29,17 +29,17 @@ public:
 
     /// The screens are laid out for at least this many interface pixels across and down;
     /// the scale maps interface pixels to window pixels.
-    static constexpr float DESIGN_W = 1000.0f;   // interface px
-    static constexpr float DESIGN_H = 720.0f;    // interface px
-    static constexpr float MIN_SCALE = 0.5f;     // below this text stops being readable
+    static constexpr float DESIGN_W = SectorArt::UI_DESIGN_W;  // interface px
+    static constexpr float DESIGN_H = SectorArt::UI_DESIGN_H;  // interface px
+    static constexpr float MIN_SCALE = SectorArt::UI_MIN_SCALE;
     /// Smallest touch target the screens allow, window px.
     static constexpr float MIN_TOUCH = 44.0f;
     /// Clear colour behind every menu screen.
     static constexpr Color BACKGROUND{0.012f, 0.007f, 0.035f};
 
-    /// Window px per interface px for this viewport: 1.0 at 1280 x 720, 1.5 at 1920 x 1080
-    /// and at 2340 x 1080, 0.8 at 800 x 600. Text is laid out at the scaled size (never
-    /// stretched), so it stays sharp.
+    /// Window px per interface px for this viewport (SectorArt::ui_scale): 1.0 at 1280 x 720,
+    /// 1.5 at 1920 x 1080 and at 2340 x 1080, 0.8 at 800 x 600. Text is laid out at the
+    /// scaled size (never stretched), so it stays sharp.
     static float scale_for(glm::vec2 viewport);
     /// An interface length in window px (not rounded).
     static float px(float base, float k) { return base * k; }

@@ -93,7 +93,7 @@ public:
     static constexpr const char* ACTION_MORE = "aim_more";         ///< Up, d-pad up
     static constexpr const char* ACTION_LESS = "aim_less";         ///< Down, d-pad down
     // ---- view ----
-    static constexpr double TOP_BAND = 110.0;       ///< window px kept for the HUD
+    static constexpr double TOP_BAND = 110.0;       ///< window px kept for the HUD (at HUD scale 1 and less)
     // ---- HUD ----
     static constexpr double BARK_TIME = 3.0;        ///< s a bark stays
 
@@ -205,7 +205,7 @@ public:
     float _fit_scale = 1.0f;                     ///< world to window scale
     glm::vec2 _fit_offset{0.0f};                 ///< world origin in the window, px
     glm::vec2 _fit_viewport{0.0f};               ///< viewport the fit was made for
-    float _hud_scale = 1.0f;                     ///< HUD size on small windows, 0.6 ... 1
+    float _hud_scale = 1.0f;                     ///< window px per HUD px (SectorArt::ui_scale)
     double _flare_t = 0.0;                       ///< burn flare left, s
     glm::dvec2 _flare_dir{1.0, 0.0};
     double _shake_t = 0.0;                       ///< shake left, s
@@ -253,6 +253,8 @@ public:
     void _go_menu();
     void _go_levels();
     void _go_story(int chapter, int next_level);
+    /// Shows a spoken remark in the bark panel.
+    void _say(const Bark& bark);
     /// Rebuilds every custom drawing pass into `canvas` as the renderer would.
     void draw_all(Canvas& canvas);
 
@@ -268,6 +270,8 @@ public:
     bool _offscreen_marker(glm::vec2* at, glm::vec2* toward) const;
     /// The "reduced_motion" setting.
     bool _reduced_motion() const;
+    /// Window px kept free at the top for the HUD.
+    float _top_band() const;
 
 protected:
     void ready() override;
@@ -338,6 +342,8 @@ private:
     void _draw_glow(Canvas& c);
     void _draw_overlay(Canvas& c);
     void _draw_path(Canvas& c, const Forecast& f, Color color, float opacity);
+    void _draw_orb_glyph(Canvas& c, glm::vec2 at, BonusOrb::Type type);
+    void _cased_circle(Canvas& c, glm::vec2 centre, float r, float width, float alpha);
     void _draw_lens(Canvas& c, const Lens& lens, bool targeted);
     void _draw_insertion(Canvas& c);
     void _draw_aim_marks(Canvas& c);
@@ -347,8 +353,9 @@ private:
     // ---- HUD ----
     void _build_hud();
     void _update_hud();
+    void _fit_clock();
     void _tick_ui_timers(double delta);
-    void _say(const Bark& bark);
+    void _place_bark();
     void _hide_bark();
     void _toast_show(const std::string& text, Color color);
     void _toast_end();
@@ -359,7 +366,8 @@ private:
     void _show_hints(bool on);
     void _hud_flight_state();
     void _hud_win_state();
-    void _set_forecast_label(const std::string& text, Color color, float opacity);
+    /// The forecast label stays legible on every level that has one; the path fades instead.
+    void _set_forecast_label(const std::string& text, Color color);
     void _hide_forecast_label();
     void _set_orbit_label(const std::string& text, float opacity);
     void _set_orbit_opacity(float opacity);

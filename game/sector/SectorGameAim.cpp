@@ -318,7 +318,7 @@ void SectorGame::_update_forecast(glm::dvec2 dv) {
         power = "NO FUEL  /  COAST";
     } else if (zero) {
         if (run.status == SectorRun::Status::READY && !_tap_to_coast()) {
-            _set_forecast_label(_pulled ? "RELEASE TO CANCEL" : "PULL TO AIM", SectorArt::ICE, float(_forecast_alpha));
+            _set_forecast_label(_pulled ? "RELEASE TO CANCEL" : "PULL TO AIM", SectorArt::ICE);
             return;
         }
         power = "COAST";
@@ -329,7 +329,7 @@ void SectorGame::_update_forecast(glm::dvec2 dv) {
     std::string text = format("%s    /    %s    /    %.1f s", power.c_str(), result.c_str(), f.eta);
     const int extra = std::popcount(unsigned(f.gems)) - std::popcount(unsigned(run.gems));
     if (extra > 0) text += format("  /  +%d JEWEL%s", extra, extra == 1 ? "" : "S");
-    _set_forecast_label(text, color, float(_forecast_alpha));
+    _set_forecast_label(text, color);
 }
 
 // ---- training prompts and the guide ---------------------------------------------------------

@@ -28,6 +28,13 @@ const Color LABEL_OUTLINE{0.02f, 0.01f, 0.05f, 0.9f};
 const Color DIM{0.01f, 0.0f, 0.04f, 0.66f};
 const Color FINALE_PINK{1.0f, 0.45f, 0.7f, 1.0f};
 
+// HUD px (the HUD layer is zoomed to the window by its scale).
+constexpr float FUEL_RIGHT = 20.0f + 5 * 44.0f;  // right edge of the fuel gauge, pops included
+constexpr float BARK_BOTTOM = 26.0f;             // bark panel above the window's lower edge
+constexpr float BARK_LINE_MAX = 960.0f;          // longest bark line before it wraps
+constexpr float EDGE = 18.0f;                    // the HUD's margin to the window's sides
+constexpr float CLOCK_TOP = 8.0f;                // the clock's digits some 14 px under the top edge
+
 Color speaker_color(const std::string& key) {
     if (key == "ARIS") return {1.0f, 0.62f, 0.27f, 1.0f};
     if (key == "SLATE") return {0.6f, 0.78f, 1.0f, 1.0f};
@@ -92,6 +99,8 @@ VBox* SectorGame::_card(Control* overlay, const std::string& name) {
     auto* card = overlay->make<PanelContainer>(
         name, SectorArt::box(Color(0.035f, 0.02f, 0.07f, 0.96f), SectorArt::AMBER.with_alpha(0.55f), 2,
                              Color(0.0f, 0.0f, 0.0f, 0.55f), 24, 26));
+    // Room inside the border, so a title's outline never touches it.
+    if (auto* style = dynamic_cast<StyleBoxFlat*>(card->style())) style->set_content_margins(34.0f, 26.0f);
     card->set_preset(Preset::CENTER);
     card->set_grow(GrowDirection::BOTH, GrowDirection::BOTH);
     card->set_pivot_centered(true);
@@ -127,7 +136,7 @@ void SectorGame::_fit_cards() {
         if (!card) continue;
         const glm::vec2 sz = glm::max(card->size(), card->minimum_size());
         float fit = 1.0f;
-        if (sz.x > 0.0f && sz.y > 0.0f) fit = std::min({1.0f, vp.x * 0.96f / sz.x, vp.y * 0.96f / sz.y});
+        if (sz.x > 0.0f && sz.y > 0.0f) fit = std::min({1.0f, vp.x * 0.94f / sz.x, vp.y * 0.9f / sz.y});
         const float anim = card == w.open_card ? float(w.card_anim) : 1.0f;
         card->set_scale(fit * anim);
     }
@@ -147,7 +156,7 @@ void SectorGame::_build_hud() {
     halo->set_mouse_filter(MouseFilter::IGNORE);
     w.clock_halo = halo;
     w.clock = _label(hud, "Clock", "", 78, SectorArt::AMBER);
-    place_line(w.clock, 0.0f, 2.0f);
+    place_line(w.clock, 0.0f, CLOCK_TOP);
 
     w.heat_bar = hud->make<Control>("HeatBar");
     w.heat_bar->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
@@ -214,8 +223,7 @@ void SectorGame::_build_hud() {
     w.bark_panel = hud->make<PanelContainer>(
         "BarkPanel", SectorArt::box(Color(0.03f, 0.02f, 0.07f, 0.88f), Color(1, 1, 1, 0.12f), 1,
                                     Color(0, 0, 0, 0.4f), 14, 18));
-    w.bark_panel->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
-    w.bark_panel->set_offsets(0.0f, -26.0f, 0.0f, -26.0f);
+    w.bark_panel->set_anchors(0.0f, 1.0f, 0.0f, 1.0f);
     w.bark_panel->set_grow(GrowDirection::BOTH, GrowDirection::BEGIN);
     w.bark_panel->set_pivot_centered(true);
     w.bark_panel->set_mouse_filter(MouseFilter::IGNORE);
@@ -267,6 +275,7 @@ void SectorGame::_set_sector_label() {
     const std::string code = run.def.code.empty() ? std::to_string(sector_index + 1) : run.def.code;
     const std::string name = _tutorial ? std::string("TRAINING FLIGHT") : run.def.name;
     set_text_if(_w->sector_label, format("%s \xC2\xB7 %s", code.c_str(), name.c_str()));
+    _fit_clock();
 }
 
 void SectorGame::_set_hints() {
@@ -352,7 +361,7 @@ void SectorGame::_update_hud() {
     const std::string text = clock_text(h, _tutorial);
     if (w.clock->text() != text) {
         w.clock->set_text(text);
-        w.clock->set_font_size(_tutorial ? 44 : 78);
+        _fit_clock();
     }
     Color col = lerp(SectorArt::AMBER, SectorArt::ICE, float(std::clamp(_frost_amount() * 1.3, 0.0, 1.0)));
     double pulse = 0.0;
@@ -387,6 +396,26 @@ void SectorGame::_update_hud() {
 
     // Sizing a card walks its whole tree; only an open one needs it.
     if (w.pause_overlay->is_visible() || w.win_panel->is_visible()) _fit_cards();
+}
+
+// The clock stays between the sector chip and the pause button: a word as wide as
+// "TRAINING" takes a smaller size on a small window.
+void SectorGame::_fit_clock() {
+    Widgets& w = *_w;
+    int px = _tutorial ? 44 : 78;
+    w.clock->set_font_size(px);
+    const float mid = w.hud->canvas_size().x * 0.5f;
+    const float chip_right = w.sector_chip->position().x + w.sector_chip->minimum_size().x;
+    const float pause_left = w.pause_btn->position().x;
+    const float room = 2.0f * (std::min(mid - chip_right, pause_left - mid) - 12.0f);
+    const float wide = w.clock->text_size().x;
+    float y = CLOCK_TOP;
+    if (wide > room && room > 0.0f) {
+        const int fitted = std::max(16, int(std::floor(float(px) * room / wide)));
+        w.clock->set_font_size(fitted);
+        if (const Font* f = w.clock->font()) y += 0.5f * (f->line_height(px) - f->line_height(fitted));  // same middle
+    }
+    place_line(w.clock, 0.0f, y);
 }
 
 void SectorGame::_tick_fuel_pops(double delta) {
@@ -431,23 +460,38 @@ void SectorGame::_say(const Bark& bark) {
     w.bark_badge_letter->set_text(bark.speaker.empty() ? std::string("?") : bark.speaker.substr(0, 1));
     w.bark_speaker->set_text(bark.speaker);
     w.bark_speaker->set_color(col);
-    // Long remarks wrap so the panel stays clear of the fuel pips.
-    constexpr float BARK_LINE_MAX = 620.0f;
-    w.bark_line->set_autowrap(false);
-    w.bark_line->set_custom_minimum_size({0.0f, 0.0f});
     w.bark_line->set_text(bark.line);
-    if (w.bark_line->text_size().x > BARK_LINE_MAX) {
-        w.bark_line->set_autowrap(true);
-        w.bark_line->set_custom_minimum_size({BARK_LINE_MAX, 0.0f});
-        w.bark_line->set_align(TextAlign::LEFT);
-    } else {
-        w.bark_line->set_align(TextAlign::CENTER);
-    }
+    _place_bark();
     w.bark_panel->set_visible(!_aiming);
     w.bark_panel->set_opacity(1.0f);
     if (w.bark_tw) w.bark_tw->kill();
     w.bark_tw = pop(tree(), w.bark_panel, 0.9f, 0.2);
     _bark_t = BARK_TIME;
+}
+
+// The bark sits at the bottom, centred on the window where the fuel gauge leaves room,
+// else beside it; a line too long for the room wraps into even lines.
+void SectorGame::_place_bark() {
+    Widgets& w = *_w;
+    const glm::vec2 ui = w.hud->canvas_size();
+    const float left = FUEL_RIGHT + 16.0f, right = ui.x - EDGE;
+    Label* line = w.bark_line;
+    line->set_autowrap(false);
+    line->set_custom_minimum_size({0.0f, 0.0f});
+    const float fixed = w.bark_panel->minimum_size().x - line->minimum_size().x;
+    const float room = std::min(BARK_LINE_MAX, right - left - fixed);
+    const Font* font = line->font();
+    if (font && line->text_size().x > room) {
+        const float even = font->balanced_wrap_width(line->text(), line->font_size(), room);
+        line->set_autowrap(true);
+        line->set_align(TextAlign::LEFT);
+        line->set_custom_minimum_size({even, 0.0f});
+    } else {
+        line->set_align(TextAlign::CENTER);
+    }
+    const float width = w.bark_panel->minimum_size().x;
+    const float cx = std::clamp(ui.x * 0.5f, left + width * 0.5f, std::max(left + width * 0.5f, right - width * 0.5f));
+    w.bark_panel->set_offsets(cx, -BARK_BOTTOM, cx, -BARK_BOTTOM);
 }
 
 void SectorGame::_hide_bark() {
@@ -513,12 +557,12 @@ void SectorGame::_hide_intro() {
 
 // ---- labels filled by the flow and the aim --------------------------------------------------
 
-void SectorGame::_set_forecast_label(const std::string& text, Color color, float opacity) {
+void SectorGame::_set_forecast_label(const std::string& text, Color color) {
     Label* l = _w->forecast;
     set_text_if(l, text);
     l->set_color(color);
-    l->set_opacity(opacity);
-    l->set_visible(opacity > 0.0f);
+    l->set_opacity(1.0f);
+    l->show();
 }
 
 void SectorGame::_hide_forecast_label() { _w->forecast->hide(); }

@@ -62,6 +62,11 @@ const Color ROCK_LIT{0.66f, 0.26f, 0.44f, 1.0f};
 const Color COAST_COLOR{0.9f, 0.95f, 1.0f, 1.0f};
 const Color JEWEL_LEFT = Color::hex(0x53edffff);
 const Color JEWEL_RIGHT = Color::hex(0xffce55ff);
+// The dark edge under thin marks, as the labels have theirs: the bright folds of the
+// nebula would otherwise swallow an amber ring or a pale dot; on dark space it vanishes.
+const Color CASING{0.02f, 0.01f, 0.05f, 1.0f};
+constexpr float CASING_PX = 2.0f;    // window px of dark edge on each side of a mark
+constexpr float CASING_ALPHA = 0.95f; // of the mark's own opacity
 
 } // namespace
 
@@ -69,9 +74,15 @@ const Color JEWEL_RIGHT = Color::hex(0xffce55ff);
 
 void SectorGame::_draw(Canvas& c) {
     if (!_won) {
+        // Only below the HUD's band: the field's limit is no line through the gauges.
+        const float inv = 1.0f / std::max(_cam_scale, 1e-4f);
+        const glm::vec2 below_hud = (glm::vec2(0.0f, _top_band()) - _cam_pos) * inv;
+        const glm::vec2 window_end = (_fit_viewport - _cam_pos) * inv;
         const glm::vec2 size = v2(run.def.size);
         const float m = float(SectorRun::BOUNDS_MARGIN);
+        c.push_clip(Rect2(below_hud, window_end - below_hud));
         c.draw_rect_outline(Rect2(glm::vec2(-m), size + glm::vec2(2.0f * m)), SectorArt::ICE.with_alpha(0.07f), 2.0f);
+        c.pop_clip();
     }
 
     const glm::vec2 goal = v2(_goal_pos);
@@ -100,7 +111,10 @@ void SectorGame::_draw(Canvas& c) {
             c.draw_polygon(tri, cols);
         }
         c.draw_polyline(pts, SectorArt::PINK.with_alpha(0.8f), 2.0f, true);
-        if (_aiming) c.draw_circle(centre, r + 14.0f, SectorArt::PINK.with_alpha(0.38f), 2.0f);
+        if (_aiming) {
+            _cased_circle(c, centre, r + 14.0f, 2.0f, 0.75f);
+            c.draw_circle(centre, r + 14.0f, SectorArt::PINK.with_alpha(0.75f), 2.0f);
+        }
     }
 }
 
@@ -277,7 +291,9 @@ void SectorGame::_draw_overlay(Canvas& c) {
         if (b.kind == BodyKind::STAR) {
             const float zone = float(b.zone);
             const bool hit = current && current->end == Outcome::GOAL;
-            c.draw_circle(p, zone, SectorArt::GREEN.with_alpha(0.64f + (hit ? 0.31f * alpha : 0.0f)), 2.5f);
+            const float zone_a = 0.64f + (hit ? 0.31f * alpha : 0.0f);
+            _cased_circle(c, p, zone, 2.5f, zone_a);
+            c.draw_circle(p, zone, SectorArt::GREEN.with_alpha(zone_a), 2.5f);
             c.draw_circle(p, zone - 5.0f, SectorArt::GREEN.with_alpha(0.16f), 6.0f);
             for (int k = 0; k < 4; ++k) {
                 const float a = float(k) * PI_F * 0.5f;
@@ -295,9 +311,16 @@ void SectorGame::_draw_overlay(Canvas& c) {
         if (b.kind == BodyKind::EMBER) {
             const float ring = float(b.ring);
             const bool inside = glm::length(planet - p) < ring;
-            const Color col = SectorArt::AMBER.with_alpha(inside ? 0.85f : 0.5f);
+            const float ring_a = inside ? 1.0f : 0.75f;
+            const Color col = SectorArt::AMBER.with_alpha(ring_a);
             const float dash = 6.0f * PI_F / 180.0f;
             const float spin = 0.4f * t;
+            const float px = 1.0f / std::max(_cam_scale, 1e-4f);
+            const float cap = CASING_PX * px / ring;  // the edge rounds each dash's ends too
+            for (int k = 0; k < 30; ++k) {
+                const float a = spin + float(k) * 2.0f * dash;
+                c.draw_arc(p, ring, a - cap, a + dash + cap, CASING.with_alpha(CASING_ALPHA * ring_a), 2.0f + 2.0f * CASING_PX * px, 3);
+            }
             for (int k = 0; k < 30; ++k) {
                 const float a = spin + float(k) * 2.0f * dash;
                 c.draw_arc(p, ring, a, a + dash, col, 2.0f, 3);
@@ -308,7 +331,10 @@ void SectorGame::_draw_overlay(Canvas& c) {
             if (b.kind == BodyKind::BLACK_HOLE) reach = float(b.radius);
             else if (b.kind == BodyKind::GIANT || b.kind == BodyKind::EMBER)
                 reach = float(b.radius + SectorRun::PLANET_R);
-            if (reach > 0.0f) c.draw_circle(p, reach, SectorArt::PINK.with_alpha(0.6f), 2.0f);
+            if (reach > 0.0f) {
+                _cased_circle(c, p, reach, 2.0f, 0.9f);
+                c.draw_circle(p, reach, SectorArt::PINK.with_alpha(0.9f), 2.0f);
+            }
         }
     }
 
@@ -341,7 +367,8 @@ void SectorGame::_draw_overlay(Canvas& c) {
             star[k] = p + glm::vec2(std::cos(a), std::sin(a)) * (k % 2 == 0 ? 21.0f : 9.0f);
         }
         c.draw_polygon(star, Color(1.0f, 0.93f, 0.7f, 0.95f));
-        c.draw_disc(p, 6.0f, type_col);
+        c.draw_disc(p, 8.5f, type_col);
+        _draw_orb_glyph(c, p, _bonus.type);
         const float f = std::fmod(0.8f * t, 1.0f);
         c.draw_circle(p, 24.0f + 14.0f * f, type_col.with_alpha(0.7f * (1.0f - f)), 2.0f);
     }
@@ -367,6 +394,43 @@ void SectorGame::_draw_overlay(Canvas& c) {
     if (_aiming) _draw_aim_marks(c);
 }
 
+// The dark edge under a ring of `width` (world units) drawn at opacity `alpha`.
+void SectorGame::_cased_circle(Canvas& c, glm::vec2 centre, float r, float width, float alpha) {
+    const float edge = CASING_PX / std::max(_cam_scale, 1e-4f);
+    c.draw_circle(centre, r, CASING.with_alpha(CASING_ALPHA * alpha), width + 2.0f * edge);
+}
+
+// What the orb gives, drawn dark on its coloured centre so its kind never rests on the
+// colour alone: a flame for heat, a fuel pip for fuel, a ringed target for the warm zone.
+void SectorGame::_draw_orb_glyph(Canvas& c, glm::vec2 p, BonusOrb::Type type) {
+    const Color ink(0.12f, 0.05f, 0.1f, 0.92f);
+    switch (type) {
+    case BonusOrb::Type::HEAT: {
+        glm::vec2 flame[9];
+        for (int k = 0; k < 8; ++k) {  // the round bottom
+            const float a = PI_F * (0.05f + 0.9f * float(k) / 7.0f);
+            flame[k] = p + glm::vec2(-std::cos(a), std::sin(a)) * 3.6f + glm::vec2(0.0f, 1.2f);
+        }
+        flame[8] = p + glm::vec2(0.6f, -6.2f);  // the tip, leaning
+        c.draw_polygon(flame, ink);
+        break;
+    }
+    case BonusOrb::Type::FUEL:
+        c.draw_disc(p, 4.6f, ink);
+        c.draw_disc(p + glm::vec2(-1.5f, -1.5f), 1.4f, Color(1.0f, 1.0f, 1.0f, 0.75f));
+        break;
+    case BonusOrb::Type::ZONE:
+        c.draw_circle(p, 4.4f, ink, 1.6f);
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec2 d = rotate({1.0f, 0.0f}, float(k) * PI_F * 0.5f);
+            c.draw_line(p + d * 5.2f, p + d * 7.6f, ink, 1.5f);
+        }
+        c.draw_disc(p, 1.3f, ink);
+        break;
+    case BonusOrb::Type::NONE: break;
+    }
+}
+
 void SectorGame::_draw_path(Canvas& c, const Forecast& f, Color color, float opacity) {
     opacity *= float(_forecast_alpha);
     if (opacity <= 0.0f || f.points.empty()) return;
@@ -377,11 +441,21 @@ void SectorGame::_draw_path(Canvas& c, const Forecast& f, Color color, float opa
     auto& pts = _w->scratch_b;
     pts.resize(f.points.size());
     for (size_t i = 0; i < pts.size(); ++i) pts[i] = v2(f.points[i]);
+    const float px = 1.0f / std::max(_cam_scale, 1e-4f);
+    const float edge = CASING_PX * px;
+    // The edge fades more slowly than the path: a fainter forecast still reads.
+    const Color casing = CASING.with_alpha(CASING_ALPHA * std::sqrt(opacity));
+    const glm::vec2 planet = v2(_planet_pos);
     if (pts.size() >= 2) {
         c.draw_polyline(pts, color.with_alpha(0.14f * opacity), 7.0f);
-        c.draw_polyline(pts, color.with_alpha(0.6f * opacity), 1.6f);
+        c.draw_polyline(pts, casing, 1.6f + 2.0f * edge);
     }
-    const glm::vec2 planet = v2(_planet_pos);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (glm::length(pts[i] - planet) < 25.0f) continue;
+        if (i % 15 == 0) c.draw_circle(pts[i], 6.0f, casing, 2.0f + 2.0f * edge);
+        else if (i % 2 == 0) c.draw_disc(pts[i], 3.3f + edge, casing);
+    }
+    if (pts.size() >= 2) c.draw_polyline(pts, color.with_alpha(0.6f * opacity), 1.6f);
     for (size_t i = 0; i < pts.size(); ++i) {
         if (glm::length(pts[i] - planet) < 25.0f) continue;
         if (i % 15 == 0) c.draw_circle(pts[i], 6.0f, color.with_alpha(opacity), 2.0f);
@@ -399,8 +473,12 @@ void SectorGame::_draw_path(Canvas& c, const Forecast& f, Color color, float opa
         if (_aiming && _star) {
             const SectorRun::Insertion capture(*_star, f.points.back(), f.velocity, PLANET_DRAW_R);
             for (int i = 0; i < 21; ++i) {
-                const float a = opacity * (0.85f - 0.03f * float(i));
-                if (a > 0.0f) c.draw_disc(v2(capture.position_at(0.12 * (i + 1))), 2.8f, SectorArt::ICE.with_alpha(a));
+                const float a = opacity * (1.0f - 0.035f * float(i));
+                if (a <= 0.0f) continue;
+                // The dots fade along the capture; their dark edge keeps the path's strength.
+                const glm::vec2 at = v2(capture.position_at(0.12 * (i + 1)));
+                c.draw_disc(at, 3.2f + edge, casing);
+                c.draw_disc(at, 3.2f, SectorArt::ICE.with_alpha(a));
             }
         }
         c.draw_circle(last, 18.0f * pulse, SectorArt::GREEN.with_alpha(opacity), 4.0f);
@@ -495,13 +573,17 @@ void SectorGame::_draw_offscreen_marker(Canvas& c) {
     glm::vec2 q, d;
     if (!_offscreen_marker(&q, &d)) return;
     const float a = 0.6f + 0.4f * std::sin(10.0f * float(_time));
-    arrow_head(c, q + d * 11.0f, d, 22.0f, 20.0f, SectorArt::ICE.with_alpha(std::clamp(a, 0.0f, 1.0f)));
+    const float k = _hud_scale;
+    arrow_head(c, q + d * (11.0f * k), d, 22.0f * k, 20.0f * k, SectorArt::ICE.with_alpha(std::clamp(a, 0.0f, 1.0f)));
 }
 
 void SectorGame::_draw_ghost(Canvas& c) {
     if (!_ghost_on) return;
+    // The finger's own path is in window px (a full pull is DRAG_FULL of them); the marks
+    // that show it grow with the HUD.
+    const float k = _hud_scale;
     const glm::vec2 vp = _fit_viewport;
-    const glm::vec2 a = vp * 0.5f + glm::vec2(0.0f, 40.0f);
+    const glm::vec2 a = vp * 0.5f + glm::vec2(0.0f, 40.0f * k);
     const float ang = float(_ghost_angle) * PI_F / 180.0f;
     const glm::vec2 dir(std::cos(ang), std::sin(ang));
     const glm::vec2 b = a - dir * float(DRAG_FULL * _ghost_mag);
@@ -511,13 +593,13 @@ void SectorGame::_draw_ghost(Canvas& c) {
     const float op = float(std::clamp(cyc / 0.3, 0.0, 1.0) * (1.0 - std::clamp((cyc - 1.9) / 0.5, 0.0, 1.0)));
     const glm::vec2 fp = a + (b - a) * float(ease(move, -2.0));
 
-    c.draw_circle(a, 34.0f, Color(1, 1, 1, 0.45f * op), 2.5f);
-    c.draw_line(a, fp, Color(1, 1, 1, 0.35f * op), 3.0f);
-    c.draw_disc(fp, 30.0f, Color(1, 1, 1, 0.22f * op));
-    c.draw_circle(fp, 30.0f, Color(1, 1, 1, 0.8f * op), 2.5f);
+    c.draw_circle(a, 34.0f * k, Color(1, 1, 1, 0.45f * op), 2.5f * k);
+    c.draw_line(a, fp, Color(1, 1, 1, 0.35f * op), 3.0f * k);
+    c.draw_disc(fp, 30.0f * k, Color(1, 1, 1, 0.22f * op));
+    c.draw_circle(fp, 30.0f * k, Color(1, 1, 1, 0.8f * op), 2.5f * k);
     if (move > 0.6) {
-        const float k = float((move - 0.6) / 0.4);
-        arrow(c, a + dir * 60.0f, a + dir * (60.0f + 90.0f * k), 6.0f, 18.0f, 24.0f,
+        const float grow = float((move - 0.6) / 0.4);
+        arrow(c, a + dir * (60.0f * k), a + dir * ((60.0f + 90.0f * grow) * k), 6.0f * k, 18.0f * k, 24.0f * k,
               SectorArt::AMBER.with_alpha(0.85f * op));
     }
 }

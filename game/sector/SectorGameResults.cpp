@@ -257,20 +257,20 @@ void SectorGame::_build_win_panel() {
     w.win_panel = _overlay("WinPanel");
     VBox* list = _card(w.win_panel, "WinCard");
     w.win_card = dynamic_cast<Control*>(list->parent());
-    list->set_separation(14);
-    w.win_title = _label(list, "WinTitle", "", 56, SectorArt::AMBER);
+    list->set_separation(8);
+    w.win_title = _label(list, "WinTitle", "", 48, SectorArt::AMBER);
     w.win_stars = list->make<Control>("WinStars");
-    w.win_stars->set_custom_minimum_size({340.0f, 100.0f});
+    w.win_stars->set_custom_minimum_size({340.0f, 90.0f});
     w.win_stars->set_mouse_filter(MouseFilter::IGNORE);
     w.win_stars->on_draw = [this](Canvas& c) { _draw_win_stars(c, _w->win_stars); };
-    w.tally_box = list->make<VBox>("TallyBox", 10);
+    w.tally_box = list->make<VBox>("TallyBox", 6);
     w.tally_box->set_alignment(BoxAlign::CENTER);
     w.tally_box->set_mouse_filter(MouseFilter::IGNORE);
     w.dust_row = list->make<HBox>("DustRow", 12);
     w.dust_row->set_alignment(BoxAlign::CENTER);
     w.dust_row->set_mouse_filter(MouseFilter::IGNORE);
-    w.dust_row->add(SectorArt::dust_icon(40.0f));
-    w.dust_label = _label(w.dust_row, "DustLabel", "+0", 40, SectorArt::DUST);
+    w.dust_row->add(SectorArt::dust_icon(36.0f));
+    w.dust_label = _label(w.dust_row, "DustLabel", "+0", 36, SectorArt::DUST);
     w.dust_label->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     w.dust_total = _label(w.dust_row, "DustTotal", "", 20, SectorArt::ICE);
     w.dust_total->set_v_size_flags(SizeFlags::SHRINK_CENTER);
@@ -278,6 +278,7 @@ void SectorGame::_build_win_panel() {
     w.win_bark->set_autowrap(true);
     w.win_bark->set_custom_minimum_size({860.0f, 0.0f});
     w.next_btn = _button(list, "NextBtn", "NEXT LEVEL");
+    w.next_btn->set_custom_minimum_size({460.0f, 76.0f});
     w.next_btn->set_h_size_flags(SizeFlags::SHRINK_CENTER);
     w.next_btn->set_focus_default(true);
     w.next_btn->pressed.connect(this, [this] { _on_next(); });
@@ -289,7 +290,7 @@ void SectorGame::_build_win_panel() {
                                ButtonDef{"LevelsBtn", "LEVELS", &SectorGame::_go_levels},
                                ButtonDef{"ScoresBtn", "HIGH SCORES", &SectorGame::_on_high_scores}}) {
         Button* b = _button(row, s.name, s.text, 24);
-        b->set_custom_minimum_size({250.0f, 76.0f});
+        b->set_custom_minimum_size({250.0f, 60.0f});
         auto fn = s.fn;
         b->pressed.connect(this, [this, fn] { (this->*fn)(); });
     }
@@ -338,15 +339,15 @@ void SectorGame::_clear_tally() {
 // Chips flow into centred rows no wider than the card's text column.
 void SectorGame::_tally_chip(const Chip& chip) {
     Widgets& w = *_w;
-    constexpr float ROW_MAX = 880.0f;
+    constexpr float ROW_MAX = 900.0f;
     constexpr float GAP = 10.0f;
     auto style = SectorArt::box(chip.filled ? chip.color.with_alpha(0.16f) : Color(0.0f, 0.0f, 0.0f, 0.25f),
                                 chip.color.with_alpha(0.75f), 2, Color(0, 0, 0, 0), 0, 18);
+    style->set_content_margins(18.0f, 8.0f);  // taller than its corners: no seam
     auto made = std::make_unique<PanelContainer>("Chip" + std::to_string(w.chips.size()), style);
     made->set_mouse_filter(MouseFilter::IGNORE);
-    Label* l = _label(made.get(), "ChipText", chip.text, 21, chip.color.lightened(0.25f));
+    Label* l = _label(made.get(), "ChipText", chip.text, 20, chip.color.lightened(0.25f));
     l->set_outline(0);
-    made->set_opacity(0.0f);
     made->set_pivot_centered(true);
     const float width = made->minimum_size().x;
 
@@ -366,9 +367,14 @@ void SectorGame::_tally_chip(const Chip& chip) {
     w.chips.push_back(row->add(std::move(made)));
 }
 
+// Before its turn a chip is an empty outline holding its place, so the rows read as the
+// tally to come while the stars pop in, not as a gap.
 void SectorGame::_reset_tally_view() {
     Widgets& w = *_w;
-    for (PanelContainer* chip : w.chips) chip->set_opacity(0.0f);
+    for (PanelContainer* chip : w.chips) {
+        chip->set_opacity(0.2f);
+        if (Control* text = chip->find<Control>("ChipText")) text->set_opacity(0.0f);
+    }
     w.dust_label->set_text("+0");
     w.dust_row->set_opacity(0.0f);
 }
@@ -378,6 +384,7 @@ void SectorGame::_reveal_chip(int index) {
     if (index < 0 || index >= int(w.chips.size())) return;
     PanelContainer* chip = w.chips[size_t(index)];
     chip->set_opacity(1.0f);
+    if (Control* text = chip->find<Control>("ChipText")) text->set_opacity(1.0f);
     pop(tree(), chip, 1.25f, 0.18);
 }
 

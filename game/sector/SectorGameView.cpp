@@ -154,26 +154,24 @@ void SectorGame::_set_nebula_chapter(int stage) {
 void SectorGame::_fit() {
     const glm::vec2 vp = is_inside_tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
     const glm::vec2 size = run.def.empty() ? v2(SectorDefs::SIZE) : v2(run.def.size);
-    const glm::vec2 avail = vp - glm::vec2(48.0f, float(TOP_BAND) + 24.0f);
+    // The HUD is one interface, scaled like the menus' (a small window sees it smaller, a
+    // large one larger); the band kept free for it grows with it, never below TOP_BAND.
+    _hud_scale = SectorArt::ui_scale(vp);
+    const float band = _top_band();
+    const glm::vec2 avail = vp - glm::vec2(48.0f, band + 24.0f);
     _fit_viewport = vp;
     _fit_scale = std::max(1e-3f, std::min(avail.x / std::max(1.0f, size.x), avail.y / std::max(1.0f, size.y)));
-    _fit_offset = {(vp.x - size.x * _fit_scale) * 0.5f,
-                   float(TOP_BAND) + (vp.y - float(TOP_BAND) - size.y * _fit_scale) * 0.5f};
+    _fit_offset = {(vp.x - size.x * _fit_scale) * 0.5f, band + (vp.y - band - size.y * _fit_scale) * 0.5f};
     if (_w->nebula_mat) _w->nebula_mat->set_param("aspect", glm::vec2(vp.x / std::max(1.0f, vp.y), 1.0f));
-
-    // The HUD is laid out for windows of about 1100 x 640 and more; smaller
-    // windows see it scaled down whole, so nothing overlaps.
-    _hud_scale = std::clamp(std::min(vp.x / 1100.0f, vp.y / 640.0f), 0.6f, 1.0f);
-    if (CanvasLayerNode* hud = _w->hud) {
-        if (_hud_scale < 1.0f) hud->fit_world(vp / _hud_scale);
-        else {
-            hud->clear_fit();
-            hud->set_zoom(1.0f);
-            hud->set_offset({0.0f, 0.0f});
-        }
+    if (CanvasLayerNode* hud = _w->hud) hud->fit_world(vp / _hud_scale);
+    if (_w->bark_panel) {
+        _place_bark();
+        _fit_clock();
     }
     _apply_camera();
 }
+
+float SectorGame::_top_band() const { return float(TOP_BAND) * std::max(1.0f, _hud_scale); }
 
 void SectorGame::_apply_camera() {
     if (is_inside_tree() && tree()->viewport_size() != _fit_viewport) {

@@ -1,6 +1,8 @@
 // Text measurement and layout with the default font, headless (FreeType only, no GL).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/gfx/Canvas.h"
 #include "engine/gfx/Font.h"
 
@@ -89,6 +91,46 @@ TEST_F(Text, DrawsOnlyVisibleCharactersWithOutlineAndShadowPasses) {
         EXPECT_LE(v.pos.x, 10.0f + size.x + 5.0f);
         EXPECT_GE(v.pos.y, 10.0f - 4.0f);
         EXPECT_LE(v.pos.y, 10.0f + size.y + 5.0f);
+    }
+}
+
+// A balanced wrap width keeps the line count and evens the lines out: no word alone at the end.
+TEST_F(Text, BalancedWrapWidthEvensTheLines) {
+    const std::string line = "We drifted off the charts! Bring us back toward the light.";
+    const float wide = font->measure(line, 22).x;
+    const float max_w = wide * 0.8f;  // two lines, the second one short
+    const float even = font->balanced_wrap_width(line, 22, max_w);
+    EXPECT_LT(even, max_w);
+    const TextLayout a = font->layout(line, TextLayoutOptions{22, max_w});
+    const TextLayout b = font->layout(line, TextLayoutOptions{22, even});
+    ASSERT_EQ(a.lines.size(), 2u);
+    ASSERT_EQ(b.lines.size(), 2u) << "the same number of lines";
+    EXPECT_GT(font->layout(line, TextLayoutOptions{22, even - 2.0f}).lines.size(), 2u) << "and no narrower";
+    EXPECT_FLOAT_EQ(font->balanced_wrap_width("SHORT", 22, 500.0f), font->measure("SHORT", 22).x);
+}
+
+// Under a uniform scale (a zoomed layer, a pop) the glyphs come from the font at the scaled
+// size, placed at the scaled pen positions: crisp, not stretched bitmaps.
+TEST_F(Text, ScaledTextIsDrawnAtTheScaledSize) {
+    TextStyle st;
+    st.size = 20;
+    const TextLayout layout = font->layout("H", TextLayoutOptions{20});
+    ASSERT_FALSE(layout.glyphs.empty());
+    for (float zoom : {1.5f, 0.8f}) {
+        SCOPED_TRACE(zoom);
+        Canvas c;
+        c.begin({400, 200});
+        c.push_transform(Transform2D::trs({7.0f, 5.0f}, 0.0f, glm::vec2(zoom)));
+        c.draw_text_layout(*font, {10, 10}, layout, st);
+        ASSERT_EQ(c.vertices().size(), 4u);
+        const glm::vec2 quad = c.vertices()[2].pos - c.vertices()[0].pos;
+        const GlyphSprite* big = font->sprite(layout.glyphs[0].glyph, int(std::lround(20 * zoom)));
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(quad, big->size) << "one glyph pixel per window pixel";
+        // The pen lands where the transform puts it, on a whole pixel.
+        const glm::vec2 pen = glm::vec2(7.0f, 5.0f) + (glm::vec2(10.0f) + layout.glyphs[0].pen) * zoom;
+        EXPECT_NEAR(c.vertices()[0].pos.x - big->offset.x, pen.x, 0.5f);
+        EXPECT_NEAR(c.vertices()[0].pos.y - big->offset.y, pen.y, 0.5f);
     }
 }
 

@@ -105,6 +105,17 @@ TEST(LookTour, EveryScreenAtEverySize) {
         t.touch(TouchPhase::RELEASE, c - pull * 0.4f + glm::vec2(0.0f, 60.0f));
         t.h.step(30);
         t.shot("sector-flying");
+        // The three bonus orbs side by side ahead of the planet.
+        const BonusOrb kept = g->_bonus;
+        const BonusOrb::Type kinds[3] = {BonusOrb::Type::HEAT, BonusOrb::Type::FUEL, BonusOrb::Type::ZONE};
+        for (int k = 0; k < 3; ++k) {
+            g->_bonus = BonusOrb{};
+            g->_bonus.pos = g->run.pos + glm::dvec2(140.0 + 90.0 * k, -60.0);
+            g->_bonus.type = kinds[k];
+            t.h.step();
+            t.shot("sector-orb-" + std::to_string(k));
+        }
+        g->_bonus = kept;
         // A crash into the void: its bark over the fuel pips.
         g->run.vel = glm::dvec2(-3000.0, 0.0);
         for (int i = 0; i < 120 && !g->_rewinding; ++i) t.h.step();

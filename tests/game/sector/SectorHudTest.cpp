@@ -49,7 +49,7 @@ TEST(SectorHud, PullLengthsGiveTheirBurns) {
         EXPECT_NEAR(glm::length(s.g->_aim_dv()), c.dv, 1e-9) << c.drag;
         EXPECT_LT(s.g->_aim_dv().x, c.dv > 0 ? 0.0 : 1.0) << "the burn points away from the drag";
         EXPECT_EQ(s.text("Forecast").rfind(c.label, 0), 0u) << s.text("Forecast");
-        EXPECT_NEAR(s.label("Forecast")->opacity(), 1.0 - 2.0 / 9.0, 1e-6) << "the forecast fades over stage 1";
+        EXPECT_EQ(s.label("Forecast")->opacity(), 1.0f) << "the path fades over stage 1, the label stays legible";
         s.g->_cancel_aim();
         s.h.touch(kel::TouchPhase::RELEASE, CENTRE);  // the finger is no longer tracked: ignored
         s.step();
