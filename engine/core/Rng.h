@@ -1,5 +1,8 @@
-// Seeded random numbers (PCG32), the same sequence on every platform and
-// compiler, so seeded worlds and replays repeat exactly.
+// Seeded random numbers (PCG32). The integer draws are exact integer arithmetic
+// and the uniform ones one exact division of them, so both repeat bit for bit
+// on every platform and compiler, and seeded worlds and replays repeat exactly.
+// randfn alone goes through the math library's log and cos, whose last bits
+// may differ between platforms: keep it out of anything that must replay.
 #pragma once
 
 #include <cmath>
@@ -27,7 +30,7 @@ public:
     }
     /// Uniform in [0, 1).
     double randf() { return double(next_u32()) / 4294967296.0; }
-    /// Uniform in [a, b).
+    /// Uniform in [a, b) (one multiply and add: exact wherever IEEE doubles are).
     double randf_range(double a, double b) { return a + (b - a) * randf(); }
     /// Uniform integer in [a, b], both ends included.
     int randi_range(int a, int b) {
@@ -35,7 +38,7 @@ public:
         auto span = std::uint64_t(std::int64_t(b) - std::int64_t(a) + 1);
         return int(std::int64_t(a) + std::int64_t(std::uint64_t(next_u32()) % span));
     }
-    /// Normally distributed (Box-Muller).
+    /// Normally distributed (Box-Muller): repeatable on one platform, not across them.
     double randfn(double mean = 0.0, double deviation = 1.0) {
         double u1 = randf(), u2 = randf();
         if (u1 < 1e-300) u1 = 1e-300;

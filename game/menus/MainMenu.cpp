@@ -118,7 +118,7 @@ std::string MainMenu::credits_text() {
                   "ARIS \xe2\x80\x94 engineer, keeper of the planet's core\n"
                   "SLATE \xe2\x80\x94 navigator, reader of the cold\n"
                   "\n"
-                  "\"Pull back, let go, and trust the gravity.\"\n"
+                  "\"Every dark has an edge.\"\n"
                   "\n"
                   "Tap to close",
                   Os::version());

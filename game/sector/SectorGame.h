@@ -124,6 +124,8 @@ public:
     /// The level chosen on entry: the requested level, then every "--sector=N"
     /// argument (the last wins), else the first unbeaten level.
     static int choose_level(int requested, const std::vector<std::string>& args, int first_unbeaten, int count);
+    /// The random seed of one attempt: from the run's base, the level and the attempt.
+    static std::uint64_t attempt_seed(std::uint64_t base, int level, int attempt);
 
     // ==== state: flow ====
     int sector_index = 0;                        ///< level on screen
@@ -154,7 +156,9 @@ public:
     std::array<bool, 2> _warned{};               ///< heat marks 10 and 5 announced
     double _forecast_alpha = 1.0;                ///< forecast strength of the level, 0 ... 1
     int _load_serial = 0;                        ///< counts level loads (for the delayed bark)
-    Rng _rng;                                    ///< bonus orbs and shakes
+    int _attempt = 0;                            ///< attempts set up since the level loaded
+    std::uint64_t _seed_base = 0;                ///< 0 in headless runs and replays, else per session
+    Rng _rng;                                    ///< bonus orbs and shakes, reseeded every attempt
 
     // ==== state: aim ====
     /// What makes the pull: a finger (or the mouse), the arrow keys or d-pad (turning a

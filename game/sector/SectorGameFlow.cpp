@@ -52,11 +52,22 @@ long long sector_number(const std::string& text) {
 } // namespace
 
 SectorGame::SectorGame() : Node("SectorGame"), _w(std::make_unique<Widgets>()) {
-    // Headless runs and replays must repeat exactly, orbs and shakes included;
-    // a player gets fresh orbs every session.
+    // Headless runs and replays must repeat exactly, orbs and shakes included; a player
+    // gets fresh orbs every session. Either way each attempt draws from its own seed.
     const App* app = App::instance();
     const bool repeatable = app && (app->headless() || !app->config().replay_path.empty());
-    _rng.set_seed(repeatable ? 0x5ec7025eedULL : (Os::ticks_msec() ^ std::uint64_t(Os::unix_time()) << 20));
+    _seed_base = repeatable ? 0 : (Os::ticks_msec() ^ std::uint64_t(Os::unix_time()) << 20);
+    _rng.set_seed(_seed_base);
+}
+
+std::uint64_t SectorGame::attempt_seed(std::uint64_t base, int level, int attempt) {
+    // splitmix64 of the pair: neighbouring levels and attempts get unrelated streams, so
+    // the orb's 40 % chance and its kind come out as they would with fresh randomness.
+    std::uint64_t z = base ^ (std::uint64_t(std::uint32_t(level)) << 32 | std::uint32_t(attempt));
+    z += 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 SectorGame::~SectorGame() = default;
@@ -137,6 +148,7 @@ void SectorGame::_load_sector(int index) {
 
     _attempt_fails = 0;
     _misses = 0;
+    _attempt = 0;
     ++_load_serial;
     _reset_run();
     // A level's first key aim points at its star, at half power.
@@ -185,6 +197,7 @@ void SectorGame::_reset_run() {
     _warned = {};
 
     _cancel_aim();
+    _rng.set_seed(attempt_seed(_seed_base, sector_index, _attempt++));
     _spawn_bonus();
     _coast.reset();
     if (_forecast_alpha > 0.0) _coast = run.preview(glm::dvec2(0.0), COAST_HORIZON, _bonus);

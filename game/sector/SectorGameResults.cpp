@@ -24,6 +24,7 @@ const Color HOT_STREAK{1.0f, 0.45f, 0.2f, 1.0f};
 const Color IN_A_ROW{1.0f, 0.6f, 0.35f, 1.0f};
 
 constexpr double CHIP_STEP = 0.14;           // s between tally chips
+constexpr float WIN_LINE_MAX = 860.0f;       // HUD px: the remark under the stardust wraps past this
 constexpr double STARS_DONE = 0.3 + 3 * 0.22 + 0.2;  // panel open to the first chip, s
 
 Color line_color(const std::string& key) {
@@ -276,7 +277,7 @@ void SectorGame::_build_win_panel() {
     w.dust_total->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     w.win_bark = _label(list, "WinBark", "", 22, Color(1.0f, 0.9f, 0.75f, 1.0f));
     w.win_bark->set_autowrap(true);
-    w.win_bark->set_custom_minimum_size({860.0f, 0.0f});
+    w.win_bark->set_custom_minimum_size({WIN_LINE_MAX, 0.0f});
     w.next_btn = _button(list, "NextBtn", "NEXT LEVEL");
     w.next_btn->set_custom_minimum_size({460.0f, 76.0f});
     w.next_btn->set_h_size_flags(SizeFlags::SHRINK_CENTER);
@@ -311,6 +312,10 @@ void SectorGame::_fill_win_panel_texts(Color line_color) {
     w.win_title->set_text(_win_title_text);
     w.win_bark->set_text(_win_line_text);
     w.win_bark->set_color(line_color);
+    // A remark too long for one line wraps into even lines.
+    const Font* font = w.win_bark->font();
+    const float even = font ? font->balanced_wrap_width(_win_line_text, w.win_bark->font_size(), WIN_LINE_MAX) : WIN_LINE_MAX;
+    w.win_bark->set_custom_minimum_size({even, 0.0f});
     w.next_btn->set_text(_next_text);
 }
 

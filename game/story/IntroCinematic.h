@@ -68,6 +68,9 @@ public:
     static constexpr double FLY_LIMIT = 9.0;           ///< demo flight time before the film gives up, s
     static constexpr double PLANET_R = 21.0;           ///< drawn planet radius, world units
     static constexpr glm::dvec2 WORLD{1600.0, 700.0};  ///< the film's world, world units
+    static constexpr float MIN_TOUCH = 44.0f;          ///< least size of a button, window pixels
+    static constexpr float SKIP_INSET = 0.09f;         ///< SKIP's distance from the corner, of the shorter side
+    static constexpr int SKIP_MIN_PX = 14;             ///< least font size of SKIP, px
 
     /// In playing order; comparisons rely on it. Nothing enters DONE: the film
     /// leaves through its finish step.

@@ -209,10 +209,14 @@ void IntroCinematic::_fit() {
                                                       : std::min(h - 30.0f * u, world_bottom - 8.0f * u);
     _place_caption();
 
-    _skip->set_font_size(std::max(10, int(std::lround(base_px(_skip) * u))));
-    glm::vec2 skip_size{112.0f * u, 40.0f * u};
+    // SKIP: a full touch target with a readable word, set in from the corner past the
+    // frost's usual reach, so the ice growing in from the edges never sits under it.
+    _skip->set_font_size(std::max(SKIP_MIN_PX, int(std::lround(base_px(_skip) * u))));
+    const float skip_h = std::max(MIN_TOUCH, 44.0f * u);
+    const glm::vec2 skip_size{std::max(112.0f * u, 2.4f * skip_h), skip_h};
+    const float inset = SKIP_INSET * std::min(w, h);
     _skip->set_size(skip_size);
-    _skip->set_position({w - skip_size.x - 20.0f * u, 18.0f * u});
+    _skip->set_position({w - skip_size.x - inset, inset});
 }
 
 // The caption sits on the world's lower edge, wrapped when the window is
@@ -221,6 +225,8 @@ void IntroCinematic::_place_caption() {
     glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
     float u = _text_u;
     float lw = std::min(980.0f * u, vp.x - 32.0f);
+    // Wrapped captions come out in even lines, with no word left alone on the last.
+    if (const Font* f = _caption_label->font()) lw = f->balanced_wrap_width(_caption_label->text(), _caption_label->font_size(), lw);
     _caption_label->set_size({lw, 10.0f});
     float lh = std::max(_caption_label->text_size().y, 30.0f * u);
     _caption_label->set_size({lw, lh});

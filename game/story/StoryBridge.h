@@ -71,6 +71,8 @@ public:
     static constexpr double TYPE_CPS = 38.0;   ///< typing speed, characters per second
     static constexpr double MAX_FRAME = 0.1;   ///< frame time cap, s
     static constexpr double TAP_GUARD = 0.6;   ///< taps before this film time do nothing, s
+    static constexpr float MIN_TOUCH = 44.0f;  ///< least size of a button, window pixels
+    static constexpr int SKIP_MIN_PX = 14;     ///< least font size of SKIP, px
 
     /// One typed line: when it starts, who speaks, what is said.
     struct Line {
@@ -191,6 +193,7 @@ private:
     void _build_layers();
     void _fit();
     void _layout_panel();
+    void _place_skip();
     void _update_view();
     void _fade_cover(float to, double seconds, std::function<void()> then = {});
     void _play_title_card();

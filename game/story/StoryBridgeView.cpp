@@ -221,10 +221,18 @@ void StoryBridge::_fit() {
     float eh = y + 32.0f * u;
     _end_box->set_rect(Rect2((w - ew) * 0.5f, (h - eh) * 0.5f, ew, eh));
 
-    _skip->set_font_size(size_of(_skip));
-    glm::vec2 skip{112.0f * u, 40.0f * u};
-    _skip->set_size(skip);
-    _skip->set_position({w - skip.x - 20.0f * u, bar + 14.0f * u});
+    // SKIP rides in the top bar, clear of the frost below it, a full touch target.
+    _skip->set_font_size(std::max(SKIP_MIN_PX, size_of(_skip)));
+    const float skip_h = std::clamp(40.0f * u, MIN_TOUCH, bar - 12.0f);
+    _skip->set_size({std::max(112.0f * u, 2.4f * skip_h), skip_h});
+    _place_skip();
+}
+
+void StoryBridge::_place_skip() {
+    const glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
+    const float bar = float(LETTERBOX);
+    const glm::vec2 sz = _skip->size();
+    _skip->set_position({vp.x - sz.x - 20.0f * _text_u, -bar * (1.0f - _bars_in) + (bar - sz.y) * 0.5f});
 }
 
 // The line panel sits low in the picture, just above the bottom bar, and is as
@@ -239,6 +247,8 @@ void StoryBridge::_layout_panel() {
     float tw = pw - tx - pad;
     for (Label* l : {_badge_letter, _speaker_label, _line_label})
         l->set_font_size(std::max(8, int(std::lround(base_px(l) * u))));
+    // A line that needs two rows gets two even ones, not a word alone on the second.
+    if (const Font* f = _line_label->font()) tw = f->balanced_wrap_width(_line_label->text(), _line_label->font_size(), tw);
     _line_label->set_size({tw, 10.0f});
     float name_h = 24.0f * u;
     float text_h = std::max(_line_label->text_size().y, 30.0f * u);
@@ -283,6 +293,7 @@ void StoryBridge::_update_view() {
     float bar = float(LETTERBOX);
     _bar_top->set_position({0.0f, -bar * (1.0f - _bars_in)});
     _bar_bottom->set_position({0.0f, vp.y - bar * _bars_in});
+    _place_skip();
 
     // The line panel.
     if (_line_i >= 0) {

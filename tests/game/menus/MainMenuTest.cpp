@@ -1,6 +1,7 @@
 #include "game/menus/HighScores.h"
 #include "game/menus/MainMenu.h"
 #include "game/story/IntroCinematic.h"
+#include "game/story/StoryBridge.h"
 #include "MenuTestKit.h"
 
 using kel::game::HighScores;
@@ -107,6 +108,17 @@ TEST(MainMenu, OverlaysOpenOnce) {
     for (const auto& c : m.h.find("MenuContent")->children()) overlays += c->name() == "CreditsOverlay";
     EXPECT_EQ(overlays, 1);
     EXPECT_NE(m.text("CreditsText").find("Kelvarine engine"), std::string::npos);
+    {
+        SCOPED_TRACE("the quoted sentence is one the story itself says");
+        const std::string credits = m.text("CreditsText");
+        const size_t open = credits.find('"'), close = credits.find('"', open + 1);
+        ASSERT_NE(close, std::string::npos);
+        const std::string quote = credits.substr(open + 1, close - open - 1);
+        bool told = false;
+        for (const auto& script : kel::game::StoryBridge::SCRIPTS)
+            for (const auto& line : script.lines) told = told || std::string(line.text).find(quote) != std::string::npos;
+        EXPECT_TRUE(told) << quote;
+    }
 
     // Any press on the overlay closes it.
     m.click("CreditsOverlay");

@@ -3,6 +3,8 @@
 // level, the edge marker, the bonus orb placement and the frost layer.
 #include "SectorTestKit.h"
 
+#include <map>
+
 using namespace sector_test;
 using kel::game::BonusOrb;
 using kel::game::Outcome;
@@ -128,6 +130,32 @@ TEST(SectorView, BonusOrbsSitClearOfDangerOnTheRoute) {
         s.g->_reset_run();
         EXPECT_TRUE(s.g->_bonus.empty()) << "no orbs on training flights";
     }
+}
+
+// Headless runs repeat exactly, yet the first attempts of the campaign's levels do not all
+// share one draw: the seed comes from the level and the attempt.
+TEST(SectorView, RepeatableOrbsFollowTheLevelAndTheAttempt) {
+    Screen s;
+    int orbs = 0, levels = 0;
+    std::map<BonusOrb::Type, int> kinds;
+    std::vector<BonusOrb> first;
+    for (int level = 1; level < kel::game::SectorDefs::count(); ++level) {
+        s.open(level);
+        ++levels;
+        first.push_back(s.g->_bonus);
+        if (s.g->_bonus.empty()) continue;
+        ++orbs;
+        ++kinds[s.g->_bonus.type];
+    }
+    EXPECT_GT(orbs, levels / 5) << "about four first attempts in ten get an orb";
+    EXPECT_LT(orbs, levels * 7 / 10);
+    EXPECT_GE(kinds.size(), 3u) << "every kind of orb turns up";
+
+    s.open(12);  // the same level and attempt again: the same orb
+    EXPECT_EQ(s.g->_bonus.type, first[11].type);
+    EXPECT_EQ(s.g->_bonus.pos, first[11].pos);
+    EXPECT_NE(SectorGame::attempt_seed(0, 12, 0), SectorGame::attempt_seed(0, 12, 1));
+    EXPECT_NE(SectorGame::attempt_seed(0, 12, 0), SectorGame::attempt_seed(0, 13, 0));
 }
 
 TEST(SectorView, FrostLayerShowsOnlyWithFrostOrFocus) {
