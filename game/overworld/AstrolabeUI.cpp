@@ -219,6 +219,27 @@ void AstrolabeUI::recompute_paths() {
     _coast = sim->predict(planet_pos, planet_vel, HORIZON_SECONDS);
     _burn = sim->predict(planet_pos, planet_vel, HORIZON_SECONDS, preview_dir * (BURN_THRUST * yield()),
                          preview_power * MAX_BURN_SECONDS);
+    _find_corridor_reopening();
+}
+
+// Whether a full-power burn can align now, and otherwise when, along the coasting
+// forecast, it can again (velocities from the forecast's central differences).
+void AstrolabeUI::_find_corridor_reopening() {
+    const double full = BURN_THRUST * yield() * MAX_BURN_SECONDS;
+    auto aligns = [&](glm::dvec2 p, glm::dvec2 v) {
+        if (!dest_world) return true;
+        const glm::dvec2 to = *dest_world - p;
+        const double len = glm::length(to);
+        return len > 0.0 && glm::dot(v, to / len) + full > 0.0;
+    };
+    _full_power_aligns = aligns(planet_pos, planet_vel);
+    _corridor_reopens_in = -1.0;
+    if (_full_power_aligns) return;
+    for (size_t i = 1; i + 1 < _coast.size(); ++i)
+        if (aligns(_coast[i], (_coast[i + 1] - _coast[i - 1]) / (2.0 * OrbitalSim::FIXED_DT))) {
+            _corridor_reopens_in = double(i) * OrbitalSim::FIXED_DT;
+            return;
+        }
 }
 
 // ---- per frame ------------------------------------------------------------------------------
@@ -256,8 +277,13 @@ void AstrolabeUI::_refresh_lines() {
         _corridor_hint->set_text("");
     } else if (corridor_half_angle() <= 0.0) {
         _corridor_hint->set_color(WARNING);
-        _corridor_hint->set_text(preview_power < 1.0 ? "NO AIM REACHES THE GREEN CORRIDOR AT THIS POWER \u2014 RAISE POWER (W)"
-                                                     : "THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
+        if (_full_power_aligns)
+            _corridor_hint->set_text("NO AIM REACHES THE GREEN CORRIDOR AT THIS POWER \u2014 RAISE POWER (W)");
+        else if (_corridor_reopens_in > 0.0)
+            _corridor_hint->set_text(format("THE ORBIT SWINGS BACK TOWARD THE CORRIDOR IN %d s \u2014 CLOSE THE MAP AND LET IT COAST",
+                                            int(std::ceil(_corridor_reopens_in))));
+        else
+            _corridor_hint->set_text("THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
     } else if (burn_is_aligned(dv)) {
         _corridor_hint->set_color(CORRIDOR);
         _corridor_hint->set_text(can_afford() ? "AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH"

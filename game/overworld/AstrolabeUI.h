@@ -103,6 +103,7 @@ private:
     void _step_power(double delta);
     void _draw(Canvas& c);
     void _draw_corridor(Canvas& c, glm::vec2 planet);
+    void _find_corridor_reopening();
     glm::vec2 _screen_size() const;
 
     glm::dvec2 _start_pos{0.0, 0.0}, _start_vel{30.0, 0.0};
@@ -113,6 +114,8 @@ private:
     std::optional<glm::dvec2> _last_dir;
     double _accum = 0.0;
     int _recomputes = 0;
+    bool _full_power_aligns = true;     // a full-power burn could align now
+    double _corridor_reopens_in = -1.0; // else seconds of coasting until one can; -1: not within the horizon
     Control* _root = nullptr;
     Label* _title = nullptr;
     Label* _fuel = nullptr;

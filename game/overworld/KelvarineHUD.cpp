@@ -227,7 +227,13 @@ void KelvarineHUD::_set_objective_text(const std::string& text) {
     float width = _objective->text_size().x + margins;
     if (width > right - left) {
         _objective->set_autowrap(true);
-        _objective->set_custom_minimum_size({right - left - margins, 0.0f});
+        // The wrapped height is asked for outright: the panel must not wait for a
+        // relayout of the label at its new width to grow.
+        const float w = right - left - margins;
+        float h = 0.0f;
+        if (const Font* font = _objective->font())
+            h = font->layout(text, {_objective->font_size(), w, TextAlign::CENTER, 0.0f}).size.y;
+        _objective->set_custom_minimum_size({w, h});
         width = right - left;
     }
     const float centre = std::clamp(area * 0.5f, left + width * 0.5f, std::max(left + width * 0.5f, right - width * 0.5f));

@@ -1,0 +1,169 @@
+// The real slice screen played through headless as a player would, with the
+// keys: the runner walks round the end of the ridge to the core field,
+// harvests three cores, holds E at the thruster pad, opens the Astrolabe
+// with T, aims at New Hearth with the mouse, raises the power with W, burns
+// with Enter, closes with Escape, shelters by the lit thruster through the
+// freeze and the slice completes to the main menu. The walking is steered by
+// turning the runner toward each waypoint, as a player turns the mouse.
+// With KEL_OVERWORLD_SHOTS=DIR it also keeps pictures of the moments on the way.
+#include "engine/input/Input.h"
+#include "engine/scene3d/Node3D.h"
+#include "engine/ui/Label.h"
+#include "game/app/Game.h"
+#include "game/overworld/AstrolabeUI.h"
+#include "game/overworld/CoreLoopManager.h"
+#include "game/overworld/KelvarineHUD.h"
+#include "game/overworld/MainGameController.h"
+#include "game/overworld/SliceRoles.h"
+#include "game/overworld/TutorialSequence.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "game/services/InputMode.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
+#include "support/GlWindow.h"
+#include "support/game/GameHarness.h"
+#include "support/game/ShotCamera.h"
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace kel::test {
+namespace {
+
+using namespace game;
+using S = CoreLoopManager::S;
+
+class SliceEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.start(OVERWORLD_SCREEN));
+        h.step(3);
+        runner = Node3D::as_3d(h.find("CoreRunner"));
+        role = dynamic_cast<RunnerRole*>(h.find("CoreRunner"));
+        loop = h.find<CoreLoopManager>("CoreLoopManager");
+        hud = h.find<KelvarineHUD>("KelvarineHUD");
+        planner = bus().ref_as<AstrolabeUI>("astrolabe");
+        if (std::getenv("KEL_OVERWORLD_SHOTS")) {
+            gl = std::make_unique<GlWindow>(ShotCamera::MAX_W, ShotCamera::MAX_H);
+            if (gl->ok()) cam = std::make_unique<ShotCamera>(h, "KEL_OVERWORLD_SHOTS");
+        }
+    }
+    void shot(const std::string& name) {
+        if (!cam || !cam->ok()) return;
+        for (glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(800, 600)}) {
+            cam->resize(size);
+            cam->save(cam->shoot(), "slice_" + name + "_" + std::to_string(size.x) + "x" + std::to_string(size.y));
+        }
+        cam->resize({1280, 720});
+    }
+    PlanetaryStateBus& bus() { return Services::get()->bus(); }
+    std::string hud_text(const char* name) { return hud->label(name)->text(); }
+
+    // Walks toward `target` (turning to face it each frame) until within `radius`
+    // metres on the ground plane; false if it takes longer than `seconds`.
+    bool walk_to(glm::vec3 target, float radius, double seconds = 20.0) {
+        h.key("W", true);
+        bool there = false;
+        for (int i = 0; i < int(seconds * 60.0) && !there; ++i) {
+            const glm::vec3 p = runner->global_position();
+            const glm::vec2 d(target.x - p.x, target.z - p.z);
+            there = glm::length(d) < radius;
+            if (!there) role->set_view_angles(std::atan2(-d.x, -d.y), -0.08f);
+            h.step(1);
+        }
+        h.key("W", false);
+        h.step(8);  // come to rest
+        return there;
+    }
+
+    GameHarness h;
+    Node3D* runner = nullptr;
+    RunnerRole* role = nullptr;
+    CoreLoopManager* loop = nullptr;
+    KelvarineHUD* hud = nullptr;
+    AstrolabeUI* planner = nullptr;
+    std::unique_ptr<GlWindow> gl;
+    std::unique_ptr<ShotCamera> cam;
+};
+
+TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(role, nullptr);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(planner, nullptr);
+    ASSERT_EQ(loop->state, S::THAW);
+    EXPECT_EQ(Services::get()->input_mode().mode(), Mode::OVERWORLD);
+
+    // Round the east end of the ridge, then through the core field.
+    ASSERT_TRUE(walk_to({0.0f, 0.0f, -6.0f}, 1.5f)) << "left the pad";
+    EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: CROSS THE ROCK \u2014 JUMP WITH SPACE");
+    ASSERT_TRUE(walk_to({8.0f, 0.0f, -16.0f}, 1.5f));
+    ASSERT_TRUE(walk_to({24.0f, 0.0f, -22.0f}, 1.5f));
+    ASSERT_TRUE(walk_to({24.0f, 0.0f, -31.0f}, 1.5f)) << "round the ridge's end";
+    role->set_view_angles(std::atan2(24.0f, -19.0f), -0.08f);  // looking back: the core field behind, off to the right
+    h.step(2);
+    shot("thaw_compass");
+    for (glm::vec3 core : {MainGameController::CORES[4], MainGameController::CORES[2], MainGameController::CORES[1]})
+        ASSERT_TRUE(walk_to(core, 0.6f)) << core.x << "," << core.z;
+    ASSERT_EQ(bus().cores_carried(), 3);
+    h.step(2);
+    EXPECT_EQ(loop->state, S::CHARGING);
+    EXPECT_EQ(hud_text("NavLabel").rfind("\u2192 THRUSTER PAD", 0), 0u);
+
+    // To the pad and hold E.
+    ASSERT_TRUE(walk_to(MainGameController::THRUSTER_ORIGIN + glm::vec3(0.0f, 0.0f, 6.2f), 0.8f));
+    EXPECT_EQ(hud_text("PromptLabel"), "HOLD E \u2014 CHARGE THRUSTER (3 CORES)");
+    shot("pad");
+    h.key("E", true);
+    h.step_seconds(3.3);
+    h.key("E", false);
+    h.step(2);
+    ASSERT_EQ(loop->state, S::BURN_READY);
+    EXPECT_EQ(hud_text("PromptLabel"), "PRESS T");
+
+    // The Astrolabe: aim at New Hearth, full power, burn, close.
+    h.tap_key("T");
+    ASSERT_TRUE(planner->open);
+    const glm::vec2 centre = h.tree().viewport_size() * 0.5f;
+    const glm::dvec2 to = glm::normalize(*planner->dest_world - planner->planet_pos);
+    h.mouse_motion(centre + glm::vec2(to) * 160.0f);
+    h.step(1);
+    for (int i = 0; i < 5; ++i) h.tap_key("W");
+    // The orbit may be swinging round the giant: the map says so; close it and let it coast.
+    const Label* hint = planner->find<Label>("CorridorHint");
+    for (int tries = 0; tries < 10 && planner->corridor_half_angle() <= 0.0; ++tries) {
+        EXPECT_EQ(hint->text().rfind("THE ORBIT SWINGS BACK TOWARD THE CORRIDOR IN ", 0), 0u) << hint->text();
+        h.tap_key("Escape");
+        h.step_seconds(2.0);
+        h.tap_key("T");
+        h.mouse_motion(centre + glm::vec2(glm::normalize(*planner->dest_world - planner->planet_pos)) * 160.0f);
+        h.step(1);
+        for (int i = 0; i < 5; ++i) h.tap_key("W");
+    }
+    EXPECT_TRUE(planner->burn_is_aligned(planner->planned_dv()));
+    shot("astrolabe");
+    h.tap_key("Return");
+    EXPECT_EQ(loop->state, S::BURN);
+    h.tap_key("Escape");
+    EXPECT_FALSE(planner->open);
+    EXPECT_EQ(Services::get()->input_mode().mode(), Mode::OVERWORLD);
+
+    h.step_seconds(2.7);
+    ASSERT_EQ(loop->state, S::FREEZE);
+    EXPECT_EQ(hud_text("NavLabel").rfind("\u2192 LIT THRUSTER", 0), 0u);
+    h.step_seconds(3.0);
+    shot("freeze");
+    h.step_seconds(91.0, 1.0 / 30.0);
+    ASSERT_EQ(loop->state, S::COMPLETE) << "heat " << bus().thermal_momentum();
+    EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: SLICE COMPLETE \u2014 ORBIT SUSTAINED");
+    h.step_seconds(6.3);
+    EXPECT_EQ(h.tree().current_screen_path(), "scenes/ui/MainMenu");
+}
+
+} // namespace
+} // namespace kel::test
