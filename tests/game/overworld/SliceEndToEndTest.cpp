@@ -158,7 +158,11 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
     EXPECT_EQ(hud_text("NavLabel").rfind("\u2192 LIT THRUSTER", 0), 0u);
     h.step_seconds(3.0);
     shot("freeze");
-    h.step_seconds(91.0, 1.0 / 30.0);
+    // Hold the pad and pulse the Umbra troopers off the thruster whenever the pulse is ready.
+    for (int i = 0; i < 91 * 2 && loop->state == S::FREEZE; ++i) {
+        if (i % 15 == 0) h.tap_key("Q");
+        h.step_seconds(0.5, 1.0 / 30.0);
+    }
     ASSERT_EQ(loop->state, S::COMPLETE) << "heat " << bus().thermal_momentum();
     EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: SLICE COMPLETE \u2014 ORBIT SUSTAINED");
     h.step_seconds(6.3);
