@@ -88,6 +88,26 @@ void Input::install_default_actions() {
     bind_key("thruster_fire", "F");
     bind_key("crouch", "C");
     bind_key("crouch", "Left Ctrl");
+    // ... and on a pad, the usual layout: the left stick moves and the right one looks; A
+    // jumps, B crouches, X interacts, Y opens the Astrolabe; the right trigger fires the
+    // heat-hook and the right shoulder the pulse; the left trigger fires the thruster; the
+    // left shoulder or a click of the left stick sprints.
+    const struct { const char* action; PadAxis axis; int dir; } sticks[] = {
+        {"move_forward", PadAxis::LEFT_Y, -1}, {"move_back", PadAxis::LEFT_Y, 1},
+        {"move_left", PadAxis::LEFT_X, -1},    {"move_right", PadAxis::LEFT_X, 1},
+        {ACTION_LOOK_UP, PadAxis::RIGHT_Y, -1}, {ACTION_LOOK_DOWN, PadAxis::RIGHT_Y, 1},
+        {ACTION_LOOK_LEFT, PadAxis::RIGHT_X, -1}, {ACTION_LOOK_RIGHT, PadAxis::RIGHT_X, 1},
+    };
+    for (const auto& st : sticks) bind_pad_axis(st.action, st.axis, st.dir);
+    bind_pad_button("jump", PadButton::A);
+    bind_pad_button("crouch", PadButton::B);
+    bind_pad_button("interact", PadButton::X);
+    bind_pad_button("astrolabe_toggle", PadButton::Y);
+    bind_pad_axis("hook_grapple", PadAxis::RIGHT_TRIGGER, 1, Gamepad::PRESS_POINT);
+    bind_pad_button("pulse", PadButton::RIGHT_SHOULDER);
+    bind_pad_axis("thruster_fire", PadAxis::LEFT_TRIGGER, 1, Gamepad::PRESS_POINT);
+    bind_pad_button("sprint", PadButton::LEFT_SHOULDER);
+    bind_pad_button("sprint", PadButton::LEFT_STICK);
 }
 
 void Input::reset() {

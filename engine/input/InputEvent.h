@@ -94,5 +94,11 @@ inline constexpr const char* ACTION_UP = "ui_up";
 inline constexpr const char* ACTION_DOWN = "ui_down";
 inline constexpr const char* ACTION_LEFT = "ui_left";
 inline constexpr const char* ACTION_RIGHT = "ui_right";
+/// Looking around with a pad's right stick (strength: how far it is pushed); the mouse looks
+/// by its motion instead.
+inline constexpr const char* ACTION_LOOK_LEFT = "look_left";
+inline constexpr const char* ACTION_LOOK_RIGHT = "look_right";
+inline constexpr const char* ACTION_LOOK_UP = "look_up";
+inline constexpr const char* ACTION_LOOK_DOWN = "look_down";
 
 } // namespace kel

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/input/InputPrompt.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
@@ -87,6 +88,10 @@ void AstrolabeUI::ready() {
             _accum = 0.0;
             if (open) recompute_paths();
         });
+    // A pad picked up while the map is open: the controls line names its buttons.
+    Input::get().device_changed.connect(this, [this] {
+        if (open) _refresh_prompts();
+    });
 }
 
 void AstrolabeUI::_build() {
@@ -139,8 +144,22 @@ void AstrolabeUI::open_map() {
     recompute_paths();
     _last_power = preview_power;
     _last_dir = preview_dir;
-    _status->set_text("MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel");
+    _refresh_prompts();
     _refresh_lines();
+}
+
+void AstrolabeUI::_refresh_prompts() {
+    const Input& in = Input::get();
+    _status->set_text(status_text(in.last_device(), in.last_pad_kind()));
+    _execute->set_text("EXECUTE BURN  " + InputPrompt::glyph(ACTION_ACCEPT));
+    _cancel->set_text("CANCEL  " + InputPrompt::glyph(ACTION_CANCEL));
+}
+
+std::string AstrolabeUI::status_text(InputDevice device, PadKind kind) {
+    if (device != InputDevice::GAMEPAD)
+        return "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
+    return InputPrompt::axis_glyph(PadAxis::LEFT_X, kind) + " aim burn \u00b7 [D-PAD] power \u00b7 " +
+           InputPrompt::format("{ui_accept} execute \u00b7 {ui_cancel} cancel", device, kind);
 }
 
 void AstrolabeUI::close() {
@@ -256,6 +275,9 @@ void AstrolabeUI::process(double dt) {
         }
     }
     if (!open) return;
+    // A pad's left stick points the burn, as the mouse does.
+    const glm::vec2 stick = Input::get().pad_stick(false);
+    if (glm::length(stick) >= Gamepad::STICK_DEADZONE) preview_dir = glm::normalize(glm::dvec2(stick));
     if (std::fabs(preview_power - _last_power) > POWER_EPSILON || !_last_dir ||
         angle_between(preview_dir, *_last_dir) > AIM_EPSILON) {
         _last_power = preview_power;
@@ -326,6 +348,10 @@ void AstrolabeUI::unhandled_input(InputEvent& ev) {
     case InputType::KEY:
         if (ev.pressed && ev.key == "W") _step_power(0.1);
         if (ev.pressed && ev.key == "S") _step_power(-0.1);
+        break;
+    case InputType::PAD_BUTTON:
+        if (ev.pressed && ev.pad_button == PadButton::DPAD_UP) _step_power(0.1);
+        if (ev.pressed && ev.pad_button == PadButton::DPAD_DOWN) _step_power(-0.1);
         break;
     default: break;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/gfx/Canvas.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
+#include "engine/input/Input.h"
 #include "game/flight/OrbitalSim.h"
 
 #include <glm/vec2.hpp>
@@ -59,6 +60,8 @@ public:
 
     void open_map();
     void close();
+    /// The controls line while open, for the device in use.
+    static std::string status_text(InputDevice device, PadKind kind);
     bool can_afford() const;
     /// Executes the planned burn (the "ExecuteButton", Enter, the gates).
     void _on_execute();
@@ -98,6 +101,7 @@ protected:
 
 private:
     void _build();
+    void _refresh_prompts();  // the controls line and the buttons name the device in use
     void _refresh_lines();
     void _aim_at_screen(glm::vec2 screen);
     void _step_power(double delta);

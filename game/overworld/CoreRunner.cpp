@@ -298,6 +298,17 @@ void CoreRunner::unhandled_input(InputEvent& event) {
     if (event.is_action_pressed("pulse") && pulse_timer <= 0.0f) thermal_pulse();
 }
 
+void CoreRunner::_pad_look(float dt) {
+    const Input& in = Input::get();
+    const float x = in.get_axis(ACTION_LOOK_LEFT, ACTION_LOOK_RIGHT);
+    const float y = in.get_axis(ACTION_LOOK_UP, ACTION_LOOK_DOWN);
+    if (x == 0.0f && y == 0.0f) return;
+    static const double base_sensitivity = RunnerSettings{}.mouse_sensitivity;
+    const float rate = PAD_LOOK_RATE * float(mouse_sensitivity / base_sensitivity) * dt;
+    set_yaw(yaw() - x * std::fabs(x) * rate);
+    set_pitch(std::clamp(pitch() - y * std::fabs(y) * rate * (invert_y ? -1.0f : 1.0f), -PITCH_LIMIT, PITCH_LIMIT));
+}
+
 // ---- the tick -------------------------------------------------------------------------------
 
 void CoreRunner::physics_process(double dt_in) {
@@ -317,6 +328,7 @@ void CoreRunner::physics_process(double dt_in) {
     else velocity.y = std::max(velocity.y - tune.gravity * dt, -tune.max_fall_speed);
 
     const bool gameplay = _gameplay();
+    if (gameplay) _pad_look(dt);
     if (gameplay && Input::get().is_action_just_pressed("jump")) jump_buffer_timer = tune.jump_buffer;
     if (jump_buffer_timer > 0.0f && (on_floor || coyote_timer > 0.0f) && hook_state != HookState::ATTACHED) {
         velocity.y = tune.jump_velocity;

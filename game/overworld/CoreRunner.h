@@ -72,6 +72,9 @@ public:
     enum class HookState { NONE = 0, FIRED = 1, ATTACHED = 2 };
 
     static constexpr float PITCH_LIMIT = 1.45f;         ///< radians up or down
+    /// Turn of a pad's right stick pushed all the way, at the default mouse sensitivity
+    /// (the setting scales both), rad/s; the push is squared so small ones aim finely.
+    static constexpr float PAD_LOOK_RATE = 3.2f;
     static constexpr float FALL_LIMIT_Y = -60.0f;       ///< below this height the runner has fallen out, m
     static constexpr glm::vec3 RESPAWN_POINT{0.0f, 2.5f, 0.0f};
     static constexpr float HOOK_REST_FRACTION = 0.55f;  ///< rest length = hook_range × this
@@ -165,6 +168,8 @@ private:
     struct AimHit;
     AimHit _cast_aim() const;
     void _camera_feel(float dt, bool gameplay);
+    /// The right stick's look, one tick of it.
+    void _pad_look(float dt);
     void _shake();
     void _update_rope();
     void _update_wave(float dt);

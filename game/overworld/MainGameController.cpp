@@ -229,9 +229,13 @@ void MainGameController::unhandled_input(InputEvent& event) {
         if (auto* planner = Services::get()->bus().ref_as<AstrolabeUI>("astrolabe")) planner->open_map();
         return;
     }
-    if (!event.is_action_pressed(ACTION_CANCEL)) return;
+    const bool pause_key = event.is_action_pressed(ACTION_PAUSE);
+    if (!pause_key && !event.is_action_pressed(ACTION_CANCEL)) return;
     switch (mode()) {
     case Mode::OVERWORLD:
+        // A pad pauses on Start: its B, the cancel action, crouches in play. Escape and the
+        // phone's back request pause as before.
+        if (!pause_key && event.type != InputType::BACK) return;
         event.handled = true;
         pause();
         break;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kel;
 
 namespace {
@@ -149,9 +151,12 @@ InputEvent plug(bool in, PadKind kind = PadKind::XBOX, int pad = 0) {
     e.pad_kind = kind;
     return e;
 }
-std::vector<std::string> edges(Input& in) {
+// The stick edges queued since the last call, of the actions in `only` (all when empty).
+std::vector<std::string> edges(Input& in, const std::vector<std::string>& only = {}) {
     std::vector<std::string> out;
-    for (const auto& e : in.take_derived()) out.push_back(e.action + (e.pressed ? " down" : " up"));
+    for (const auto& e : in.take_derived())
+        if (only.empty() || std::find(only.begin(), only.end(), e.action) != only.end())
+            out.push_back(e.action + (e.pressed ? " down" : " up"));
     return out;
 }
 } // namespace
@@ -200,7 +205,7 @@ TEST(InputMap, SticksHoldActionsPastTheirThresholdWithoutChatter) {
         feed(in, pad_axis(PadAxis::LEFT_Y, st.y));
         EXPECT_EQ(in.is_action_pressed(ACTION_DOWN), st.down_held);
         EXPECT_NEAR(in.get_action_strength("throttle"), st.throttle, 1e-5);
-        EXPECT_EQ(edges(in), st.edges);
+        EXPECT_EQ(edges(in, {"throttle", ACTION_UP, ACTION_DOWN}), st.edges);
     }
     // A key on the same action keeps it held when the stick lets go.
     feed(in, key("Up", true));
@@ -229,7 +234,7 @@ TEST(InputMap, PullingOutAPadLetsGoOfWhatItHeldAndTheDeviceFollowsThePlayer) {
     feed(in, plug(false, PadKind::GENERIC, 2));
     EXPECT_FALSE(in.is_action_pressed(ACTION_ACCEPT));
     EXPECT_FALSE(in.is_action_pressed(ACTION_LEFT));
-    EXPECT_EQ(edges(in), std::vector<std::string>{"ui_left up"});
+    EXPECT_EQ(edges(in), (std::vector<std::string>{"move_left up", "ui_left up"}));
     EXPECT_EQ(in.pad_stick(false), glm::vec2(0.0f));
     EXPECT_EQ(in.last_device(), InputDevice::KEYBOARD);
 
@@ -250,4 +255,39 @@ TEST(InputMap, PullingOutAPadLetsGoOfWhatItHeldAndTheDeviceFollowsThePlayer) {
     feed(in, finger);
     EXPECT_EQ(in.last_device(), InputDevice::TOUCH);
     EXPECT_EQ(changes, 4);  // pad, keyboard (pad gone), mouse, touch
+}
+
+TEST(InputMap, TheOverworldOnAPadUsesTheUsualLayout) {
+    Input& in = Input::get();
+    in.reset();
+    in.install_default_actions();
+    struct Button { PadButton button; const char* action; };
+    const Button buttons[] = {{PadButton::A, "jump"},          {PadButton::B, "crouch"},
+                              {PadButton::X, "interact"},      {PadButton::Y, "astrolabe_toggle"},
+                              {PadButton::RIGHT_SHOULDER, "pulse"}, {PadButton::LEFT_SHOULDER, "sprint"},
+                              {PadButton::LEFT_STICK, "sprint"}};
+    for (const auto& b : buttons) {
+        InputEvent e = pad_button(b.button, true);
+        in.annotate(e);
+        EXPECT_TRUE(e.is_action(b.action)) << Gamepad::button_name(b.button);
+    }
+    // Sticks move and look with their strength; the triggers press the hook and the thruster.
+    struct Axis { PadAxis axis; float value; const char* action; };
+    const Axis axes[] = {{PadAxis::LEFT_Y, -1.0f, "move_forward"},  {PadAxis::LEFT_Y, 1.0f, "move_back"},
+                         {PadAxis::LEFT_X, -1.0f, "move_left"},     {PadAxis::LEFT_X, 1.0f, "move_right"},
+                         {PadAxis::RIGHT_Y, -1.0f, ACTION_LOOK_UP}, {PadAxis::RIGHT_Y, 1.0f, ACTION_LOOK_DOWN},
+                         {PadAxis::RIGHT_X, -1.0f, ACTION_LOOK_LEFT}, {PadAxis::RIGHT_X, 1.0f, ACTION_LOOK_RIGHT},
+                         {PadAxis::RIGHT_TRIGGER, 1.0f, "hook_grapple"}, {PadAxis::LEFT_TRIGGER, 1.0f, "thruster_fire"}};
+    for (const auto& a : axes) {
+        SCOPED_TRACE(a.action);
+        feed(in, pad_axis(a.axis, a.value));
+        EXPECT_FLOAT_EQ(in.get_action_strength(a.action), 1.0f);
+        feed(in, pad_axis(a.axis, 0.0f));
+        EXPECT_FALSE(in.is_action_pressed(a.action));
+    }
+    // Half a push walks at part speed; a light squeeze of the trigger is no hook yet.
+    feed(in, pad_axis(PadAxis::LEFT_Y, -0.6f));
+    EXPECT_FLOAT_EQ(in.get_action_strength("move_forward"), 0.5f);
+    feed(in, pad_axis(PadAxis::RIGHT_TRIGGER, 0.3f));
+    EXPECT_FALSE(in.is_action_pressed("hook_grapple"));
 }

@@ -20,8 +20,20 @@ TEST(InputPrompt, EachDeviceNamesTheControlAsItIsPrinted) {
         {InputDevice::GAMEPAD, PadKind::GENERIC, "[A] OK  /  [B] BACK  /  [START] PAUSE  /  {nothing}"},
     };
     for (const auto& c : cases) EXPECT_EQ(InputPrompt::format(text, c.device, c.kind), c.want) << c.want;
-    // A keyboard-only action on a pad, and a brace left open, stay as written.
-    EXPECT_EQ(InputPrompt::format("{interact} USE", InputDevice::GAMEPAD, PadKind::XBOX), "{interact} USE");
+    // The overworld's prompts: "HOLD [E] TO CHARGE" becomes the pad's own button.
+    const char* slice = "HOLD {interact} TO CHARGE  /  {hook_grapple} HOOK  /  {move_forward} MOVE";
+    EXPECT_EQ(InputPrompt::format(slice, InputDevice::KEYBOARD, PadKind::GENERIC),
+              "HOLD [E] TO CHARGE  /  [RIGHT CLICK] HOOK  /  [W] MOVE");
+    EXPECT_EQ(InputPrompt::format(slice, InputDevice::GAMEPAD, PadKind::XBOX),
+              "HOLD [X] TO CHARGE  /  [RT] HOOK  /  [L-STICK] MOVE");
+    EXPECT_EQ(InputPrompt::format(slice, InputDevice::GAMEPAD, PadKind::PLAYSTATION),
+              "HOLD [\xe2\x96\xa1] TO CHARGE  /  [R2] HOOK  /  [L-STICK] MOVE");
+    EXPECT_EQ(InputPrompt::format(slice, InputDevice::GAMEPAD, PadKind::NINTENDO),
+              "HOLD [Y] TO CHARGE  /  [ZR] HOOK  /  [L-STICK] MOVE");
+    // An action with no pad binding, and a brace left open, stay as written.
+    in.add_action("map_zoom");
+    in.bind_key("map_zoom", "Z");
+    EXPECT_EQ(InputPrompt::format("{map_zoom} ZOOM", InputDevice::GAMEPAD, PadKind::XBOX), "{map_zoom} ZOOM");
     EXPECT_EQ(InputPrompt::format("open {ui_accept", InputDevice::KEYBOARD, PadKind::XBOX), "open {ui_accept");
     EXPECT_EQ(InputPrompt::key_glyph("Left Shift"), "[SHIFT]");
     EXPECT_EQ(InputPrompt::key_glyph("Left"), "[\xe2\x86\x90]");

@@ -160,6 +160,38 @@ TEST_F(AstrolabeTest, KeysWheelAndPointerAim) {
     EXPECT_TRUE(planner->open);
 }
 
+TEST_F(AstrolabeTest, APadAimsWithTheStickAndStepsPowerOnTheDpad) {
+    InputEvent plug;
+    plug.type = InputType::PAD_CONNECTION;
+    plug.pressed = true;
+    plug.pad_kind = PadKind::PLAYSTATION;
+    f.h.app().inject(plug);
+    planner->open_map();
+    f.h.step(1);
+    EXPECT_EQ(planner->status_label()->text(),
+              "[L-STICK] aim burn \u00b7 [D-PAD] power \u00b7 [\xe2\x9c\x95] execute \u00b7 [\xe2\x97\x8b] cancel");
+    EXPECT_EQ(f.h.find<Button>("ExecuteButton")->text(), "EXECUTE BURN  [\xe2\x9c\x95]");
+    InputEvent e;
+    e.type = InputType::PAD_AXIS;
+    e.pad_axis = PadAxis::LEFT_Y;
+    e.axis_value = -0.9f;  // straight up
+    f.h.app().inject(e);
+    f.h.step(1);
+    EXPECT_NEAR(planner->preview_dir.x, 0.0, 1e-9);
+    EXPECT_NEAR(planner->preview_dir.y, -1.0, 1e-9);
+    e.axis_value = 0.1f;  // back inside the deadzone: the aim stays where it was
+    f.h.app().inject(e);
+    f.h.step(1);
+    EXPECT_NEAR(planner->preview_dir.y, -1.0, 1e-9);
+    InputEvent up;
+    up.type = InputType::PAD_BUTTON;
+    up.pad_button = PadButton::DPAD_UP;
+    up.pressed = true;
+    f.h.app().inject(up);
+    f.h.step(1);
+    EXPECT_DOUBLE_EQ(planner->preview_power, 0.6);
+}
+
 TEST_F(AstrolabeTest, OnlyARealChangeOfAimRecomputesThePaths) {
     planner->open_map();
     f.h.step(1);

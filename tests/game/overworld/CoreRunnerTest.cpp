@@ -445,6 +445,42 @@ TEST(CoreRunner, DrawnViewMovesEvenlyAtEveryFrameRate) {
     }
 }
 
+TEST(CoreRunner, ThePadsRightStickLooksAtATurnRate) {
+    RunnerRig rig(flat_ground);
+    auto stick = [&](PadAxis axis, float v) {
+        InputEvent e;
+        e.type = InputType::PAD_AXIS;
+        e.pad_axis = axis;
+        e.axis_value = v;
+        rig.f.h.app().inject(e);
+    };
+    const float yaw0 = rig.runner->yaw();
+    stick(PadAxis::RIGHT_X, 1.0f);  // all the way right for one second
+    rig.f.h.step(60);
+    EXPECT_NEAR(rig.runner->yaw(), yaw0 - CoreRunner::PAD_LOOK_RATE, 0.06f);
+    stick(PadAxis::RIGHT_X, 0.0f);
+    rig.f.h.step(1);
+    const float yaw1 = rig.runner->yaw();
+    // Half a push turns a quarter as fast, and a higher mouse sensitivity turns faster.
+    rig.runner->mouse_sensitivity *= 2.0;
+    stick(PadAxis::RIGHT_X, -(Gamepad::STICK_DEADZONE + 0.5f * (1.0f - Gamepad::STICK_DEADZONE)));
+    rig.f.h.step(60);
+    EXPECT_NEAR(rig.runner->yaw(), yaw1 + 0.25f * 2.0f * CoreRunner::PAD_LOOK_RATE, 0.06f);
+    stick(PadAxis::RIGHT_X, 0.0f);
+    // Up looks up, inverted it looks down, and the pitch stops at its limit.
+    stick(PadAxis::RIGHT_Y, -1.0f);
+    rig.f.h.step(120);
+    EXPECT_FLOAT_EQ(rig.runner->pitch(), CoreRunner::PITCH_LIMIT);
+    rig.runner->invert_y = true;
+    rig.f.h.step(10);
+    EXPECT_LT(rig.runner->pitch(), CoreRunner::PITCH_LIMIT);
+    // Outside gameplay the stick does not look.
+    const float pitch = rig.runner->pitch();
+    rig.f.input_mode().set_mode(Mode::PAUSE);
+    rig.f.h.step(10);
+    EXPECT_FLOAT_EQ(rig.runner->pitch(), pitch);
+}
+
 TEST(CoreRunner, SprintWidensTheViewSmoothlyAndReducedMotionKeepsItStill) {
     for (bool calm : {false, true}) {
         for (double fps : runner_frame_rates()) {

@@ -29,6 +29,8 @@
 
 using kel::Input;
 using kel::InputEvent;
+using kel::InputType;
+using kel::PadButton;
 using kel::Node;
 using kel::game::MainGameController;
 using kel::game::Mode;
@@ -204,6 +206,35 @@ TEST(MainGameController, CancelPausesAndResumes) {
     s.key("Escape");
     EXPECT_FALSE(s.h.tree().is_paused());
     EXPECT_EQ(s.left->actions, std::vector<std::string>{kel::ACTION_CANCEL});
+}
+
+TEST(MainGameController, APadPausesOnStartAndItsBStaysInPlay) {
+    Slice s;
+    s.enter();
+    s.h.step(2);
+    auto pad = [&](PadButton b) {
+        InputEvent e;
+        e.type = InputType::PAD_BUTTON;
+        e.pad_button = b;
+        e.pressed = true;
+        s.h.app().inject(e);
+        e.pressed = false;
+        s.h.app().inject(e);
+        s.h.step(1);
+    };
+    pad(PadButton::B);  // crouches; no pause under the player's thumb
+    EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+    EXPECT_FALSE(s.h.tree().is_paused());
+    pad(PadButton::START);
+    EXPECT_EQ(s.mode(), Mode::PAUSE);
+    EXPECT_TRUE(s.h.tree().is_paused());
+    pad(PadButton::B);  // back out of the pause menu
+    EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+    EXPECT_FALSE(s.h.tree().is_paused());
+    // The phone's back request still pauses.
+    s.h.back();
+    s.h.step(1);
+    EXPECT_EQ(s.mode(), Mode::PAUSE);
 }
 
 TEST(MainGameController, SettingsFromThePauseMenuAndBack) {
