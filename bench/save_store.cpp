@@ -72,16 +72,21 @@ fs::path make_dir() {
     return tmpl;
 }
 
+kel::game::ProgressPlatform platform_in(const fs::path& dir, kel::game::SaveFiles* files = nullptr) {
+    kel::game::ProgressPlatform platform;
+    platform.data_dir = dir;
+    platform.level_count = [] { return 50; };
+    platform.files = files;
+    return platform;
+}
+
 void run(benchmark::State& state, kel::game::SaveFiles* files) {
     const fs::path dir = make_dir();
     if (dir.empty()) {
         state.SkipWithError("cannot create the save directory");
         return;
     }
-    kel::game::ProgressPlatform platform;
-    platform.data_dir = dir;
-    platform.level_count = [] { return 50; };
-    platform.files = files;
+    const kel::game::ProgressPlatform platform = platform_in(dir, files);
     ChronoSaveManager save(platform);
     fill_full_document(save.data);
 
@@ -122,9 +127,7 @@ void BM_StartWithHugeRewardsBlock(benchmark::State& state) {
         state.SkipWithError("cannot create the save directory");
         return;
     }
-    kel::game::ProgressPlatform platform;
-    platform.data_dir = dir;
-    platform.level_count = [] { return 50; };
+    const kel::game::ProgressPlatform platform = platform_in(dir);
     {
         ChronoSaveManager save(platform);
         fill_full_document(save.data);

@@ -44,7 +44,9 @@ AppConfig AppConfig::from_command_line(const CommandLine& cl) {
     // program at once rather than letting it run forever.
     if (auto q = cl.value("quit-after")) {
         if (auto s = cl.number("quit-after", 0.0, 1e7)) c.quit_after = *s;
-        else c.usage_error = format("Bad value --quit-after=%s (expected seconds of game time from 0 to 1e7)", q->c_str());
+        else
+            c.usage_error =
+                format("Bad value --quit-after=%s (expected seconds of game time from 0 to 1e7)", q->c_str());
     }
     if (auto w = cl.value("window")) {
         int ww = 0, hh = 0;

@@ -61,7 +61,10 @@ int hex4(std::string_view text, size_t at) {
     int v = 0;
     for (size_t i = at; i < at + 4; ++i) {
         const char c = text[i];
-        const int d = is_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int d = is_digit(c)              ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
         if (d < 0) return -1;
         v = v * 16 + d;
     }
@@ -124,7 +127,8 @@ std::optional<json> parse_object(std::string_view text, int max_depth) {
     const std::string fixed = repaired(text);
     const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
     try {
-        json doc = json::parse(input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; });
+        json doc =
+            json::parse(input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; });
         if (!doc.is_object()) return std::nullopt;
         return doc;
     } catch (const json::exception&) {

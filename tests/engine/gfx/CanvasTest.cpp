@@ -16,6 +16,19 @@ float tri_area(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
     return 0.5f * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
 }
 
+// The area the canvas's triangles cover, each weighted by its mean vertex alpha.
+double covered_area(const Canvas& c) {
+    double covered = 0;
+    const auto& v = c.vertices();
+    const auto& ix = c.indices();
+    for (size_t i = 0; i < ix.size(); i += 3) {
+        const CanvasVertex &a = v[ix[i]], &b = v[ix[i + 1]], &d = v[ix[i + 2]];
+        double alpha = ((a.color >> 24) + (b.color >> 24) + (d.color >> 24)) / (3.0 * 255.0);
+        covered += std::fabs(tri_area(a.pos, b.pos, d.pos)) * alpha;
+    }
+    return covered;
+}
+
 TEST(Triangulate, CoversSimplePolygonsExactly) {
     std::vector<glm::vec2> star; // the stardust sign: 8 points, alternating radius 1 and 0.3
     for (int k = 0; k < 8; ++k) {
@@ -191,15 +204,7 @@ TEST(Canvas, DiscIsRoundWithAHalfPixelFeather) {
     EXPECT_EQ(opaque_at_inner, clear_at_outer);
     EXPECT_GE(opaque_at_inner, 24) << "enough segments for a smooth edge";
     // The triangles cover the disc: inner area plus half the feather ring = pi * 40^2.
-    double covered = 0;
-    const auto& v = c.vertices();
-    const auto& ix = c.indices();
-    for (size_t i = 0; i < ix.size(); i += 3) {
-        const CanvasVertex &a = v[ix[i]], &b = v[ix[i + 1]], &d = v[ix[i + 2]];
-        double alpha = ((a.color >> 24) + (b.color >> 24) + (d.color >> 24)) / (3.0 * 255.0);
-        covered += std::fabs(tri_area(a.pos, b.pos, d.pos)) * alpha;
-    }
-    EXPECT_NEAR(covered, PI * 40 * 40, PI * 40 * 40 * 0.01);
+    EXPECT_NEAR(covered_area(c), PI * 40 * 40, PI * 40 * 40 * 0.01);
 }
 
 // Even-odd rule: is p inside the closed outline?
@@ -251,15 +256,7 @@ TEST(Canvas, PolygonFringeFadesOutsideTheOutlineInEitherWinding) {
         EXPECT_EQ(opaque, 6);
         EXPECT_EQ(clear, 6);
         // Inner shape plus half the fringe ring: the L's own area, 7500 px.
-        double covered = 0;
-        const auto& v = canvas.vertices();
-        const auto& ix = canvas.indices();
-        for (size_t i = 0; i < ix.size(); i += 3) {
-            const CanvasVertex &a = v[ix[i]], &b = v[ix[i + 1]], &d = v[ix[i + 2]];
-            double alpha = ((a.color >> 24) + (b.color >> 24) + (d.color >> 24)) / (3.0 * 255.0);
-            covered += std::fabs(tri_area(a.pos, b.pos, d.pos)) * alpha;
-        }
-        EXPECT_NEAR(covered, 7500.0, 7500.0 * 0.01);
+        EXPECT_NEAR(covered_area(canvas), 7500.0, 7500.0 * 0.01);
     }
 }
 

@@ -37,8 +37,8 @@ TEST(ExitCode, QuitAfterThatCannotBeHonouredIsAUsageError) {
     ASSERT_TRUE(test::write_file(dir / "quit.jsonl", R"({"frame":3,"type":"quit","code":7})" "\n"));
     for (const char* bad : {"-1", "nan", "1e308"}) {
         LogCapture log;
-        EXPECT_EQ(run({"--headless", std::string("--quit-after=") + bad, "--replay=" + (dir / "quit.jsonl").string()}), 2)
-            << bad;
+        const std::string replay = "--replay=" + (dir / "quit.jsonl").string();
+        EXPECT_EQ(run({"--headless", std::string("--quit-after=") + bad, replay}), 2) << bad;
         EXPECT_EQ(log.count("Bad value --quit-after="), 1) << log.all();
         EXPECT_FALSE(log.contains("using -1"));
     }

@@ -102,7 +102,8 @@ constexpr uint32_t SURFACE_VARIANTS[] = {
 };
 
 void add_surface(std::vector<Entry>& out, const std::string& name, const Shader3DRef& shader) {
-    for (uint32_t f : SURFACE_VARIANTS) out.push_back({format("%s (3D, features %#x)", name.c_str(), f), shader->variant(f)});
+    for (uint32_t f : SURFACE_VARIANTS)
+        out.push_back({format("%s (3D, features %#x)", name.c_str(), f), shader->variant(f)});
 }
 
 // Every program the game can hand to the driver: the shipped shader files
