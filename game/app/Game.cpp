@@ -83,12 +83,6 @@ void create_services(App& app) {
     CanvasRenderer::install(app);
     set_window_icon(app);
     SceneRenderer3D* world = SceneRenderer3D::install(app);
-    if (auto tier = CommandLine::program().value("quality")) {
-        QualityTier t;
-        if (parse_quality_tier(*tier, t)) world->renderer().set_quality(t);
-        else log_warning(format("Bad value --quality=%s (expected high or low); keeping \"%s\"", tier->c_str(),
-                                quality_tier_name(world->renderer().quality())));
-    }
     Gui::install(app.tree());
     register_overworld_ui_types();
     Services::create(app);
@@ -101,6 +95,13 @@ void create_services(App& app) {
         if (tier != "auto") parse_quality_tier(tier, t);
         r.set_quality(t);
     });
+    // --quality wins over the stored setting for this run (the settings panel can still change it).
+    if (auto tier = CommandLine::program().value("quality")) {
+        QualityTier t;
+        if (parse_quality_tier(*tier, t)) world->renderer().set_quality(t);
+        else log_warning(format("Bad value --quality=%s (expected high or low); keeping \"%s\"", tier->c_str(),
+                                quality_tier_name(world->renderer().quality())));
+    }
 }
 
 std::string first_screen(const CommandLine& cl, const AppConfig& config) {
