@@ -47,7 +47,9 @@ void tick(test::RunnerRig& rig) {
 
 void BM_RunnerTickWalking(benchmark::State& state) {
     const bool sprint = state.range(0) != 0;
-    test::RunnerRig rig(course, {0.0f, 0.05f, 3.0f});
+    // On the pad's box, or on the terrain's grid among the cores.
+    const glm::vec3 start = state.range(1) ? glm::vec3(0.0f, 0.05f, -44.0f) : glm::vec3(0.0f, 0.05f, 3.0f);
+    test::RunnerRig rig(course, start);
     Input::get().action_press("move_forward");
     if (sprint) Input::get().action_press("sprint");
     for (int i = 0; i < 30; ++i) tick(rig);
@@ -58,7 +60,10 @@ void BM_RunnerTickWalking(benchmark::State& state) {
     state.counters["on_floor"] = rig.runner->is_on_floor();
     Input::get().release_all();
 }
-BENCHMARK(BM_RunnerTickWalking)->Arg(0)->Arg(1)->ArgName("sprint")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunnerTickWalking)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"sprint", "terrain"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RunnerTickSwinging(benchmark::State& state) {
     test::RunnerRig rig(course, {0.0f, 0.05f, -16.0f});
