@@ -186,6 +186,7 @@ void CoreRunner::add_trauma(float amount) {
 }
 
 void CoreRunner::respawn(glm::vec3 position) {
+    _grind.reset();
     teleport(position);
     velocity = glm::vec3(0.0f);
     _was_on_floor = false;
@@ -323,6 +324,8 @@ void CoreRunner::physics_process(double dt_in) {
     count_down(jump_buffer_timer, dt);
     count_down(pulse_timer, dt);
 
+    if (_grind && _grind_tick(dt, _gameplay())) return;
+
     const bool on_floor = is_on_floor();
     if (on_floor) coyote_timer = tune.coyote_time;
     else velocity.y = std::max(velocity.y - tune.gravity * dt, -tune.max_fall_speed);
@@ -381,6 +384,7 @@ void CoreRunner::_ground_move(float dt, glm::vec2 input) {
     const bool on_floor = is_on_floor();
     float rate = on_floor ? tune.acceleration : tune.air_acceleration;
     if (on_floor && glm::length(wish) < 0.1f) rate = tune.braking;
+    if (on_floor) rate *= _floor_grip();
     velocity.x = move_toward(velocity.x, target.x, rate * dt);
     velocity.z = move_toward(velocity.z, target.z, rate * dt);
 }

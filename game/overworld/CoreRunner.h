@@ -21,6 +21,7 @@
 
 #include "engine/core/NodeRef.h"
 #include "engine/physics/CharacterBody.h"
+#include "engine/scene3d/PathFollow3D.h"
 #include "game/overworld/SliceRoles.h"
 #include "game/services/RunnerSettings.h"
 
@@ -66,7 +67,7 @@ struct RunnerTuning {
     void apply(const nlohmann::json& json);
 };
 
-class CoreRunner : public CharacterBody, public RunnerRole, public RunnerSettings {
+class CoreRunner : public CharacterBody, public RunnerRole, public RunnerSettings, public GrindRole {
 public:
     static constexpr const char* NAME = "CoreRunner";
     enum class HookState { NONE = 0, FIRED = 1, ATTACHED = 2 };
@@ -92,6 +93,11 @@ public:
     static constexpr float DEFAULT_PIVOT_HEIGHT = 1.5f;
     static constexpr float DEFAULT_CAMERA_HEIGHT = 0.12f;  ///< above the pivot
     static constexpr float DEFAULT_FOV_DEGREES = 70.0f;    ///< vertical
+    /// Grinding a fault rail: the feet ride this high over the rail's line, m.
+    static constexpr float GRIND_RIDE_HEIGHT = 0.1f;
+    /// On a floor with a surface of its own (the frozen sea) acceleration and braking scale
+    /// with its friction, down to this share.
+    static constexpr float MIN_GRIP = 0.1f;
 
     CoreRunner();
     ~CoreRunner() override;
@@ -129,6 +135,15 @@ public:
     glm::vec3 spawn_origin() const override { return _spawn_origin; }
     void set_view_angles(float yaw, float pitch) override;
     bool project_to_screen(glm::vec3 world, glm::vec2 viewport, glm::vec2& screen, bool& behind) const override;
+
+    // ---- GrindRole (CoreRunnerGrind.cpp): riding a magnetic fault rail ----
+    /// Rides the follower along its rail at the runner's speed (at least walking, at most
+    /// sprinting) times the rail's multiplier, in the direction it was moving or facing.
+    /// Jumping hops off; the end of the rail flings it off with that speed.
+    void start_grind(PathFollow3D& follower, float speed_multiplier) override;
+    void stop_grind() override;
+    bool is_grinding() const override { return bool(_grind); }
+    float grind_speed() const { return _grind_speed; }
 
     // ---- looking ----
     float yaw() const { return rotation().y; }
@@ -173,6 +188,8 @@ private:
     void _shake();
     void _update_rope();
     void _update_wave(float dt);
+    bool _grind_tick(float dt, bool gameplay);
+    float _floor_grip() const;
     bool _gameplay() const;
     static void _play(const char* effect);
 
@@ -191,6 +208,9 @@ private:
     MeshNode* _wave = nullptr;
     float _wave_age = -1.0f;  // seconds since the last pulse while its front is out; < 0 none
     std::shared_ptr<StandardMaterial3D> _rope_material, _wave_material;
+    NodeRef<PathFollow3D> _grind;  // the rail's follower while grinding
+    float _grind_speed = 0.0f;     // m/s along the rail
+    float _grind_dir = 1.0f;       // +1 toward the rail's end, -1 toward its start
 };
 
 } // namespace kel::game

@@ -1,7 +1,9 @@
 // Makes the overworld's own 3D level types known to the scene loader, so the level scene
 // scenes/3d/Overworld3D can place them: "AudioDirector" (the script radio), "CoreRunner"
-// (the player, with "tunables" overriding its defaults by name) and "EnvironmentDirector"
-// (the light that follows the dying sun, beside "SunLight" and the world environment).
+// (the player, with "tunables" overriding its defaults by name), "EnvironmentDirector"
+// (the light that follows the dying sun, beside "SunLight" and the world environment),
+// "UmbraSpawner", "OceanFreezeController", "TectonicPlate" and "MagneticFaultLine" (the
+// world's reactions; their keys are read where each is registered).
 #pragma once
 
 namespace kel::game {

@@ -9,6 +9,7 @@
 //   WorldReadyRole     "MainGameController": the event that starts the slice
 //   HookAnchorRole     any collider the heat-hook may latch onto (the grapple anchors)
 //   PulseTargetRole    members of "umbra_troopers" the thermal pulse defeats
+//   GrindRole          a body that rides a magnetic fault rail (the runner)
 // (A volatile core's `collected` is CollectedFlag in game/services/WaypointTracker.h.)
 #pragma once
 
@@ -16,6 +17,10 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+
+namespace kel {
+class PathFollow3D;
+}
 
 namespace kel::game {
 
@@ -79,6 +84,19 @@ class PulseTargetRole {
 public:
     virtual ~PulseTargetRole() = default;
     virtual void hit_by_pulse() = 0;
+};
+
+/// Offered by a body that can ride a magnetic fault rail. The rail hands it its follower,
+/// already at the curve point nearest the body, when the body enters the rail's area, and
+/// lets it go when it leaves; the body moves the follower along as it grinds.
+class GrindRole {
+public:
+    virtual ~GrindRole() = default;
+    /// `speed_multiplier`: the rail's boost over the body's own speed.
+    virtual void start_grind(PathFollow3D& follower, float speed_multiplier) = 0;
+    virtual void stop_grind() = 0;
+    /// Riding the rail now (a jump leaves it before the body leaves the area).
+    virtual bool is_grinding() const = 0;
 };
 
 } // namespace kel::game
