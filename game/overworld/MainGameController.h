@@ -60,7 +60,7 @@ struct CourseBlock {
     const char* name;
     glm::vec3 centre;  ///< metres
     glm::vec3 size;    ///< full extents, metres
-    glm::vec3 color;   ///< "base_color", linear RGB
+    glm::vec3 color;   ///< "base_color", a display colour
     float moss = -1.0f;
     float darken = -1.0f;
 };

@@ -201,6 +201,14 @@ TEST(MainGameController, CancelPausesAndResumes) {
     EXPECT_EQ(s.mode(), Mode::OVERWORLD);
     EXPECT_FALSE(s.h.tree().is_paused());
 
+    // The back request of a phone does the same.
+    s.h.back();
+    s.h.step(1);
+    EXPECT_EQ(s.mode(), Mode::PAUSE);
+    s.h.back();
+    s.h.step(1);
+    EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+
     // Outside gameplay and pause the key is not the builder's.
     s.input_mode().set_mode(Mode::ASTROLABE);
     s.key("Escape");
