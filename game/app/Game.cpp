@@ -18,6 +18,8 @@
 #include "game/overworld/MainGameController.h"
 #include "game/overworld/OverworldUiTypes.h"
 #include "game/sector/SectorGame.h"
+#include "game/selfcheck/DemoDriver.h"
+#include "game/selfcheck/TestDriver.h"
 #include "game/services/DisplayOptions.h"
 #include "game/services/Services.h"
 #include "game/story/IntroCinematic.h"
@@ -72,6 +74,8 @@ void register_screens(ScreenRegistry& registry) {
     // An overlay, not a screen: the play screen builds it from here for its results panel.
     registry.add(HighScores::PATH, [] { return std::make_unique<HighScores>(); });
     registry.add(OVERWORLD_SCREEN, [] { return std::make_unique<MainGameController>(); });
+    MainGameController::self_check_factory = [] { return std::make_unique<TestDriver>(); };
+    MainGameController::autopilot_factory = [] { return std::make_unique<DemoDriver>(); };
     registry.add(SettingsPanel::PATH, [] { return SettingsPanel::make_layer(SettingsPanel::Where::CAMPAIGN); });
 }
 

@@ -1,0 +1,84 @@
+// TestDriver ("TestDriver", --gates): the overworld slice's behavioural self-check. Added by
+// the world builder once the world is ready, it runs nine gates G1 .. G9 against the live
+// slice, the orbital integrator and the save store, prints one line per gate, writes
+// gate_results.json beside the save file and quits: exit code 0 when every gate passed,
+// else 1. It needs no display.
+//
+// The gates change the live game (G5 rewinds and grants an upgrade, G6 overwrites the save
+// file with junk and reloads it). A player who runs the check keeps their progress: the save
+// dictionary held before G1, and the damaged-save copy beside it, are written back when the
+// gates end.
+//
+// Time. The gates run in the frame update, in order, each to its end; G5 waits for frames
+// between its steps. The driver keeps running through the program-wide pause.
+#pragma once
+
+#include "engine/core/Node.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel::game {
+
+class TestDriver : public Node {
+public:
+    static constexpr const char* NAME = "TestDriver";
+    static constexpr const char* RESULTS_FILE = "gate_results.json";
+    /// What G6 writes over the save file.
+    static constexpr const char* CORRUPT_SAVE_TEXT = "{not json at all!!!";
+    static constexpr int START_DELAY_FRAMES = 3;
+
+    /// One gate's outcome, in the order run.
+    struct Result {
+        std::string gate;
+        bool pass = false;
+        std::string detail;
+    };
+
+    TestDriver();
+
+    const std::vector<Result>& results() const { return _results; }
+    int failures() const;
+    /// {"gates": [{"gate", "pass", "detail"} ...], "failures": n}, keys in this order.
+    nlohmann::ordered_json report() const;
+
+protected:
+    void ready() override;
+    void process(double dt) override;
+
+private:
+    // Each step runs in one frame and returns the frames to wait before the next.
+    using Step = std::function<int()>;
+
+    int _begin();
+    int _g1_pickup_once();
+    int _g2_burn_reject();
+    int _g3_cancel_clean();
+    int _g4_burn_once();
+    int _g5_die();
+    int _g5_rewind();
+    int _g5_check();
+    int _g6_save_robust();
+    int _g7_orbital();
+    int _g8_transition_once();
+    int _g9_input_modes();
+    int _finish();
+
+    void _check(const char* gate, bool pass, const std::string& detail);
+    void _hold_player_save();
+    void _restore_player_save();
+
+    std::vector<Step> _steps;
+    size_t _next = 0;
+    int _wait = START_DELAY_FRAMES;
+    std::vector<Result> _results;
+    int _g5_levels_before = 0;
+    nlohmann::json _held_save;
+    std::optional<std::string> _held_damaged_copy;  // the .bad file before the gates, if any
+};
+
+} // namespace kel::game
