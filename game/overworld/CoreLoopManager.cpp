@@ -224,6 +224,10 @@ void CoreLoopManager::_complete() {
     svc().save().mark_result(true);
     bus.slice_complete.emit();
     _queue_radio("victory");
+    // The slice's last act, when the level holds it, ends at the main menu by itself.
+    if (auto* epilogue = dynamic_cast<SliceEpilogueRole*>(tree()->find_node("HeliovoreEncounter"));
+        epilogue && epilogue->takes_over_completion())
+        return;
     SceneTree* t = tree();
     // Not bound to this node: the switch happens even if the slice is torn down first.
     t->after(MENU_DELAY, nullptr, [t] {

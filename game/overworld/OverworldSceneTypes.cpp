@@ -5,10 +5,15 @@
 #include "engine/ui/UiLoader.h"
 #include "game/overworld/AudioDirector.h"
 #include "game/overworld/CoreRunner.h"
+#include "game/overworld/AstrolabeController.h"
+#include "game/overworld/ChoiceSystem.h"
 #include "game/overworld/EnvironmentDirector.h"
+#include "game/overworld/FinaleSequence.h"
+#include "game/overworld/HeliovoreEncounter.h"
 #include "game/overworld/MagneticFaultLine.h"
 #include "game/overworld/OceanFreezeController.h"
 #include "game/overworld/TectonicPlate.h"
+#include "game/overworld/TouchControls.h"
 #include "game/overworld/UmbraSpawner.h"
 
 namespace kel::game {
@@ -83,6 +88,21 @@ void register_overworld_scene_types() {
         read(d, "sea_size", sea->sea_size);
         return sea;
     });
+    // The last act and the interface parts the level holds.
+    SceneLoader::register_type("HeliovoreEncounter", [](const json& d) -> std::unique_ptr<Node> {
+        auto h = std::make_unique<HeliovoreEncounter>();
+        if (auto it = d.find("after_slice_complete"); d.is_object() && it != d.end() && it->is_boolean())
+            h->after_slice_complete = it->get<bool>();
+        return h;
+    });
+    SceneLoader::register_type("ChoiceSystem", [](const json&) -> std::unique_ptr<Node> { return std::make_unique<ChoiceSystem>(); });
+    SceneLoader::register_type("FinaleSequence", [](const json&) -> std::unique_ptr<Node> { return std::make_unique<FinaleSequence>(); });
+    SceneLoader::register_type("AstrolabeController", [](const json& d) -> std::unique_ptr<Node> {
+        auto map = std::make_unique<AstrolabeController>();
+        read(d, "view_zoom", map->view_zoom);
+        return map;
+    });
+    SceneLoader::register_type("TouchControls", [](const json&) -> std::unique_ptr<Node> { return std::make_unique<TouchControls>(); });
     // The runner's place and facing, and any tunables the level overrides ("tunables": {...}).
     SceneLoader::register_type("CoreRunner", [](const nlohmann::json& d) -> std::unique_ptr<Node> {
         auto runner = std::make_unique<CoreRunner>();

@@ -3,7 +3,9 @@
 // (the player, with "tunables" overriding its defaults by name), "EnvironmentDirector"
 // (the light that follows the dying sun, beside "SunLight" and the world environment),
 // "UmbraSpawner", "OceanFreezeController", "TectonicPlate" and "MagneticFaultLine" (the
-// world's reactions; their keys are read where each is registered).
+// world's reactions), "HeliovoreEncounter", "ChoiceSystem" and "FinaleSequence" (the last
+// act), "AstrolabeController" (the star map) and "TouchControls"; their keys are read where
+// each is registered.
 #pragma once
 
 namespace kel::game {

@@ -10,6 +10,7 @@
 //   HookAnchorRole     any collider the heat-hook may latch onto (the grapple anchors)
 //   PulseTargetRole    members of "umbra_troopers" the thermal pulse defeats
 //   GrindRole          a body that rides a magnetic fault rail (the runner)
+//   SliceEpilogueRole  "HeliovoreEncounter": the last act after the slice, which leads out itself
 // (A volatile core's `collected` is CollectedFlag in game/services/WaypointTracker.h.)
 #pragma once
 
@@ -97,6 +98,15 @@ public:
     virtual void stop_grind() = 0;
     /// Riding the rail now (a jump leaves it before the body leaves the area).
     virtual bool is_grinding() const = 0;
+};
+
+/// Offered by a part that carries the slice on past its completion and leads to the main
+/// menu itself (the Heliovore's escape and the finale): while it does, the core loop leaves
+/// the way out to it instead of switching to the menu after its completion delay.
+class SliceEpilogueRole {
+public:
+    virtual ~SliceEpilogueRole() = default;
+    virtual bool takes_over_completion() const = 0;
 };
 
 } // namespace kel::game

@@ -3,7 +3,8 @@
 // harvests three cores, holds E at the thruster pad, opens the Astrolabe
 // with T, aims at New Hearth with the mouse, raises the power with W, burns
 // with Enter, closes with Escape, shelters by the lit thruster through the
-// freeze and the slice completes to the main menu. The walking is steered by
+// freeze and the slice completes; the Heliovore rises, the escape card takes the air-brake
+// and its ending leads to the main menu. The walking is steered by
 // turning the runner toward each waypoint, as a player turns the mouse.
 // With KEL_OVERWORLD_SHOTS=DIR it also keeps pictures of the moments on the way.
 #include "engine/input/Input.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "game/app/Game.h"
 #include "game/overworld/AstrolabeUI.h"
+#include "game/overworld/ChoiceSystem.h"
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/KelvarineHUD.h"
 #include "game/overworld/MainGameController.h"
@@ -165,7 +167,18 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
     }
     ASSERT_EQ(loop->state, S::COMPLETE) << "heat " << bus().thermal_momentum();
     EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: SLICE COMPLETE \u2014 ORBIT SUSTAINED");
+    // The last act: the new star is the Heliovore; the escape card; the air-brake's ending.
     h.step_seconds(6.3);
+    EXPECT_NE(h.tree().current_screen_path(), "scenes/ui/MainMenu") << "the epilogue leads out";
+    auto* card = h.find<ChoiceSystem>("ChoiceSystem");
+    ASSERT_NE(card, nullptr);
+    h.step_seconds(2.0);
+    ASSERT_EQ(card->active_choice(), "leviathan_escape");
+    EXPECT_TRUE(h.tree().is_paused());
+    h.tap_key("2");
+    h.step_seconds(3.5);
+    EXPECT_FALSE(h.tree().is_paused());
+    for (int i = 0; i < 120 && h.tree().current_screen_path() != "scenes/ui/MainMenu"; ++i) h.step_seconds(0.5, 1.0 / 30.0);
     EXPECT_EQ(h.tree().current_screen_path(), "scenes/ui/MainMenu");
 }
 

@@ -1,0 +1,96 @@
+// AstrolabeController ("AstrolabeController"): the star map of the burn phase. A 2D view in
+// which the planet coasts through the gas giants and black holes of the current sector under
+// this map's own gravity (constant G, no softening), steered straight from the movement
+// keys while "thruster_fire" is held (which also fires the continental thruster), with the
+// predicted path ahead and the bodies' effects when the planet enters one. It keeps the
+// planet's map state in the bus's planet_position and planet_velocity and sizes the sector
+// from sector_index. It is separate from the Astrolabe burn planner, which has its own map.
+//
+// Lifecycle: the sector is laid out on creation; entering the bus phase BURN activates the
+// map and shows it (its canvas layer), leaving BURN stops the coasting and leaves it shown.
+// A black hole asks the bus for a chrono-rewind, which on this map sends the planet back to
+// the sector's edge; a new attempt (reset_transient) does the same.
+//
+// Frame: map units, x right, y down. Its children: the wells, "StarMapPlanet" (drawn at the
+// planet), "StarMapTrajectory" (the path) and "StarMapCamera" (kept on the planet; the map
+// is drawn so the camera sits at the centre of the control holding it, view_zoom pixels per
+// map unit); each is made when the scene does not supply it.
+#pragma once
+
+#include "engine/core/NodeRef.h"
+#include "engine/core/Rng.h"
+#include "engine/gfx/nodes/Node2D.h"
+
+#include <glm/vec2.hpp>
+
+#include <string>
+#include <vector>
+
+namespace kel {
+class Label;
+class Line2D;
+}
+
+namespace kel::game {
+
+class GravityWell;
+
+class AstrolabeController : public Node2D {
+public:
+    static constexpr const char* NAME = "AstrolabeController";
+    static constexpr float G = 500.0f;             ///< this map's gravity constant
+    static constexpr float THRUST = 200.0f;        ///< map units / s² at full power
+    static constexpr float MIN_DISTANCE_SQ = 1.0f; ///< a body closer than 1 unit pulls nothing
+    static constexpr glm::vec2 SECTOR_CENTER{400.0f, 300.0f};
+    static constexpr glm::vec2 PLANET_START{50.0f, 300.0f};
+    static constexpr double NOTICE_SECONDS = 1.6;  ///< a contact's notice stays this long
+
+    AstrolabeController();
+    ~AstrolabeController() override;
+
+    NodeRef<Node2D> planet_node;
+    NodeRef<Line2D> trajectory_line;
+    NodeRef<Node2D> star_map_camera;
+    std::vector<NodeRef<GravityWell>> celestial_bodies;
+    int lookahead_steps = 300;
+    float lookahead_dt = 0.5f;
+    bool is_active = false;
+    float thruster_angle = 0.0f;  ///< radians, the last steering direction
+    float thruster_power = 0.0f;  ///< 0 .. 1
+    float view_zoom = 0.6f;       ///< pixels per map unit
+
+    /// The pull of every body at p (no softening; a body closer than 1 unit is skipped).
+    glm::vec2 gravity_at(glm::vec2 p) const;
+    /// Lays out the bus's sector_index: 3 + sector gas giants, 2 + sector hazards, the planet
+    /// at the sector's edge.
+    void setup_sector();
+    /// The predicted path from the bus's planet state (lookahead_steps + 1 points).
+    void recompute_trajectory();
+    const std::vector<glm::vec2>& trajectory() const { return _path; }
+    /// The last contact's notice ("" when none is showing).
+    const std::string& notice() const { return _notice; }
+
+protected:
+    void ready() override;
+    void process(double dt) override;
+    void physics_process(double dt) override;
+
+private:
+    void _make_missing_parts();
+    void _on_phase(int old_phase, int new_phase);
+    void _contacts();
+    void _reset_planet();
+    void _follow_camera();
+    void _set_notice(const char* text);
+    void _draw_planet(Canvas& c);
+    GravityWell* _add_well(glm::vec2 at, float mass, float horizon, const std::string& type);
+
+    Rng _rng;
+    std::vector<glm::vec2> _path;
+    std::string _notice;
+    double _notice_left = 0.0;
+    bool _firing = false;
+    NodeRef<Label> _status;  // "StarMapStatus" in the scene, when there is one
+};
+
+} // namespace kel::game

@@ -1,0 +1,95 @@
+// TouchControls ("TouchControls", layer 25): the overworld on a touch screen. A floating
+// joystick in the left 40 % of the screen drives the four movement actions with a strength,
+// a drag anywhere else turns the runner's camera (as mouse motion fed back into the input
+// system), and six round buttons on the right hold the game's other actions down while a
+// finger is on them (also when a finger slides onto one). Everything goes through the input
+// actions, so the runner needs no touch code of its own.
+//
+// When it shows: only once the player's last real input was a touch (a mouse, which the
+// campaign also hands in as a finger, never counts), and only in gameplay; the keyboard or
+// the mouse taking over hides it again, and leaving gameplay (the Astrolabe, the pause
+// menu, the death card) lets go of every finger and action it held.
+//
+// Places are taken from the window size once, on creation (pixels, y down): the joystick
+// square at (30, height - joystick_size - 60), the buttons by their offsets from the right
+// and bottom edges.
+#pragma once
+
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+
+#include <glm/vec2.hpp>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace kel::game {
+
+class TouchControls : public CanvasLayerNode {
+public:
+    static constexpr const char* NAME = "TouchControls";
+    static constexpr int LAYER = 25;
+    static constexpr float LEFT_SHARE = 0.4f;       ///< presses left of this share of the width steer
+    static constexpr float KNOB_SIZE = 30.0f;       ///< pixels
+    static constexpr float BG_OPACITY = 0.15f;
+    static constexpr float KNOB_OPACITY = 0.4f;
+    static constexpr float KNOB_IDLE_OPACITY = 0.2f;
+    static constexpr float BUTTON_OPACITY = 0.3f;
+    static constexpr float BUTTON_HELD_OPACITY = 0.6f;
+
+    struct ButtonSpec {
+        const char* name;    ///< the node is "Btn_" + name
+        glm::vec2 from_edge; ///< centre: pixels from the right edge, from the bottom edge
+        const char* action;
+        const char* label;
+    };
+    static constexpr ButtonSpec BUTTONS[6] = {
+        {"Grapple", {100.0f, 180.0f}, "hook_grapple", "G"}, {"Jump", {60.0f, 100.0f}, "jump", "J"},
+        {"Interact", {160.0f, 100.0f}, "interact", "E"},    {"Astrolabe", {100.0f, 260.0f}, "astrolabe_toggle", "T"},
+        {"Sprint", {60.0f, 340.0f}, "sprint", "S"},         {"Fire", {160.0f, 340.0f}, "thruster_fire", "F"},
+    };
+
+    TouchControls();
+    ~TouchControls() override;
+
+    // ---- settings ----
+    float joystick_size = 120.0f;     ///< pixels
+    float button_size = 60.0f;        ///< button diameter, pixels
+    float joystick_deadzone = 15.0f;  ///< pixels
+    float camera_sensitivity = 0.005f;
+
+    // ---- state ----
+    glm::vec2 joystick_center{0.0f};
+    int joystick_touch_id = -1;
+    glm::vec2 joystick_direction{0.0f};  ///< length 0, or from deadzone / throw up to 1
+    int camera_touch_id = -1;
+    glm::vec2 camera_last_pos{0.0f};
+    glm::vec2 camera_delta{0.0f};
+    glm::vec2 screen_size{0.0f};
+
+    /// The joystick's full throw, pixels.
+    float joystick_throw() const { return joystick_size * 0.4f; }
+    /// Centre of a button in window pixels.
+    glm::vec2 button_center(const ButtonSpec& b) const;
+    /// Whether the action of a button is held by a finger now.
+    bool button_held(const std::string& name) const;
+    /// Whether the controls are on screen now.
+    bool is_shown() const { return is_visible(); }
+
+protected:
+    void ready() override;
+    void input(InputEvent& event) override;
+    void process(double dt) override;
+
+private:
+    void _touch(const InputEvent& e);
+    void _drag_joystick(glm::vec2 p);
+    bool _buttons_under(int finger, glm::vec2 p, bool down);
+    void _press(const char* action, bool on);
+    void _let_go_all();
+    bool _active() const;
+
+    std::map<std::string, std::set<int>> _held;  // button name -> the fingers on it
+};
+
+} // namespace kel::game

@@ -1,0 +1,208 @@
+// The world's reactions and the slice's last act as the program draws them (real GL through
+// SDL's offscreen driver): the dying sun at solar distance 0, 0.5 and 1, Umbra troopers
+// beaming at the thruster and a pulse bursting them, the star map of the burn, the rail,
+// the plates and the frozen sea, the Heliovore's reveal, the escape card at two window
+// sizes, the finale's stages and the touch controls on a phone-sized window. The freeze
+// must look darker and colder than the thaw. On request (KEL_WORLD_SHOTS=DIR) every picture
+// is kept.
+#include "engine/gfx/Image.h"
+#include "engine/gfx/RenderDevice.h"
+#include "engine/scene3d/SceneRenderer3D.h"
+#include "game/app/Game.h"
+#include "game/overworld/ChoiceSystem.h"
+#include "game/overworld/CoreRunner.h"
+#include "game/overworld/FinaleSequence.h"
+#include "game/overworld/HeliovoreEncounter.h"
+#include "game/overworld/UmbraEncounter.h"
+#include "game/services/InputMode.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
+#include "support/game/WindowedGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace kel::test {
+namespace {
+
+struct View {
+    glm::vec3 at;  ///< where the runner stands
+    float yaw;     ///< radians, 0 looks down -Z
+    float pitch;   ///< radians, up positive
+};
+
+constexpr View PAD{{0.0f, 0.05f, 3.0f}, 0.0f, -0.02f};
+constexpr View EAST_SEA{{22.0f, 0.05f, -6.0f}, -1.2f, -0.12f};
+constexpr View THRUSTER_WATCH{{9.0f, 0.05f, -54.0f}, 0.62f, 0.1f};
+constexpr View RAIL{{-26.0f, 0.05f, -26.0f}, 2.7f, -0.05f};
+constexpr View HELIOVORE{{0.0f, 0.05f, -20.0f}, 0.62f, 0.34f};
+
+double mean_luminance(const Image& img) {
+    double sum = 0.0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+        }
+    return sum / (double(img.width) * double(img.height));
+}
+
+// Blue over red, averaged: the freeze leans blue.
+double coldness(const Image& img) {
+    double sum = 0.0;
+    for (int y = 0; y < img.height; y += 2)
+        for (int x = 0; x < img.width; x += 2) sum += double(img.at(x, y)[2]) - double(img.at(x, y)[0]);
+    return sum / (double(img.width / 2) * double(img.height / 2));
+}
+
+// Most of the tour renders hundreds of frames on the software rasteriser: on request only.
+bool tour_requested() { return std::getenv("KEL_WORLD_SHOTS") != nullptr; }
+
+struct Slice {
+    WindowedGame game;
+    const char* out = std::getenv("KEL_WORLD_SHOTS");
+    explicit Slice(glm::ivec2 size) : game(size) {}
+
+    SceneTree& tree() { return game.app().tree(); }
+    game::PlanetaryStateBus& bus() { return game::Services::get()->bus(); }
+    bool enter() {
+        if (!game.ok() || !game.open(game::OVERWORLD_SCREEN)) return false;
+        game.step(3);
+        SceneRenderer3D::of(tree())->renderer().set_quality(QualityTier::LOW);
+        return true;
+    }
+    game::CoreRunner* runner() { return tree().find<game::CoreRunner>("CoreRunner"); }
+    void stand(const View& v) {
+        if (auto* r = runner()) {
+            r->revive(v.at);
+            r->set_view_angles(v.yaw, v.pitch);
+        }
+    }
+    Image shoot(const char* name, int settle = 20) {
+        game.step(settle);
+        game.finish();
+        Image img = game.renderer()->device().read_pixels();
+        if (out) {
+            std::filesystem::create_directories(out);
+            img.save_png(std::filesystem::path(out) / (std::string(name) + ".png"));
+        }
+        return img;
+    }
+};
+
+TEST(WorldLook, TheWorldDiesAndFreezesAsTheSunFades) {
+    Slice s({1280, 720});
+    if (!s.enter()) GTEST_SKIP() << "no GL context here";
+    double light[3], cold[3];
+    const float solar[3] = {0.0f, 0.5f, 1.0f};
+    const bool tour = tour_requested();
+    for (int i = 0; i < 3; ++i) {
+        if (!tour && i == 1) continue;
+        s.bus().set_solar_distance(solar[i]);
+        s.stand(PAD);
+        const Image pad = s.shoot(i == 0 ? "solar-0.0-pad" : i == 1 ? "solar-0.5-pad" : "solar-1.0-pad", tour ? 40 : 12);
+        light[i] = mean_luminance(pad);
+        cold[i] = coldness(pad);
+        if (!tour) continue;
+        s.stand(EAST_SEA);
+        s.shoot(i == 0 ? "solar-0.0-sea" : i == 1 ? "solar-0.5-sea" : "solar-1.0-sea", 30);
+    }
+    EXPECT_GT(light[0], light[2]) << "the dying sun leaves a darker world";
+    EXPECT_GT(cold[2], cold[0] + 10.0) << "and a bluer one";
+    if (!tour) return;
+    s.stand(RAIL);
+    s.shoot("rail-and-plates");
+}
+
+TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
+    if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
+    Slice s({1280, 720});
+    if (!s.enter()) GTEST_SKIP() << "no GL context here";
+    s.bus().set_solar_distance(1.0f);
+    s.stand(THRUSTER_WATCH);
+    auto* enc = s.tree().find<game::UmbraEncounter>("UmbraEncounter");
+    ASSERT_NE(enc, nullptr);
+    enc->begin_encounter(3);
+    s.game.step(30);
+    s.stand(THRUSTER_WATCH);
+    s.shoot("umbra-drop", 10);
+    s.game.step(300);
+    s.stand(THRUSTER_WATCH);
+    s.shoot("umbra-beaming", 10);
+    ASSERT_EQ(enc->standing(), 3);
+    s.runner()->pulse_timer = 0.0f;
+    ASSERT_TRUE(s.runner()->thermal_pulse());
+    EXPECT_LT(enc->standing(), 3);
+    s.shoot("umbra-pulse", 6);
+}
+
+TEST(WorldLook, TheStarMapOfTheBurn) {
+    if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
+    Slice s({1280, 720});
+    if (!s.enter()) GTEST_SKIP() << "no GL context here";
+    s.bus().set_current_phase(game::Phase::BURN);
+    s.stand(PAD);
+    s.shoot("star-map", 120);
+}
+
+TEST(WorldLook, TheHeliovoreTheEscapeCardAndTheFinale) {
+    if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
+    for (glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(800, 600)}) {
+        Slice s(size);
+        if (!s.enter()) GTEST_SKIP() << "no GL context here";
+        const std::string tag = std::to_string(size.x) + "x" + std::to_string(size.y);
+        s.bus().set_solar_distance(1.0f);
+        auto* heliovore = s.tree().find<game::HeliovoreEncounter>("HeliovoreEncounter");
+        ASSERT_NE(heliovore, nullptr);
+        s.stand(HELIOVORE);
+        heliovore->arm();
+        s.shoot(("heliovore-rising-" + tag).c_str(), 90);
+        s.stand(HELIOVORE);
+        s.shoot(("heliovore-revealed-" + tag).c_str(), 80);
+        auto* card = s.tree().find<game::ChoiceSystem>("ChoiceSystem");
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->is_showing());
+        s.shoot(("choice-card-" + tag).c_str(), 5);
+        if (size.x != 1280) continue;
+        card->choose("A");
+        s.shoot("choice-consequence", 20);
+        s.game.step(200);
+        auto* finale = s.tree().find<game::FinaleSequence>("FinaleSequence");
+        ASSERT_NE(finale, nullptr);
+        ASSERT_TRUE(finale->active);
+        s.stand(PAD);
+        s.shoot("finale-1-dive", 100);
+        while (finale->stage != game::FinaleSequence::Stage::SUPERNOVA_IGNITE) s.game.step(1);
+        s.shoot("finale-2-ignite", 10);
+        while (finale->stage != game::FinaleSequence::Stage::DUAL_SURF) s.game.step(1);
+        s.shoot("finale-3-surf", 60);
+        // Fast through the long stages: the finale runs on the frame time.
+        while (finale->stage != game::FinaleSequence::Stage::CONTINENTAL_BRAKE) s.game.step(1, 0.25);
+        s.shoot("finale-4-brake", 3);
+        while (finale->stage != game::FinaleSequence::Stage::PARALLEL_PARK) s.game.step(1, 0.25);
+        for (int i = 0; i < 60; ++i) s.game.step(1, 0.25);
+        s.shoot("finale-5-park", 3);
+        while (finale->stage != game::FinaleSequence::Stage::VICTORY) s.game.step(1, 0.25);
+        s.stand(PAD);
+        s.shoot("finale-6-victory", 90);
+    }
+}
+
+TEST(WorldLook, TouchControlsOnAPhone) {
+    if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
+    Slice s({2340, 1080});
+    if (!s.enter()) GTEST_SKIP() << "no GL context here";
+    s.stand(PAD);
+    s.game.touch(TouchPhase::PRESS, {300.0f, 800.0f});
+    s.game.step(2);
+    s.game.touch(TouchPhase::DRAG, {330.0f, 770.0f});
+    s.shoot("touch-2340x1080", 3);
+    s.game.touch(TouchPhase::RELEASE, {330.0f, 770.0f});
+    s.game.step(2);
+}
+
+} // namespace
+} // namespace kel::test
