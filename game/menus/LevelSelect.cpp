@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float TILE_W = 166.0f, TILE_H = 150.0f, TILE_GAP = 16.0f;  // interface px
 constexpr float BLOCK_W = TILE_W * 5 + TILE_GAP * 4;                 // the tile grid's width
-constexpr float CONTENT_H = 650.0f;                                  // everything from the top bar down
+constexpr float CONTENT_H = 690.0f;                                  // everything from the top bar down
 constexpr Color GREY{0.42f, 0.43f, 0.5f};
 
 std::vector<glm::vec2> star_points(glm::vec2 c, float r_out, float r_in) {
@@ -54,6 +55,39 @@ void draw_centred_text(Canvas& canvas, const FontRef& font, int size, glm::vec2 
     st.size = size;
     st.color = col;
     canvas.draw_text(*font, glm::floor(centre - ts * 0.5f), s, st);
+}
+
+// The badges a tile can carry, on a dark backing so they read on every tile, gold ones
+// included. The jewel badge is a cut gem like the jewels in flight; the one-burn badge a
+// ring with a comet.
+const Color BADGE_BACKING{0.03f, 0.02f, 0.06f, 0.82f};
+
+void draw_jewel_badge(Canvas& c, glm::vec2 at, float k, bool earned) {
+    const float r = 10.0f * k;
+    c.draw_disc(at, r * 1.35f, BADGE_BACKING);
+    glm::vec2 gem[6];
+    for (int j = 0; j < 6; ++j) {
+        const float a = float(j) * PI / 3.0f - PI * 0.5f;
+        gem[j] = at + glm::vec2(std::cos(a) * r * 0.88f, std::sin(a) * r);
+    }
+    if (earned) {
+        draw_glow(c, at, glm::vec2(34.0f * k), SectorArt::DUST.with_alpha(0.35f));
+        c.draw_polygon(gem, SectorArt::DUST);
+        const glm::vec2 facet[3] = {gem[5], gem[0], at};  // the lit top-left facet
+        c.draw_polygon(facet, SectorArt::DUST.lightened(0.45f));
+        c.draw_polyline(gem, SectorArt::DUST.lightened(0.6f), std::max(1.0f, 1.2f * k), true);
+    } else {
+        c.draw_polyline(gem, SectorArt::DUST.with_alpha(0.4f), std::max(1.0f, 1.4f * k), true);
+    }
+}
+
+void draw_one_burn_badge(Canvas& c, glm::vec2 at, float k) {
+    const float r = 9.5f * k;
+    c.draw_disc(at, r * 1.4f, BADGE_BACKING);
+    c.draw_circle(at, r, SectorArt::ICE, std::max(1.0f, 2.0f * k));
+    const glm::vec2 head = at + glm::vec2(3.0f, -3.0f) * k;
+    c.draw_line(head, head + glm::vec2(-8.0f, 8.0f) * k, SectorArt::ICE.with_alpha(0.65f), std::max(1.0f, 2.4f * k));
+    c.draw_disc(head, 3.0f * k, SectorArt::ICE);
 }
 
 } // namespace
@@ -252,6 +286,32 @@ void LevelSelect::_build_stage_area() {
         b->on_draw = [this, self, t](Canvas& c) { _draw_tile(c, *self, _tile_state[size_t(t)]); };
         _tiles[size_t(t)] = b;
     }
+    _build_legend(head_y + 84.0f * k + (2.0f * TILE_H + TILE_GAP + 16.0f) * k);
+}
+
+// What the badges on the tiles mean, under the grid.
+void LevelSelect::_build_legend(float y) {
+    const float k = _k;
+    auto* legend = _content->make<HBox>("BadgeLegend", int(std::lround(10 * k)));
+    legend->set_mouse_filter(MouseFilter::IGNORE);
+    legend->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
+    legend->set_offsets(0.0f, y, 0.0f, y);
+    legend->set_grow(GrowDirection::BOTH, GrowDirection::END);
+    auto icon = [&](const char* name, std::function<void(Canvas&, glm::vec2)> draw) {
+        auto* c = legend->make<Control>(name);
+        c->set_custom_minimum_size(glm::vec2(std::round(30.0f * k)));
+        c->set_mouse_filter(MouseFilter::IGNORE);
+        c->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+        c->on_draw = [c, draw](Canvas& canvas) { draw(canvas, c->size() * 0.5f); };
+    };
+    const Color text{0.82f, 0.84f, 0.9f};
+    icon("LegendJewel", [k](Canvas& c, glm::vec2 at) { draw_jewel_badge(c, at, k, true); });
+    legend->add(MenuStyle::label("LegendJewelText", "JEWEL BADGE WON", 15, text, k, 0.5f, 1))
+        ->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    legend->make<Control>("LegendGap")->set_custom_minimum_size({std::round(26.0f * k), 0.0f});
+    icon("LegendOneBurn", [k](Canvas& c, glm::vec2 at) { draw_one_burn_badge(c, at, k); });
+    legend->add(MenuStyle::label("LegendOneBurnText", "CLEARED WITH ONE BURN", 15, text, k, 0.5f, 1))
+        ->set_v_size_flags(SizeFlags::SHRINK_CENTER);
 }
 
 // ---- showing a stage ------------------------------------------------------------------------
@@ -432,27 +492,9 @@ void LevelSelect::_draw_tile(Canvas& c, const Button& button, const Tile& t) con
         }
     }
 
-    // Jewel badge mark: a diamond at the top-left corner.
-    if (t.jewel_mark) {
-        const glm::vec2 d{16.0f * k, 16.0f * k};
-        const float r = 7.0f * k;
-        glm::vec2 pts[4] = {d + glm::vec2(0, -r), d + glm::vec2(r * 0.75f, 0), d + glm::vec2(0, r), d + glm::vec2(-r * 0.75f, 0)};
-        if (t.jewel) {
-            draw_glow(c, d, glm::vec2(30.0f * k), SectorArt::DUST.with_alpha(0.4f));
-            c.draw_polygon(pts, SectorArt::DUST);
-        } else {
-            c.draw_polyline(pts, SectorArt::DUST.with_alpha(0.28f), std::max(1.0f, 1.2f * k), true);
-        }
-    }
-
-    // One-burn badge: an ice ring with a small comet at the top-right corner.
-    if (t.one_burn) {
-        const glm::vec2 rc{sz.x - 18.0f * k, 18.0f * k};
-        c.draw_circle(rc, 9.0f * k, SectorArt::ICE, std::max(1.0f, 1.8f * k));
-        const glm::vec2 head = rc + glm::vec2(2.5f, -2.5f) * k;
-        c.draw_line(head, head + glm::vec2(-7.0f, 7.0f) * k, SectorArt::ICE.with_alpha(0.6f), std::max(1.0f, 2.0f * k));
-        c.draw_disc(head, 2.6f * k, SectorArt::ICE);
-    }
+    // Jewel badge mark at the top-left corner, one-burn badge at the top-right.
+    if (t.jewel_mark) draw_jewel_badge(c, {20.0f * k, 20.0f * k}, k, t.jewel);
+    if (t.one_burn) draw_one_burn_badge(c, {sz.x - 20.0f * k, 20.0f * k}, k);
 
     // The level to play next pulses green.
     if (t.play_next) {
@@ -460,7 +502,8 @@ void LevelSelect::_draw_tile(Canvas& c, const Button& button, const Tile& t) con
         const float g = 4.0f * k;
         c.draw_rounded_border(Rect2({-g, -g}, sz + glm::vec2(2 * g)), CornerRadii(18.0f * k + g),
                               SideWidths(std::max(1.0f, 3.0f * k)), SectorArt::GREEN.with_alpha(0.35f + 0.4f * a));
-        draw_centred_text(c, MenuStyle::font(0.6f, 2, k), MenuStyle::font_px(14, k), {sz.x * 0.5f, 17.0f * k},
+        // Between the corner badges.
+        draw_centred_text(c, MenuStyle::font(0.6f, 1, k), MenuStyle::font_px(13, k), {sz.x * 0.5f, 19.0f * k},
                           "PLAY NEXT", SectorArt::GREEN.with_alpha(0.6f + 0.4f * a));
     }
 }

@@ -98,6 +98,7 @@ private:
     void _build();
     void _build_header();
     void _build_stage_area();
+    void _build_legend(float y);
     void _style_tab(Button& tab, int i, bool shown, bool enabled);
     void _style_tile(Button& tile, const Tile& t);
     void _draw_tile(Canvas& canvas, const Button& button, const Tile& t) const;

@@ -48,6 +48,8 @@ struct Tour {
     void played_save() {
         for (int i = 0; i < 15; ++i) save().data["sector_stars"][std::to_string(i)] = i % 3 + 1;
         Rewards::state(save())["dust"] = 240;
+        for (int i : {11, 13, 14}) Rewards::state(save())["jewels"][std::to_string(i)] = true;  // badges on
+        for (int i : {10, 13}) Rewards::state(save())["one_burn"][std::to_string(i)] = true;   // plain and gold tiles
         save().save_now();
     }
     void touch(TouchPhase phase, glm::vec2 p) { h.touch(phase, p); }
