@@ -16,11 +16,9 @@
 #include "game/progress/JsonValues.h"
 #include "game/progress/Rewards.h"
 #include "game/services/MusicDirector.h"
-#include "game/sector/SectorGame.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
-#include "game/story/IntroCinematic.h"
-#include "game/story/StoryBridge.h"
+#include "game/app/ScreenHandover.h"
 
 namespace kel::game {
 
@@ -525,7 +523,7 @@ void LevelSelect::_leave_to(const std::string& path) {
 
 void LevelSelect::play_level(int index) {
     if (!_save || _leaving || index < 0 || index >= SectorDefs::count() || !_save->is_unlocked(index)) return;
-    SectorGame::requested_level = index;
+    SectorGameHandover::requested_level = index;
     _leave_to(CAMPAIGN_PATH);
 }
 
@@ -535,13 +533,13 @@ void LevelSelect::watch_story() {
     const bool last_starred = _save && count > 0 && _save->level_stars(count - 1) > 0;
     const int chapter = story_chapter(_stage, stages, last_starred);
     if (chapter == 0) {
-        IntroCinematic::return_to_menu = true;
+        IntroHandover::return_to_menu = true;
         _leave_to(INTRO_PATH);
         return;
     }
-    StoryBridge::chapter = chapter;
-    StoryBridge::next_level = -1;
-    StoryBridge::return_to_levels = true;
+    StoryHandover::chapter = chapter;
+    StoryHandover::next_level = -1;
+    StoryHandover::return_to_levels = true;
     _leave_to(STORY_PATH);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Rects.h"
+#include "game/app/ScreenHandover.h"
 #include "game/art/SectorArt.h"
 #include "game/flight/SectorDefs.h"
 #include "game/menus/HighScores.h"
@@ -22,9 +23,7 @@
 #include "game/progress/JsonValues.h"
 #include "game/progress/Rewards.h"
 #include "game/services/MusicDirector.h"
-#include "game/sector/SectorGame.h"
 #include "game/services/Services.h"
-#include "game/story/IntroCinematic.h"
 
 namespace kel::game {
 
@@ -147,7 +146,7 @@ void MainMenu::ready() {
     if (film) {
         film_played = true;
         bool seen = _save && json_value::to_bool(json_value::member(_save->data, "seen_intro"), false);
-        IntroCinematic::return_to_menu = seen;
+        IntroHandover::return_to_menu = seen;
         if (tree()->change_screen(INTRO_PATH)) {
             _leaving = true;
             return;
@@ -422,7 +421,7 @@ void MainMenu::_fade_out_to(const std::string& path) {
     if (_leaving || _leave_fade) return;
     _leave_fade = fade(tree(), this, this, 0.0f, 0.8, 0.0, EaseType::IN);
     _leave_fade->tween_callback([this, path] {
-        if (path == CAMPAIGN_PATH) SectorGame::requested_level = -1;  // the campaign screen picks its own level
+        if (path == CAMPAIGN_PATH) SectorGameHandover::requested_level = -1;  // the campaign screen picks its own level
         _leave_to(path);
         if (!_leaving) {
             set_opacity(1.0f);
@@ -449,7 +448,7 @@ void MainMenu::open_high_scores() {
 }
 
 void MainMenu::open_how_to_play() {
-    IntroCinematic::return_to_menu = true;
+    IntroHandover::return_to_menu = true;
     _leave_to(INTRO_PATH);
 }
 

@@ -27,6 +27,7 @@
 // case); only the screen itself changes it during play.
 
 #include "engine/core/Node.h"
+#include "game/app/ScreenHandover.h"
 #include "engine/core/Rng.h"
 #include "engine/gfx/Color.h"
 #include "engine/input/Input.h"
@@ -54,12 +55,11 @@ class VBox;
 
 namespace kel::game {
 
-class SectorGame : public Node {
+class SectorGame : public Node, public SectorGameHandover {
 public:
-    static constexpr const char* PATH = "scenes/sector/SectorGame";
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
     static constexpr const char* LEVELS_PATH = "scenes/ui/LevelSelect";
-    static constexpr const char* STORY_PATH = "scenes/story/StoryBridge";
+    static constexpr const char* STORY_PATH = StoryHandover::PATH;
     static constexpr const char* HIGH_SCORES_PATH = "scenes/ui/HighScores";
     /// The shared settings panel as an overlay, registered by the menus.
     static constexpr const char* SETTINGS_PATH = "scenes/ui/Settings";
@@ -99,10 +99,6 @@ public:
 
     /// The five particle bursts of the world.
     enum Burst { BURST_BURN, BURST_POD, BURST_JEWEL, BURST_CRASH, BURST_WIN, BURST_COUNT };
-
-    /// Level the next entry opens (-1: let the screen choose). Read once on
-    /// entry and reset; the level select and the story screen set it.
-    static int requested_level;
 
     SectorGame();
     ~SectorGame() override;

@@ -15,7 +15,6 @@
 #include "game/services/MusicDirector.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
-#include "game/story/StoryBridge.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,8 +23,6 @@
 #include <cstdlib>
 
 namespace kel::game {
-
-int SectorGame::requested_level = -1;
 
 namespace {
 
@@ -515,10 +512,10 @@ void SectorGame::_go_menu() { tree()->change_screen(MENU_PATH); }
 void SectorGame::_go_levels() { tree()->change_screen(LEVELS_PATH); }
 
 void SectorGame::_go_story(int chapter, int next_level) {
-    StoryBridge::chapter = chapter;
-    StoryBridge::next_level = next_level;
-    StoryBridge::return_to_levels = false;
-    tree()->change_screen(STORY_PATH);
+    StoryHandover::chapter = chapter;
+    StoryHandover::next_level = next_level;
+    StoryHandover::return_to_levels = false;
+    tree()->change_screen(StoryHandover::PATH);
 }
 
 } // namespace kel::game

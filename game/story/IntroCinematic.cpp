@@ -8,7 +8,6 @@
 #include "engine/core/SceneTree.h"
 #include "engine/platform/App.h"
 #include "game/progress/ChronoSaveManager.h"
-#include "game/sector/SectorGame.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
@@ -274,7 +273,7 @@ void IntroCinematic::finish() {
     }
     _target = return_to_menu ? MENU_PATH : CAMPAIGN_PATH;
     return_to_menu = false;
-    SectorGame::requested_level = -1;
+    SectorGameHandover::requested_level = -1;
 
     std::string target = _target;
     _fade_cover(1.0f, 0.35, [this, target] {

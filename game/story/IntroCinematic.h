@@ -15,6 +15,7 @@
 // State is public so tests can look at it; only the screen changes it.
 
 #include "engine/core/Node.h"
+#include "game/app/ScreenHandover.h"
 #include "engine/gfx/Color.h"
 #include "game/flight/SectorDefs.h"
 #include "game/flight/SectorRun.h"
@@ -45,16 +46,13 @@ namespace kel::game {
 
 class FrostVignette;
 
-class IntroCinematic : public Node {
+class IntroCinematic : public Node, public IntroHandover {
 public:
-    static constexpr const char* PATH = "scenes/ui/Intro";
     static constexpr const char* LAYOUT = "scenes/ui/Intro";   ///< the prepared text layer
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
-    static constexpr const char* CAMPAIGN_PATH = "scenes/sector/SectorGame";
+    static constexpr const char* CAMPAIGN_PATH = SectorGameHandover::PATH;
 
-    /// Set by the caller before switching here: leave for the main menu (true)
-    /// or the campaign (false). Read and reset when the film finishes.
-    static inline bool return_to_menu = false;
+    // The hand-over (return_to_menu, read and reset when the film finishes) is IntroHandover's.
 
     static constexpr double DEMO_ANGLE = 298.0;        ///< demo burn direction, degrees (0 = +x, +y is down)
     static constexpr double DEMO_MAG = 0.4;            ///< demo burn as a fraction of SectorRun::DV_MAX

@@ -11,7 +11,6 @@
 #include "game/flight/SectorDefs.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
-#include "game/sector/SectorGame.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
@@ -221,7 +220,7 @@ void StoryBridge::leave() {
     } else {
         _target = CAMPAIGN_PATH;
         _target_level = next_level;
-        SectorGame::requested_level = next_level;
+        SectorGameHandover::requested_level = next_level;
     }
     return_to_levels = false;
     next_level = -1;

@@ -18,6 +18,7 @@
 // State is public so tests can look at it; only the screen changes it.
 
 #include "engine/core/Node.h"
+#include "game/app/ScreenHandover.h"
 #include "engine/core/Rng.h"
 #include "engine/gfx/Color.h"
 
@@ -49,21 +50,14 @@ namespace kel::game {
 
 class FrostVignette;
 
-class StoryBridge : public Node {
+class StoryBridge : public Node, public StoryHandover {
 public:
-    static constexpr const char* PATH = "scenes/story/StoryBridge";
     static constexpr const char* LAYOUT = "scenes/story/StoryBridge";  ///< the prepared text layer
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
     static constexpr const char* LEVELS_PATH = "scenes/ui/LevelSelect";
-    static constexpr const char* CAMPAIGN_PATH = "scenes/sector/SectorGame";
+    static constexpr const char* CAMPAIGN_PATH = SectorGameHandover::PATH;
 
-    // ---- hand-over, set by the caller just before switching here ----
-    /// Chapter to play, clamped to 1..5 on entry.
-    static inline int chapter = 1;
-    /// Level index the campaign continues with; -1 = none. Reset when leaving.
-    static inline int next_level = -1;
-    /// Opened from the level select: go back there. Reset when leaving.
-    static inline bool return_to_levels = false;
+    // The hand-over (chapter, next_level, return_to_levels) is StoryHandover's.
 
     static constexpr double W = 1600.0;        ///< film world width, world units
     static constexpr double H = 700.0;         ///< film world height, world units
