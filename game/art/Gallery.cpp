@@ -94,7 +94,7 @@ const std::vector<std::string>& Gallery::shader_names() {
 
 void Gallery::ready() {
     // The kit's own backdrop behind everything, as every 2D screen has it.
-    auto* back = make<CanvasLayerNode>("Backdrop", -10);
+    auto* back = make<CanvasLayerNode>("Backdrop", Art::LAYER_BACKDROP);
     ColorRect* neb = back->add(Art::nebula_rect());
     glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(WORLD_W, WORLD_H);
     neb->set_shader_param("aspect", glm::vec2(vp.x / std::max(1.0f, vp.y), 1.0f));
@@ -306,20 +306,15 @@ void Gallery::_build_kit(Control* page) {
     _section(page, "PARTICLE BURSTS  (PLAY SCALE)", {x0, y});
     struct Burst {
         const char* caption;
-        std::vector<Color> colors;
-        int amount;
-        float life;
-        glm::vec2 speed;
-        float spread, size;
+        const Art::BurstRecipe& recipe;
         glm::vec2 at, dir;
     };
     const Burst bursts[5] = {
-        {"BURN", {Color::white(), Color(0.6f, 0.85f, 1.0f, 0.9f), Color(0.25f, 0.45f, 1.0f, 0.0f)}, 48, 0.7f, {140.0f, 320.0f}, 20.0f, 0.24f,
-         {330.0f, 120.0f}, {-1.0f, 0.0f}},
-        {"POD", {Color::white(), Art::GREEN, Art::GREEN.with_alpha(0.0f)}, 36, 0.6f, {80.0f, 230.0f}, 180.0f, 0.2f, {213.0f, 120.0f}, {1.0f, 0.0f}},
-        {"JEWEL", {Color::white(), Art::DUST, Art::ICE.with_alpha(0.0f)}, 48, 0.64f, {65.0f, 265.0f}, 165.0f, 0.22f, {213.0f, 140.0f}, {0.0f, -1.0f}},
-        {"CRASH", {Color::white(), Art::PINK, Color(0.4f, 0.05f, 0.3f, 0.0f)}, 72, 0.9f, {100.0f, 400.0f}, 180.0f, 0.32f, {213.0f, 120.0f}, {1.0f, 0.0f}},
-        {"WIN", {Color::white(), Art::AMBER, Color(1.0f, 0.3f, 0.1f, 0.0f)}, 96, 1.1f, {60.0f, 340.0f}, 180.0f, 0.32f, {213.0f, 120.0f}, {1.0f, 0.0f}},
+        {"BURN", Art::BURN_BURST, {330.0f, 120.0f}, {-1.0f, 0.0f}},
+        {"POD", Art::POD_BURST, {213.0f, 120.0f}, {1.0f, 0.0f}},
+        {"JEWEL", Art::JEWEL_BURST, {213.0f, 140.0f}, {0.0f, -1.0f}},
+        {"CRASH", Art::CRASH_BURST, {213.0f, 120.0f}, {1.0f, 0.0f}},
+        {"WIN", Art::WIN_BURST, {213.0f, 120.0f}, {1.0f, 0.0f}},
     };
     for (int i = 0; i < 5; ++i) {
         const Burst& b = bursts[i];
@@ -327,7 +322,7 @@ void Gallery::_build_kit(Control* page) {
         mini_nebula(c, 2.0f, 0.3f);
         auto* stage = c->make<Node2D>("Stage");
         stage->set_scale(0.6f);
-        ParticleEmitter2D* e = stage->add(Art::burst(b.colors, b.amount, b.life, b.speed, b.spread, b.size));
+        ParticleEmitter2D* e = stage->add(Art::burst(b.recipe));
         _bursts.push_back({e, b.at, b.dir, 0.0});
     }
 

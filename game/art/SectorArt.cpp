@@ -95,6 +95,22 @@ std::unique_ptr<ParticleEmitter2D> SectorArt::burst(std::span<const Color> color
 
 void SectorArt::fire(ParticleEmitter2D& emitter, glm::vec2 pos, glm::vec2 dir) { emitter.fire(pos, dir); }
 
+const SectorArt::BurstRecipe SectorArt::BURN_BURST{
+    {Color::white(), Color(0.6f, 0.85f, 1.0f, 0.9f), Color(0.25f, 0.45f, 1.0f, 0.0f)}, 48, 0.7f, {140.0f, 320.0f}, 20.0f, 0.24f};
+const SectorArt::BurstRecipe SectorArt::POD_BURST{
+    {Color::white(), GREEN, GREEN.with_alpha(0.0f)}, 36, 0.6f, {80.0f, 230.0f}, 180.0f, 0.2f};
+const SectorArt::BurstRecipe SectorArt::JEWEL_BURST{
+    {Color::white(), DUST, ICE.with_alpha(0.0f)}, 48, 0.64f, {65.0f, 265.0f}, 165.0f, 0.22f};
+const SectorArt::BurstRecipe SectorArt::CRASH_BURST{
+    {Color::white(), PINK, Color(0.4f, 0.05f, 0.3f, 0.0f)}, 72, 0.9f, {100.0f, 400.0f}, 180.0f, 0.32f};
+const SectorArt::BurstRecipe SectorArt::WIN_BURST{
+    {Color::white(), AMBER, Color(1.0f, 0.3f, 0.1f, 0.0f)}, 96, 1.1f, {60.0f, 340.0f}, 180.0f, 0.32f};
+
+void SectorArt::draw_glow(Canvas& canvas, glm::vec2 c, float r, Color col) {
+    if (!(r > 0.0f) || col.a <= 0.0f) return;
+    canvas.draw_texture_rect(glow_tex(), Rect2(c - glm::vec2(r), glm::vec2(2.0f * r)), col);
+}
+
 // ---- Text -------------------------------------------------------------------------------
 
 FontRef SectorArt::heading_font(float embolden, int spacing) {

@@ -7,7 +7,8 @@
 //   Scale        ui_scale: window px per interface px, shared by every screen's interface
 //   Shared       white_tex, glow_tex, additive (built on first use, never released)
 //   Sprites      shader_sprite: a square of side 2 x half drawn by a packaged shader
-//   Particles    burst (one-shot emitter, idle until fired), fire
+//   Particles    burst (one-shot emitter, idle until fired), fire, the game's burst recipes
+//   Layers       the depths every 2D screen stacks its layers at
 //   Text         heading_font: the default font, emboldened and spaced, one per pair
 //   Backdrop     nebula_noise, nebula_rect (fresh textures and rect on every call)
 //   Panels       box: the flat rounded style with border and glow
@@ -17,6 +18,7 @@
 // it to a screen: `auto* planet = world->add(SectorArt::shader_sprite("shaders/planet", 34));`
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -64,6 +66,15 @@ public:
     /// HUD): 1.0 at 1280 x 720, 1.5 at 1920 x 1080 and at 2340 x 1080, 0.8 at 800 x 600.
     static float ui_scale(glm::vec2 viewport);
 
+    // ---- Layer depths ---------------------------------------------------------------------
+    // The 2D screens stack their layers the same way, back to front.
+    static constexpr int LAYER_BACKDROP = -10;  // the nebula
+    static constexpr int LAYER_WORLD = 0;       // bodies, planet, bursts and the drawing passes
+    static constexpr int LAYER_FROST = 4;       // the frost vignette
+    static constexpr int LAYER_REWIND = 5;      // the rewind effect (play screen)
+    static constexpr int LAYER_TEXT = 10;       // HUD, captions, cards
+    static constexpr int LAYER_COVER = 20;      // the black fade cover
+
     // ---- Shared ---------------------------------------------------------------------------
     static constexpr int WHITE_SIZE = 64;   // pixels, white_tex width and height
     static constexpr int GLOW_SIZE = 128;   // pixels, glow_tex width and height
@@ -95,6 +106,25 @@ public:
     }
     /// Places the emitter at pos (its parent's space), aims it along dir and starts it afresh.
     static void fire(ParticleEmitter2D& emitter, glm::vec2 pos, glm::vec2 dir = {1.0f, 0.0f});
+
+    /// One burst's look: colours over its life, particle count, lifetime (s), speed range
+    /// (px / s), spread (degrees either side) and size.
+    struct BurstRecipe {
+        std::array<Color, 3> colors;
+        int amount;
+        float lifetime;
+        glm::vec2 speed;
+        float spread, size;
+    };
+    /// The game's bursts: a burn's exhaust, a fuel pod, a jewel, a crash, a win (and a bonus orb).
+    static const BurstRecipe BURN_BURST, POD_BURST, JEWEL_BURST, CRASH_BURST, WIN_BURST;
+    static std::unique_ptr<ParticleEmitter2D> burst(const BurstRecipe& recipe) {
+        return burst(std::span<const Color>(recipe.colors), recipe.amount, recipe.lifetime, recipe.speed,
+                     recipe.spread, recipe.size);
+    }
+    /// A glow of radius r at c: the glow texture over the square of side 2r, tinted col (the
+    /// caller has pushed the additive material when it wants the glow to add light).
+    static void draw_glow(Canvas& canvas, glm::vec2 c, float r, Color col);
 
     // ---- Text -----------------------------------------------------------------------------
     /// The default font emboldened by `embolden` with `spacing` extra pixels between glyphs;

@@ -35,10 +35,8 @@ glm::vec2 rotate(glm::vec2 v, float a) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-void glow(Canvas& c, glm::vec2 p, float r, Color col) {
-    if (!(r > 0.0f) || col.a <= 0.0f) return;
-    c.draw_texture_rect(SectorArt::glow_tex(), Rect2(p - glm::vec2(r), glm::vec2(2.0f * r)), col);
-}
+// A glow in the running pass (the glow pass is additive already).
+constexpr auto glow = &SectorArt::draw_glow;
 
 // Triangle head at `tip` pointing along `dir`.
 void arrow_head(Canvas& c, glm::vec2 tip, glm::vec2 dir, float length, float width, Color col) {

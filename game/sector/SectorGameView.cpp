@@ -68,14 +68,14 @@ double SectorGame::_frost_amount() const {
 void SectorGame::_build_view() {
     Widgets& w = *_w;
 
-    w.backdrop_layer = make<CanvasLayerNode>("Backdrop", -10);
+    w.backdrop_layer = make<CanvasLayerNode>("Backdrop", SectorArt::LAYER_BACKDROP);
     std::unique_ptr<ColorRect> nebula = SectorArt::nebula_rect();
     nebula->set_name("Nebula");
     nebula->set_preset(Preset::FULL_RECT);
     w.nebula = w.backdrop_layer->add(std::move(nebula));
     w.nebula_mat = w.nebula->material();
 
-    w.world = make<CanvasLayerNode>("World", 0);
+    w.world = make<CanvasLayerNode>("World", SectorArt::LAYER_WORLD);
     w.own = w.world->make<DrawNode>("WorldOwn", [this](Canvas& c) { _draw(c); });
     w.glow = w.world->make<DrawNode>("WorldGlow", [this](Canvas& c) {
         c.push_material(SectorArt::additive());
@@ -90,46 +90,33 @@ void SectorGame::_build_view() {
     w.planet = w.world->add(std::move(planet));
     w.planet_mat = w.planet->material();
 
-    struct BurstDef {
-        std::vector<Color> colors;
-        int amount;
-        float life;
-        glm::vec2 speed;
-        float spread, size;
-    };
-    const BurstDef defs[BURST_COUNT] = {
-        {{Color::white(), Color(0.6f, 0.85f, 1.0f, 0.9f), Color(0.25f, 0.45f, 1.0f, 0.0f)}, 48, 0.7f, {140, 320}, 20, 0.24f},
-        {{Color::white(), SectorArt::GREEN, SectorArt::GREEN.with_alpha(0.0f)}, 36, 0.6f, {80, 230}, 180, 0.2f},
-        {{Color::white(), SectorArt::DUST, SectorArt::ICE.with_alpha(0.0f)}, 48, 0.64f, {65, 265}, 165, 0.22f},
-        {{Color::white(), SectorArt::PINK, Color(0.4f, 0.05f, 0.3f, 0.0f)}, 72, 0.9f, {100, 400}, 180, 0.32f},
-        {{Color::white(), SectorArt::AMBER, Color(1.0f, 0.3f, 0.1f, 0.0f)}, 96, 1.1f, {60, 340}, 180, 0.32f},
-    };
+    const SectorArt::BurstRecipe* recipes[BURST_COUNT] = {&SectorArt::BURN_BURST, &SectorArt::POD_BURST,
+                                                         &SectorArt::JEWEL_BURST, &SectorArt::CRASH_BURST,
+                                                         &SectorArt::WIN_BURST};
     static constexpr const char* BURST_NAMES[BURST_COUNT] = {"BurnBurst", "PodBurst", "JewelBurst", "CrashBurst",
                                                              "WinBurst"};
     for (int i = 0; i < BURST_COUNT; ++i) {
-        const BurstDef& s = defs[i];
-        std::unique_ptr<ParticleEmitter2D> e =
-            SectorArt::burst(std::span<const Color>(s.colors), s.amount, s.life, s.speed, s.spread, s.size);
+        std::unique_ptr<ParticleEmitter2D> e = SectorArt::burst(*recipes[i]);
         e->set_name(BURST_NAMES[i]);
         w.bursts[size_t(i)] = w.world->add(std::move(e));
     }
     w.overlay = w.world->make<DrawNode>("WorldOverlay", [this](Canvas& c) { _draw_overlay(c); });
 
-    w.frost_layer = make<CanvasLayerNode>("FrostLayer", 4);
+    w.frost_layer = make<CanvasLayerNode>("FrostLayer", SectorArt::LAYER_FROST);
     w.frost = w.frost_layer->make<FrostVignette>("FrostVignette");
     w.frost->set_preset(Preset::FULL_RECT);
 
-    w.rewind_layer = make<CanvasLayerNode>("RewindLayer", 5);
+    w.rewind_layer = make<CanvasLayerNode>("RewindLayer", SectorArt::LAYER_REWIND);
     w.rewind = full_window_rect(w.rewind_layer, "RewindEffect", Color::white());
     w.rewind_mat = ShaderMaterial::create("shaders/chrono_rewind");
     w.rewind->set_material(w.rewind_mat);
     w.rewind_layer->hide();
 
-    w.hud = make<CanvasLayerNode>("HudLayer", 10);
+    w.hud = make<CanvasLayerNode>("HudLayer", SectorArt::LAYER_TEXT);
     // The ghost drag and the edge marker are drawn in window pixels, whatever the HUD's scale.
-    w.marks_layer = make<CanvasLayerNode>("MarksLayer", 10);
+    w.marks_layer = make<CanvasLayerNode>("MarksLayer", SectorArt::LAYER_TEXT);
 
-    w.fade_layer = make<CanvasLayerNode>("FadeLayer", 20);
+    w.fade_layer = make<CanvasLayerNode>("FadeLayer", SectorArt::LAYER_COVER);
     w.fade = full_window_rect(w.fade_layer, "FadeCurtain", Color::black());
     w.fade->set_opacity(0.0f);
     w.fade->hide();

@@ -125,10 +125,10 @@ inline void star_points(glm::vec2 c, float outer, float inner, glm::vec2* out) {
     }
 }
 
+// A glow that adds light, drawn from a pass that blends normally (the HUD's gauges).
 inline void glow(Canvas& c, glm::vec2 p, float r, Color col) {
-    if (!(r > 0.0f) || col.a <= 0.0f) return;
     c.push_material(SectorArt::additive());
-    c.draw_texture_rect(SectorArt::glow_tex(), Rect2(p - glm::vec2(r), glm::vec2(2.0f * r)), col);
+    SectorArt::draw_glow(c, p, r, col);
     c.pop_material();
 }
 

@@ -1,6 +1,7 @@
 // The intro film's flow: entering, the eight phases frame by frame, input and
 // the finish. What it looks like lives in IntroCinematicView.cpp.
 #include "game/story/IntroCinematic.h"
+#include "game/story/FilmStage.h"
 #include "game/story/StoryLayout.h"
 
 #include "engine/core/Ease.h"
@@ -74,7 +75,7 @@ void IntroCinematic::ready() {
 
     _build_layers();
     _caption(CAPTIONS[0]);
-    _fade_cover(0.0f, 0.8);
+    _stage->fade_cover(0.0f, 0.8);
     _update_view();
 }
 
@@ -153,11 +154,11 @@ void IntroCinematic::_phase_freeze(double delta) {
     if (_pt < 2.4) _say("SLATE", SLATE_LINE);
     else _caption(CAPTIONS[2]);
 
-    if (_t >= T_DEMO - 0.5 && !_cutting && _cover_clear()) {
+    if (_t >= T_DEMO - 0.5 && !_cutting && _stage->cover_clear()) {
         _cutting = true;
-        _fade_cover(1.0f, 0.25, [this] {
+        _stage->fade_cover(1.0f, 0.25, [this] {
             _enter_demo();
-            _fade_cover(0.0f, 0.35, [this] { _cutting = false; });
+            _stage->fade_cover(0.0f, 0.35, [this] { _cutting = false; });
         });
     }
 }
@@ -276,7 +277,7 @@ void IntroCinematic::finish() {
     SectorGameHandover::requested_level = -1;
 
     std::string target = _target;
-    _fade_cover(1.0f, 0.35, [this, target] {
+    _stage->fade_cover(1.0f, 0.35, [this, target] {
         if (tree()) tree()->change_screen(target);
     });
 }

@@ -23,6 +23,7 @@
 #include <glm/vec2.hpp>
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ class Tween;
 
 namespace kel::game {
 
-class FrostVignette;
+class FilmStage;
 
 class IntroCinematic : public Node, public IntroHandover {
 public:
@@ -69,6 +70,7 @@ public:
     static constexpr float MIN_TOUCH = 44.0f;          ///< least size of a button, window pixels
     static constexpr float SKIP_INSET = 0.09f;         ///< SKIP's distance from the corner, of the shorter side
     static constexpr int SKIP_MIN_PX = 14;             ///< least font size of SKIP, px
+    static constexpr std::uint64_t SHAKE_SEED = 0x1a7e0u; ///< the film's shakes repeat from this seed
 
     /// In playing order; comparisons rely on it. Nothing enters DONE: the film
     /// leaves through its finish step.
@@ -150,8 +152,6 @@ private:
     void _update_view();
     void _update_text();
     void _place_caption();
-    void _fade_cover(float to, double seconds, std::function<void()> then = {});
-    bool _cover_clear() const;
     void _show_orbit_label();
     void _show_title();
     void _burn_burst(glm::dvec2 at, glm::dvec2 dir);
@@ -159,15 +159,8 @@ private:
     void _draw_glow(Canvas& c);
     void _draw_overlay(Canvas& c);
 
-    CanvasLayerNode* _back_layer = nullptr;
-    CanvasLayerNode* _world_layer = nullptr;
-    CanvasLayerNode* _frost_layer = nullptr;
-    CanvasLayerNode* _text_layer = nullptr;
-    CanvasLayerNode* _cover_layer = nullptr;
-    ColorRect* _nebula = nullptr;
-    FrostVignette* _vignette = nullptr;
     ColorRect* _veil = nullptr;
-    ColorRect* _cover = nullptr;
+    std::unique_ptr<FilmStage> _stage;    ///< layers, fit, shake and cover
     DrawNode* _glow = nullptr;
     DrawNode* _overlay = nullptr;
     Sprite2D* _old_sun = nullptr;
@@ -186,11 +179,8 @@ private:
     Label* _tap_label = nullptr;
     Button* _skip = nullptr;
     float _old_sun_scale = 1.0f;          ///< old sun sprite's first scale
-    std::shared_ptr<Tween> _cover_tween;
-    float _fit_scale = 1.0f;
     float _text_u = 1.0f;                 ///< text scale of the window
     float _caption_bottom = 0.0f;         ///< window y of the caption's lower edge
-    glm::vec2 _fit_offset{0.0f};
 };
 
 } // namespace kel::game

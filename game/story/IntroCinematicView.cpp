@@ -15,6 +15,7 @@
 #include "engine/ui/Rects.h"
 #include "game/art/FrostVignette.h"
 #include "game/art/SectorArt.h"
+#include "game/story/FilmStage.h"
 #include "game/story/StoryLayout.h"
 
 #include <glm/geometric.hpp>
@@ -35,11 +36,6 @@ glm::dvec2 unit_or(glm::dvec2 v, glm::dvec2 fallback) {
     return l > 1e-9 ? v / l : fallback;
 }
 
-// A square of the shared glow texture: radius r around p.
-void glow(Canvas& c, glm::vec2 p, float r, Color col, float alpha) {
-    c.draw_texture_rect(SectorArt::glow_tex(), Rect2(p - glm::vec2(r), glm::vec2(2.0f * r)), col.with_alpha(alpha));
-}
-
 // n dashes, dash k from 2 pi k / n + rotation, each spanning pi / n.
 void dashed_ring(Canvas& c, glm::vec2 center, float r, int n, double rotation, Color col, float alpha, float width) {
     if (alpha <= 0.0f) return;
@@ -52,25 +48,17 @@ void dashed_ring(Canvas& c, glm::vec2 center, float r, int n, double rotation, C
 // A text element's size in a 1280 x 720 window, as the layout gives it.
 int base_px(const Node* n) { return n->get_meta<int>("base_px", 18); }
 
-Rng& shake_rng() {
-    static Rng rng(0x1a7e0u);
-    return rng;
-}
-
 } // namespace
 
 // ---- layers ------------------------------------------------------------------------------
 
 void IntroCinematic::_build_layers() {
     // Back to front: nebula, world, frost vignette, text, black cover.
-    _back_layer = make<CanvasLayerNode>("Backdrop", -10);
-    _nebula = _back_layer->add(SectorArt::nebula_rect());
-    _nebula->set_name("Nebula");
+    _stage = std::make_unique<FilmStage>(*this, LAYOUT, glm::vec2(40.0f, 60.0f), SHAKE_SEED);
+    CanvasLayerNode* world = _stage->world;
+    _glow = world->make<DrawNode>("GlowPass", [this](Canvas& c) { _draw_glow(c); });
 
-    _world_layer = make<CanvasLayerNode>("World", 0);
-    _glow = _world_layer->make<DrawNode>("GlowPass", [this](Canvas& c) { _draw_glow(c); });
-
-    _old_sun = _world_layer->add(SectorArt::shader_sprite("shaders/sun", float(70.0 / 0.36),
+    _old_sun = world->add(SectorArt::shader_sprite("shaders/sun", float(70.0 / 0.36),
                                                           {{"intensity", 1.2f}, {"disk", 0.36f}, {"seed", 2.0f}}));
     _old_sun->set_name("OldSun");
     _old_sun->set_position(v2(OLD_SUN));
@@ -79,51 +67,38 @@ void IntroCinematic::_build_layers() {
     glm::dvec2 giant_pos{760.0, 300.0};
     if (!_demo.def.bodies.empty()) giant_pos = _demo.def.bodies.front().pos;
     glm::vec2 giant_light = v2(unit_or(_goal - giant_pos, {1.0, 0.0}));
-    _giant = _world_layer->add(SectorArt::shader_sprite(
+    _giant = world->add(SectorArt::shader_sprite(
         "shaders/gas_giant", float(48.0 / 0.62),
         {{"light_dir", giant_light}, {"ring", 1.0f}, {"seed", 4.0f}, {"body", 0.62f}}));
     _giant->set_name("Giant");
     _giant->set_position(v2(giant_pos));
     _giant->hide();
 
-    _new_sun = _world_layer->add(SectorArt::shader_sprite("shaders/sun", float(40.0 / 0.36),
+    _new_sun = world->add(SectorArt::shader_sprite("shaders/sun", float(40.0 / 0.36),
                                                           {{"intensity", 1.15f}, {"disk", 0.36f}, {"seed", 6.0f}}));
     _new_sun->set_name("NewSun");
     _new_sun->set_position(v2(_goal));
     _new_sun->hide();
 
-    _black_hole = _world_layer->add(
+    _black_hole = world->add(
         SectorArt::shader_sprite("shaders/black_hole", float(60.0 / 0.36), {{"horizon", 0.36f}, {"seed", 1.0f}}));
     _black_hole->set_name("BlackHole");
     _black_hole->hide();
 
-    _planet = _world_layer->add(SectorArt::shader_sprite("shaders/planet", float(PLANET_R / 0.62), {{"seed", 3.0f}}));
+    _planet = world->add(SectorArt::shader_sprite("shaders/planet", float(PLANET_R / 0.62), {{"seed", 3.0f}}));
     _planet->set_name("Planet");
 
-    _burn_fx = _world_layer->add(SectorArt::burst(
+    _burn_fx = world->add(SectorArt::burst(
         {Color::white(), Color(0.6f, 0.85f, 1.0f, 0.9f), Color(0.3f, 0.55f, 1.0f, 0.0f)}, 48, 0.7f, {140.0f, 320.0f},
         20.0f, 0.24f));
     _burn_fx->set_name("BurnBurst");
-    _win_fx = _world_layer->add(SectorArt::burst(
+    _win_fx = world->add(SectorArt::burst(
         {Color::white(), SectorArt::AMBER, Color(1.0f, 0.35f, 0.12f, 0.0f)}, 96, 1.1f, {60.0f, 340.0f}, 180.0f, 0.32f));
     _win_fx->set_name("WinBurst");
 
-    _overlay = _world_layer->make<DrawNode>("OverlayPass", [this](Canvas& c) { _draw_overlay(c); });
+    _overlay = world->make<DrawNode>("OverlayPass", [this](Canvas& c) { _draw_overlay(c); });
 
-    _frost_layer = make<CanvasLayerNode>("FrostLayer", 4);
-    _vignette = _frost_layer->make<FrostVignette>("FrostVignette");
-    _vignette->set_preset(Preset::FULL_RECT);
-
-    // The text layer comes from the prepared layout (names, words, fonts and
-    // colours); the film places and sizes it for the window.
-    _text_layer = make<CanvasLayerNode>("TextLayer", 10);
-    std::unique_ptr<Node> layout = SceneLoader::load(LAYOUT);
-    if (!layout) layout = std::make_unique<Control>("IntroText");
-    Node* text = _text_layer->add_child(std::move(layout));
-    if (auto* root = dynamic_cast<Control*>(text)) {
-        root->set_preset(Preset::FULL_RECT);
-        root->set_mouse_filter(MouseFilter::IGNORE);
-    }
+    Node* text = _stage->text;
     _veil = text->find<ColorRect>("Veil");
     if (!_veil) _veil = text->make<ColorRect>("Veil", Color(0.01f, 0.0f, 0.04f, 1.0f));
     _veil->set_preset(Preset::FULL_RECT);
@@ -155,28 +130,21 @@ void IntroCinematic::_build_layers() {
     _skip->set_meta("base_px", _skip->font_size());
     _skip->pressed.connect(this, [this] { finish(); });
 
-    _cover_layer = make<CanvasLayerNode>("CoverLayer", 20);
-    auto* cover = _cover_layer->make<ColorRect>("Cover", Color::black());
-    cover->set_preset(Preset::FULL_RECT);
-    cover->set_mouse_filter(MouseFilter::IGNORE);
-    cover->set_opacity(1.0f);
-    _cover = cover;
-
     _fit();
 }
 
 // ---- the fit -----------------------------------------------------------------------------
 
 void IntroCinematic::notification(Notification what) {
-    if (what == Notification::WINDOW_RESIZED && _world_layer) _fit();
+    if (what == Notification::WINDOW_RESIZED && _stage) _fit();
 }
 
 void IntroCinematic::_fit() {
     glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
     float w = std::max(1.0f, vp.x), h = std::max(1.0f, vp.y);
-    _fit_scale = std::max(0.05f, std::min((w - 40.0f) / float(WORLD.x), (h - 60.0f) / float(WORLD.y)));
-    _fit_offset = glm::vec2((w - float(WORLD.x) * _fit_scale) * 0.5f, (h - float(WORLD.y) * _fit_scale) * 0.5f);
-    _nebula->set_shader_param("aspect", glm::vec2(w / std::max(1.0f, h), 1.0f));
+    _stage->fit(vp);
+    const float fit_scale = _stage->scale();
+    const glm::vec2 fit_offset = _stage->offset();
 
     // Text follows the window, not the world, so it stays crisp and readable
     // however small the world is drawn.
@@ -189,12 +157,12 @@ void IntroCinematic::_fit() {
         l->set_size({lw, lh});
         l->set_position({(w - lw) * 0.5f, cy - lh * 0.5f});
     };
-    line(_clock_label, std::max(60.0f * u, _fit_offset.y + 70.0f * _fit_scale), 400.0f * u);
+    line(_clock_label, std::max(60.0f * u, fit_offset.y + 70.0f * fit_scale), 400.0f * u);
     line(_title_label, h * 0.42f, w - 48.0f);
     line(_tagline_label, h * 0.42f + 92.0f * u, w - 48.0f);
     line(_tap_label, h * 0.42f + 170.0f * u, w - 48.0f);
-    glm::vec2 orbit_at = _fit_offset + v2(_goal) * _fit_scale;
-    line(_orbit_label, orbit_at.y - 175.0f * _fit_scale, 600.0f * u);
+    glm::vec2 orbit_at = fit_offset + v2(_goal) * fit_scale;
+    line(_orbit_label, orbit_at.y - 175.0f * fit_scale, 600.0f * u);
     // Over the star, but never cut by the window's edge.
     float half_text = _orbit_label->text_size().x * 0.5f + 16.0f * u;
     float cx = std::clamp(orbit_at.x, std::min(half_text, w * 0.5f), std::max(w - half_text, w * 0.5f));
@@ -204,7 +172,7 @@ void IntroCinematic::_fit() {
     _speaker_label->set_font_size(std::max(8, int(std::lround(base_px(_speaker_label) * u))));
     // On the world's lower edge; below it when the window leaves room there
     // (a phone held upright).
-    float world_bottom = _fit_offset.y + float(WORLD.y) * _fit_scale;
+    float world_bottom = fit_offset.y + float(WORLD.y) * fit_scale;
     _caption_bottom = (h - world_bottom > 150.0f * u) ? world_bottom + 110.0f * u
                                                       : std::min(h - 30.0f * u, world_bottom - 8.0f * u);
     _place_caption();
@@ -239,13 +207,13 @@ void IntroCinematic::_place_caption() {
 // ---- every frame -------------------------------------------------------------------------
 
 void IntroCinematic::_update_view() {
-    if (!_world_layer) return;
+    if (!_stage) return;
     glm::dvec2 light_from = _phase <= Phase::FREEZE ? OLD_SUN : _goal;
     _planet->set_position(v2(_planet_pos));
     _planet->set_shader_param("light_dir", v2(unit_or(light_from - _planet_pos, {1.0, 0.0})));
     _planet->set_shader_param("frost", float(_frost));
-    _nebula->set_shader_param("warmth", float(_warmth));
-    _vignette->set_frost(float(clampd(_frost * 0.8, 0.0, 1.0)));
+    _stage->nebula->set_shader_param("warmth", float(_warmth));
+    _stage->vignette->set_frost(float(clampd(_frost * 0.8, 0.0, 1.0)));
 
     // The dying sun: it shrinks and dims through the freeze, gone with the cut.
     bool demo = _phase >= Phase::AIM;
@@ -265,13 +233,7 @@ void IntroCinematic::_update_view() {
         _black_hole->set_position(v2(hit + perp * 95.0 + d * ((_t - T_KICK) * 520.0)));
     }
 
-    glm::vec2 shake(0.0f);
-    if (_shake > 0.0) {
-        Rng& rng = shake_rng();
-        shake = glm::vec2(float(rng.randf_range(-1.0, 1.0)), float(rng.randf_range(-1.0, 1.0))) * float(14.0 * _shake);
-    }
-    _world_layer->set_zoom(_fit_scale);
-    _world_layer->set_offset(_fit_offset + shake * _fit_scale);
+    _stage->place_world(float(14.0 * _shake));
 
     if (_phase == Phase::TITLE) _veil->set_opacity(float(0.55 * clampd(_pt * 2.0, 0.0, 1.0)));
     _update_text();
@@ -303,19 +265,6 @@ void IntroCinematic::_update_text() {
 }
 
 // ---- one-off moments ---------------------------------------------------------------------
-
-void IntroCinematic::_fade_cover(float to, double seconds, std::function<void()> then) {
-    if (!_cover || !tree()) return;
-    if (_cover_tween) _cover_tween->kill();
-    auto* cover = _cover;
-    _cover_tween = tree()->create_tween(this);
-    _cover_tween->tween_method<float>([cover](float a) { cover->set_opacity(a); }, cover->opacity(), to, seconds);
-    if (then) _cover_tween->tween_callback(std::move(then));
-}
-
-bool IntroCinematic::_cover_clear() const {
-    return _cover && _cover->opacity() <= 0.001f;
-}
 
 void IntroCinematic::_show_orbit_label() {
     _orbit_label->show();
@@ -358,13 +307,13 @@ void IntroCinematic::_draw_glow(Canvas& c) {
     c.push_material(SectorArt::additive());
     if (_phase < Phase::AIM) {
         float s = float(_sun_scale);
-        glow(c, v2(OLD_SUN), 420.0f * s, SectorArt::AMBER, 0.25f * s);
+        SectorArt::draw_glow(c, v2(OLD_SUN), 420.0f * s, SectorArt::AMBER.with_alpha(0.25f * s));
     } else {
-        glow(c, v2(_goal), 180.0f, SectorArt::AMBER, 0.22f);
-        glow(c, _giant->position(), 120.0f, SectorArt::GIANT, 0.1f);
+        SectorArt::draw_glow(c, v2(_goal), 180.0f, SectorArt::AMBER.with_alpha(0.22f));
+        SectorArt::draw_glow(c, _giant->position(), 120.0f, SectorArt::GIANT.with_alpha(0.1f));
     }
-    if (_black_hole->is_visible()) glow(c, _black_hole->position(), 220.0f, Color(0.5f, 0.1f, 0.6f), 0.3f);
-    glow(c, v2(_planet_pos), 95.0f, Color(0.35f, 0.65f, 1.0f), 0.4f);
+    if (_black_hole->is_visible()) SectorArt::draw_glow(c, _black_hole->position(), 220.0f, Color(0.5f, 0.1f, 0.6f, 0.3f));
+    SectorArt::draw_glow(c, v2(_planet_pos), 95.0f, Color(0.35f, 0.65f, 1.0f, 0.4f));
 
     if (_phase == Phase::FLY || _phase == Phase::ORBIT) {
         const auto& trail = _demo.trail;
@@ -382,7 +331,7 @@ void IntroCinematic::_draw_glow(Canvas& c) {
     if (_flare > 0.0) {
         float k = float(_flare / 0.4);
         glm::dvec2 u = unit_or(_demo_dv, {1.0, 0.0});
-        glow(c, v2(_planet_pos - u * 22.0), 40.0f * k, Color::white(), 0.9f * k);
+        SectorArt::draw_glow(c, v2(_planet_pos - u * 22.0), 40.0f * k, Color::white().with_alpha(0.9f * k));
     }
     c.pop_material();
 }

@@ -1,6 +1,7 @@
 // A story chapter's flow: the scripts, entering, the frame, the typed lines,
 // advancing and skipping, input, the end card's totals and every way out.
 #include "game/story/StoryBridge.h"
+#include "game/story/FilmStage.h"
 #include "game/story/StoryLayout.h"
 
 #include "engine/core/Ease.h"
@@ -86,7 +87,7 @@ void StoryBridge::ready() {
     _build_scene();
     _fit();
 
-    _fade_cover(0.0f, 0.6);
+    _stage->fade_cover(0.0f, 0.6);
     _play_title_card();
     if (services) Rewards::mark_story(services->save(), _chapter);
     _update_view();
@@ -226,7 +227,7 @@ void StoryBridge::leave() {
     next_level = -1;
 
     std::string target = _target;
-    _fade_cover(1.0f, 0.4, [this, target] {
+    _stage->fade_cover(1.0f, 0.4, [this, target] {
         if (tree()) tree()->change_screen(target);
     });
 }

@@ -25,6 +25,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ class Tween;
 
 namespace kel::game {
 
-class FrostVignette;
+class FilmStage;
 
 class StoryBridge : public Node, public StoryHandover {
 public:
@@ -67,6 +68,7 @@ public:
     static constexpr double TAP_GUARD = 0.6;   ///< taps before this film time do nothing, s
     static constexpr float MIN_TOUCH = 44.0f;  ///< least size of a button, window pixels
     static constexpr int SKIP_MIN_PX = 14;     ///< least font size of SKIP, px
+    static constexpr std::uint64_t SHAKE_SEED = 0x5b0a7u;  ///< the chapters' shakes repeat from this seed
 
     /// One typed line: when it starts, who speaks, what is said.
     struct Line {
@@ -127,7 +129,6 @@ public:
     bool _cue_fired = false;           ///< the chapter's one-shot cue played
     bool _end_card = false;            ///< chapter 5's end card is on show
     bool _reduced_motion = false;      ///< the setting, read on entry
-    glm::vec2 _shake_offset{0.0f};     ///< this frame's shake, world units
     std::string _target;               ///< where leaving goes ("" before it)
     int _target_level = -1;            ///< requested level handed to the campaign
 
@@ -189,7 +190,6 @@ private:
     void _layout_panel();
     void _place_skip();
     void _update_view();
-    void _fade_cover(float to, double seconds, std::function<void()> then = {});
     void _play_title_card();
     void _pop_panel();
     void _fire_burst(glm::vec2 at, glm::vec2 dir = {1.0f, 0.0f});
@@ -200,20 +200,11 @@ private:
     Rng _rng;
     double _end_t = 0.0;               ///< film time the end card appeared
     float _end_opacity = 0.0f;         ///< the end card's fade, 0..1
-    float _fit_scale = 1.0f;
     float _text_u = 1.0f;              ///< text scale of the window
-    glm::vec2 _fit_offset{0.0f};
     float _bars_in = 0.0f;             ///< 0..1, how far the letterbox bars have slid in
     Color _speaker_color;
 
-    CanvasLayerNode* _back_layer = nullptr;
-    CanvasLayerNode* _world_layer = nullptr;
-    CanvasLayerNode* _frost_layer = nullptr;
-    CanvasLayerNode* _text_layer = nullptr;
-    CanvasLayerNode* _cover_layer = nullptr;
-    ColorRect* _nebula = nullptr;
-    FrostVignette* _vignette = nullptr;
-    ColorRect* _cover = nullptr;
+    std::unique_ptr<FilmStage> _stage;  ///< layers, fit, shake and cover
     ColorRect* _bar_top = nullptr;
     ColorRect* _bar_bottom = nullptr;
     DrawNode* _glow = nullptr;
@@ -237,7 +228,7 @@ private:
     Label* _totals_label = nullptr;
     Label* _end_tap = nullptr;
     Button* _skip = nullptr;
-    std::shared_ptr<Tween> _cover_tween, _panel_tween;
+    std::shared_ptr<Tween> _panel_tween;
 };
 
 } // namespace kel::game

@@ -15,7 +15,9 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Rects.h"
 #include "game/art/FrostVignette.h"
+#include "game/art/MaterialSink.h"
 #include "game/art/SectorArt.h"
+#include "game/story/FilmStage.h"
 #include "game/story/StoryLayout.h"
 #include "game/progress/Rewards.h"
 #include "game/services/Services.h"
@@ -34,23 +36,6 @@ constexpr double TAU = 6.283185307179586;
 const Color PALE_BLUE{0.6f, 0.78f, 1.0f};
 const Color PANEL_BG{0.02f, 0.03f, 0.08f, 0.84f};
 
-// The planet material as the skin writer sees it.
-class SpriteSink final : public ShaderParameterSink {
-public:
-    explicit SpriteSink(Sprite2D* s) : _s(s) {}
-    void set_shader_parameter(std::string_view name, float value) override { _s->set_shader_param(name, value); }
-    void set_shader_parameter(std::string_view name, const glm::vec3& value) override {
-        _s->set_shader_param(name, value);
-    }
-
-private:
-    Sprite2D* _s;
-};
-
-void glow(Canvas& c, glm::vec2 p, float r, Color col, float alpha) {
-    c.draw_texture_rect(SectorArt::glow_tex(), Rect2(p - glm::vec2(r), glm::vec2(2.0f * r)), col.with_alpha(alpha));
-}
-
 Color rgb(glm::vec3 v, float a) { return Color(v.x, v.y, v.z, a); }
 
 glm::vec2 turned(glm::vec2 p, float a) {
@@ -61,46 +46,24 @@ glm::vec2 turned(glm::vec2 p, float a) {
 // A text element's size in a 1280 x 720 window, as the layout gives it.
 int base_px(const Node* n) { return n->get_meta<int>("base_px", 18); }
 
-Rng& shake_rng() {
-    static Rng rng(0x5b0a7u);
-    return rng;
-}
-
 
 } // namespace
 
 // ---- layers --------------------------------------------------------------------------------
 
 void StoryBridge::_build_layers() {
-    _back_layer = make<CanvasLayerNode>("Backdrop", -10);
-    _nebula = _back_layer->add(SectorArt::nebula_rect());
-    _nebula->set_name("Nebula");
-    _nebula->set_shader_param("chapter", float(std::min(_chapter, 4)));
-
-    _world_layer = make<CanvasLayerNode>("World", 0);
-    _glow = _world_layer->make<DrawNode>("GlowPass", [this](Canvas& c) { _draw_glow(c); });
-    _props_root = _world_layer->make<Node2D>("Props");
-    _planet = _world_layer->add(SectorArt::shader_sprite("shaders/planet", float(24.0 / 0.62), {{"seed", 3.0f}}));
+    _stage = std::make_unique<FilmStage>(*this, LAYOUT, glm::vec2(20.0f, 2.0f * float(LETTERBOX)), SHAKE_SEED);
+    _stage->nebula->set_shader_param("chapter", float(std::min(_chapter, 4)));
+    CanvasLayerNode* world = _stage->world;
+    _glow = world->make<DrawNode>("GlowPass", [this](Canvas& c) { _draw_glow(c); });
+    _props_root = world->make<Node2D>("Props");
+    _planet = world->add(SectorArt::shader_sprite("shaders/planet", float(24.0 / 0.62), {{"seed", 3.0f}}));
     _planet->set_name("Planet");
-    _burst = _world_layer->add(SectorArt::burst({Color::white(), SectorArt::AMBER, Color(1.0f, 0.35f, 0.12f, 0.0f)},
-                                                96, 1.1f, {60.0f, 340.0f}, 180.0f, 0.32f));
+    _burst = world->add(SectorArt::burst(SectorArt::WIN_BURST));
     _burst->set_name("Burst");
-    _overlay = _world_layer->make<DrawNode>("OverlayPass", [this](Canvas& c) { _draw_overlay(c); });
+    _overlay = world->make<DrawNode>("OverlayPass", [this](Canvas& c) { _draw_overlay(c); });
 
-    _frost_layer = make<CanvasLayerNode>("FrostLayer", 4);
-    _vignette = _frost_layer->make<FrostVignette>("FrostVignette");
-    _vignette->set_preset(Preset::FULL_RECT);
-
-    // The text layer comes from the prepared layout (names, fixed words, fonts
-    // and colours); the chapter fills in its words and places everything.
-    _text_layer = make<CanvasLayerNode>("TextLayer", 10);
-    std::unique_ptr<Node> layout = SceneLoader::load(LAYOUT);
-    if (!layout) layout = std::make_unique<Control>("StoryText");
-    Node* text = _text_layer->add_child(std::move(layout));
-    if (auto* root = dynamic_cast<Control*>(text)) {
-        root->set_preset(Preset::FULL_RECT);
-        root->set_mouse_filter(MouseFilter::IGNORE);
-    }
+    Node* text = _stage->text;
     auto control = [](Node* parent, const char* name, auto* dummy) {
         using T = std::remove_pointer_t<decltype(dummy)>;
         T* c = parent->find<T>(name);
@@ -155,12 +118,6 @@ void StoryBridge::_build_layers() {
     _skip->set_meta("base_px", _skip->font_size());
     _skip->pressed.connect(this, [this] { skip(); });
 
-    _cover_layer = make<CanvasLayerNode>("CoverLayer", 20);
-    _cover = _cover_layer->make<ColorRect>("Cover", Color::black());
-    _cover->set_preset(Preset::FULL_RECT);
-    _cover->set_mouse_filter(MouseFilter::IGNORE);
-    _cover->set_opacity(1.0f);
-
     // The letterbox slides in from the window's edges.
     auto tw = tree()->create_tween(this);
     tw->tween_method<float>([this](float f) { _bars_in = f; }, 0.0f, 1.0f, 0.5)
@@ -168,7 +125,7 @@ void StoryBridge::_build_layers() {
         .set_ease(EaseType::OUT);
 
     if (Services* s = Services::get()) {
-        SpriteSink sink(_planet);
+        MaterialSink sink(*_planet->material());
         Rewards::apply_skin(s->save(), &sink);
     }
 }
@@ -176,16 +133,14 @@ void StoryBridge::_build_layers() {
 // ---- the fit -------------------------------------------------------------------------------
 
 void StoryBridge::notification(Notification what) {
-    if (what == Notification::WINDOW_RESIZED && _world_layer) _fit();
+    if (what == Notification::WINDOW_RESIZED && _stage) _fit();
 }
 
 void StoryBridge::_fit() {
     glm::vec2 vp = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
     float w = std::max(1.0f, vp.x), h = std::max(1.0f, vp.y);
     float bar = float(LETTERBOX);
-    _fit_scale = std::max(0.05f, std::min((w - 20.0f) / float(W), (h - 2.0f * bar) / float(H)));
-    _fit_offset = glm::vec2((w - float(W) * _fit_scale) * 0.5f, (h - float(H) * _fit_scale) * 0.5f);
-    _nebula->set_shader_param("aspect", glm::vec2(w / std::max(1.0f, h), 1.0f));
+    _stage->fit(vp);
 
     const float u = story_layout::text_scale(w, h);
     _text_u = u;
@@ -264,30 +219,23 @@ void StoryBridge::_layout_panel() {
 // ---- every frame ---------------------------------------------------------------------------
 
 void StoryBridge::_update_view() {
-    if (!_world_layer) return;
+    if (!_stage) return;
     glm::vec2 light = (_chapter >= 4) ? _home_star - _planet_pos : glm::vec2(1.0f, -0.3f);
     float ll = glm::length(light);
     light = ll > 1e-4f ? light / ll : glm::vec2(1.0f, 0.0f);
     _planet->set_position(_planet_pos);
     _planet->set_shader_param("light_dir", light);
     _planet->set_shader_param("frost", float(_frost));
-    _nebula->set_shader_param("warmth", float(_warmth));
-    _nebula->set_shader_param("parallax", glm::vec2(float(_t * 0.012), 0.0f));
-    _vignette->set_frost(float(clampd(_frost * 0.7, 0.0, 1.0)));
+    _stage->nebula->set_shader_param("warmth", float(_warmth));
+    _stage->nebula->set_shader_param("parallax", glm::vec2(float(_t * 0.012), 0.0f));
+    _stage->vignette->set_frost(float(clampd(_frost * 0.7, 0.0, 1.0)));
 
     if (_trail.empty() || glm::length(_trail.back() - _planet_pos) > 6.0f) {
         _trail.push_back(_planet_pos);
         if (int(_trail.size()) > TRAIL_MAX) _trail.erase(_trail.begin());
     }
 
-    _shake_offset = glm::vec2(0.0f);
-    if (!_reduced_motion && _shake > 0.0) {
-        Rng& rng = shake_rng();
-        _shake_offset =
-            glm::vec2(float(rng.randf_range(-1.0, 1.0)), float(rng.randf_range(-1.0, 1.0))) * float(10.0 * _shake);
-    }
-    _world_layer->set_zoom(_fit_scale);
-    _world_layer->set_offset(_fit_offset + _shake_offset * _fit_scale);
+    _stage->place_world(_reduced_motion ? 0.0f : float(10.0 * _shake));
 
     glm::vec2 vp = tree()->viewport_size();
     float bar = float(LETTERBOX);
@@ -322,15 +270,6 @@ void StoryBridge::_update_view() {
 }
 
 // ---- one-off moments -----------------------------------------------------------------------
-
-void StoryBridge::_fade_cover(float to, double seconds, std::function<void()> then) {
-    if (!_cover || !tree()) return;
-    if (_cover_tween) _cover_tween->kill();
-    ColorRect* cover = _cover;
-    _cover_tween = tree()->create_tween(this);
-    _cover_tween->tween_method<float>([cover](float a) { cover->set_opacity(a); }, cover->opacity(), to, seconds);
-    if (then) _cover_tween->tween_callback(std::move(then));
-}
 
 void StoryBridge::_play_title_card() {
     // Waits 0.3 s, fades in over 0.5 s, holds 1.1 s, fades out over 0.5 s:
@@ -385,7 +324,7 @@ void StoryBridge::_draw_glow(Canvas& c) {
         float half = p.drawn_half();
         if (half < 1.0f) continue;
         float r = half * (_chapter == 4 ? 2.6f : 1.6f);
-        glow(c, p.pos, r, _chapter == 2 ? SectorArt::PINK : SectorArt::AMBER, pulse);
+        SectorArt::draw_glow(c, p.pos, r, (_chapter == 2 ? SectorArt::PINK : SectorArt::AMBER).with_alpha(pulse));
     }
 
     size_t n = _trail.size();
@@ -401,7 +340,7 @@ void StoryBridge::_draw_glow(Canvas& c) {
         c.draw_polyline(_trail, wide, {}, 9.0f);
         c.draw_polyline(_trail, core, {}, 2.5f);
     }
-    glow(c, _planet_pos, 94.5f, Color(0.35f, 0.65f, 1.0f), 0.42f);
+    SectorArt::draw_glow(c, _planet_pos, 94.5f, Color(0.35f, 0.65f, 1.0f, 0.42f));
 
     if (_chapter == 1) {
         for (const Prop& p : _props) {
