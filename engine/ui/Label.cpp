@@ -9,9 +9,9 @@ Label::Label(std::string name, std::string text) : Control(std::move(name)), _te
     update_minimum_size();
 }
 
-void Label::set_text(std::string text) {
+void Label::set_text(std::string_view text) {
     if (text == _text) return;
-    _text = std::move(text);
+    _text.assign(text.data(), text.size());  // into the text's own buffer: no new one once it has grown
     _dirty = true;
     update_minimum_size();
 }

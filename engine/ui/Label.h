@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/gfx/Font.h"
 #include "engine/ui/Control.h"
@@ -20,7 +21,7 @@ class Label : public Control {
 public:
     explicit Label(std::string name = "Label", std::string text = "");
 
-    void set_text(std::string text);
+    void set_text(std::string_view text);
     const std::string& text() const { return _text; }
 
     /// nullptr: the theme's font.

@@ -316,6 +316,12 @@ int SectorRun::_stars(const LevelDef& level) const {
 // ---- forecast -----------------------------------------------------------------------
 
 Forecast SectorRun::preview(glm::dvec2 dv, double horizon, const BonusOrb& orb) const {
+    Forecast out;
+    preview(out, dv, horizon, orb);
+    return out;
+}
+
+void SectorRun::preview(Forecast& out, glm::dvec2 dv, double horizon, const BonusOrb& orb) const {
     // A zone orb grows the warm zones of the record it is taken against, so a
     // forecast that may take one flies its own copy of the record.
     std::optional<LevelDef> zone_copy;
@@ -326,22 +332,29 @@ Forecast SectorRun::preview(glm::dvec2 dv, double horizon, const BonusOrb& orb) 
     }
     const LevelDef& level = zone_copy ? *zone_copy : def;
 
-    SectorRun copy;
+    // The copy is kept between forecasts (one per thread): made afresh, its record and
+    // arrays would allocate on every frame the finger moves.
+    thread_local SectorRun copy;
     copy.pos = pos;
     copy.vel = vel;
     copy.heat = heat;
     copy.heat_max = heat_max;
     copy.fuel = fuel;
-    copy.gems = gems;
-    copy.pods_taken = pods_taken;
+    copy.t = 0.0;
     copy.status = Status::RUNNING;
+    copy.fail_cause = {};
+    copy.pods_taken.assign(pods_taken.begin(), pods_taken.end());
+    copy.burns = 0;
+    copy.gems = gems;
+    copy.trail.clear();
+    copy._step_count = 0;
     if (dv != glm::dvec2(0.0)) (void)copy.try_burn(dv);   // "NO FUEL": the forecast coasts
     BonusOrb orb_copy = orb;
     _Clearance clear;
 
     const int steps = OrbitalSim::whole_steps(horizon, SIM_DT);
     const bool training = level.tutorial;
-    Forecast out;
+    out.points.clear();
     out.points.reserve(size_t(std::min(steps, 1 << 20)) / 4 + 2);
     out.points.push_back(pos);
     for (int i = 0; i < steps; ++i) {
@@ -362,7 +375,6 @@ Forecast SectorRun::preview(glm::dvec2 dv, double horizon, const BonusOrb& orb) 
     out.fuel = copy.fuel;
     out.gems = copy.gems;
     out.velocity = copy.vel;
-    return out;
 }
 
 // ---- reference route ------------------------------------------------------------------

@@ -151,6 +151,9 @@ public:
     /// Flies a copy `horizon` seconds ahead with burn `dv` (zero = coast);
     /// this run and `orb` are left untouched.
     Forecast preview(glm::dvec2 dv, double horizon, const BonusOrb& orb = BonusOrb{}) const;
+    /// The same into `out`, reusing its point array: remade every frame, a forecast then
+    /// allocates nothing (but for a zone orb's copy of the record).
+    void preview(Forecast& out, glm::dvec2 dv, double horizon, const BonusOrb& orb = BonusOrb{}) const;
     /// 0 unless WON; else 3, 2 or 1 by the heat left.
     int stars() const;
 

@@ -109,8 +109,10 @@ public:
     // ---- texts the screen shows (shared with tests) ----
     /// The heat clock: "TRAINING", whole seconds rounded up from 10 on, one decimal below.
     static std::string clock_text(double heat, bool training);
-    /// "BURN %d%%" for a burn of `dv_len` units / s.
+    /// "BURN %d%%" for a burn of `dv_len` units / s, with burn_percent's number.
     static std::string burn_text(double dv_len);
+    /// A burn of `dv_len` units / s as a whole percentage of the largest.
+    static int burn_percent(double dv_len);
     /// The chip text of a streak multiplier: 1.5 -> "1.5", 2.0 -> "2".
     static std::string mult_text(double mult);
     /// Binds the play screen's actions on the keyboard and pads (once, at start-up).
@@ -367,7 +369,7 @@ private:
     void _hud_flight_state();
     void _hud_win_state();
     /// The forecast label stays legible on every level that has one; the path fades instead.
-    void _set_forecast_label(const std::string& text, Color color);
+    void _set_forecast_label(std::string_view text, Color color);
     void _hide_forecast_label();
     void _set_orbit_label(const std::string& text, float opacity);
     void _set_orbit_opacity(float opacity);

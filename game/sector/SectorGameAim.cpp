@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 
 namespace kel::game {
 
@@ -41,9 +42,9 @@ const std::string PROMPT_LET_GO = "PERFECT! NOW LET GO TO BURN";
 
 } // namespace
 
-std::string SectorGame::burn_text(double dv_len) {
-    return format("BURN %d%%", int(std::lround(100.0 * dv_len / SectorRun::DV_MAX)));
-}
+int SectorGame::burn_percent(double dv_len) { return int(std::lround(100.0 * dv_len / SectorRun::DV_MAX)); }
+
+std::string SectorGame::burn_text(double dv_len) { return format("BURN %d%%", burn_percent(dv_len)); }
 
 // ---- touches --------------------------------------------------------------------------------
 
@@ -277,7 +278,8 @@ void SectorGame::_update_forecasts(double delta) {
     if (_aiming) {
         const glm::dvec2 dv = run.fuel > 0 ? _aim_dv() : glm::dvec2(0.0);
         if (!_preview || run.t != _forecast_tick || dv != _forecast_dv) {
-            _preview = run.preview(dv, PREVIEW_HORIZON, _bonus);
+            if (!_preview) _preview.emplace();
+            run.preview(*_preview, dv, PREVIEW_HORIZON, _bonus);
             _forecast_tick = run.t;
             _forecast_dv = dv;
         }
@@ -288,48 +290,54 @@ void SectorGame::_update_forecasts(double delta) {
     _coast_timer -= delta;
     if (_coast_timer <= 0.0) {
         _coast_timer = COAST_REFRESH;
-        _coast = run.preview(glm::dvec2(0.0), COAST_HORIZON, _bonus);
+        if (!_coast) _coast.emplace();
+        run.preview(*_coast, glm::dvec2(0.0), COAST_HORIZON, _bonus);
     }
 }
 
 void SectorGame::_update_forecast(glm::dvec2 dv) {
     if (!_preview) return;
     const Forecast& f = *_preview;
-    std::string result;
+    // Written in place: the label changes on every frame the finger moves.
+    char result[48];
     Color color = SectorArt::AMBER;
     switch (f.end) {
     case Outcome::OPEN:
-        result = "OPEN COURSE";
-        color = SectorArt::AMBER;
+        std::snprintf(result, sizeof result, "OPEN COURSE");
         break;
     case Outcome::GOAL:
         color = SectorArt::GREEN;
-        result = _tutorial ? std::string("CAPTURE") : format("CAPTURE  /  %d STAR%s", f.stars, f.stars == 1 ? "" : "S");
+        if (_tutorial) std::snprintf(result, sizeof result, "CAPTURE");
+        else std::snprintf(result, sizeof result, "CAPTURE  /  %d STAR%s", f.stars, f.stars == 1 ? "" : "S");
         break;
-    case Outcome::CRASH:
+    case Outcome::CRASH: {
         color = SectorArt::PINK;
-        result = std::string(crash_text(f.cause));
+        const std::string_view crash = crash_text(f.cause);
+        std::snprintf(result, sizeof result, "%.*s", int(crash.size()), crash.data());
         break;
     }
+    }
 
-    std::string power;
+    char power[32];
     const bool zero = dv.x == 0.0 && dv.y == 0.0;
     if (run.fuel <= 0) {
-        power = "NO FUEL  /  COAST";
+        std::snprintf(power, sizeof power, "NO FUEL  /  COAST");
     } else if (zero) {
         if (run.status == SectorRun::Status::READY && !_tap_to_coast()) {
             _set_forecast_label(_pulled ? "RELEASE TO CANCEL" : "PULL TO AIM", SectorArt::ICE);
             return;
         }
-        power = "COAST";
+        std::snprintf(power, sizeof power, "COAST");
     } else {
-        power = burn_text(glm::length(dv));
+        std::snprintf(power, sizeof power, "BURN %d%%", burn_percent(glm::length(dv)));
     }
 
-    std::string text = format("%s    /    %s    /    %.1f s", power.c_str(), result.c_str(), f.eta);
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "%s    /    %s    /    %.1f s", power, result, f.eta);
     const int extra = std::popcount(unsigned(f.gems)) - std::popcount(unsigned(run.gems));
-    if (extra > 0) text += format("  /  +%d JEWEL%s", extra, extra == 1 ? "" : "S");
-    _set_forecast_label(text, color);
+    if (extra > 0 && n >= 0 && n < int(sizeof text))
+        n += std::snprintf(text + n, sizeof text - size_t(n), "  /  +%d JEWEL%s", extra, extra == 1 ? "" : "S");
+    _set_forecast_label(std::string_view(text, size_t(std::clamp(n, 0, int(sizeof text) - 1))), color);
 }
 
 // ---- training prompts and the guide ---------------------------------------------------------

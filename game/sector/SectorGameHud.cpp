@@ -557,7 +557,7 @@ void SectorGame::_hide_intro() {
 
 // ---- labels filled by the flow and the aim --------------------------------------------------
 
-void SectorGame::_set_forecast_label(const std::string& text, Color color) {
+void SectorGame::_set_forecast_label(std::string_view text, Color color) {
     Label* l = _w->forecast;
     set_text_if(l, text);
     l->set_color(color);

@@ -132,7 +132,7 @@ inline void glow(Canvas& c, glm::vec2 p, float r, Color col) {
     c.pop_material();
 }
 
-inline void set_text_if(Label* l, const std::string& text) {
+inline void set_text_if(Label* l, std::string_view text) {
     if (l && l->text() != text) l->set_text(text);
 }
 

@@ -1,7 +1,8 @@
 // A frame of the play screen while the player aims must not churn the heap:
 // the canvas, the tree walk, text layout and the shape fills reuse their
-// buffers, so a steady frame allocates only a handful of small blocks (the
-// forecast's own). Counted with the global operator new of this test binary.
+// buffers, and the forecast and its label are remade in place, so a steady frame
+// allocates at most a couple of small blocks. Counted with the global operator
+// new of this test binary.
 #include "tests/support/CountingNew.h"
 #include "SectorTestKit.h"
 
@@ -59,7 +60,7 @@ TEST(SectorFrameAllocations, AimingFramesWithEveryPassDrawnStayLight) {
         EXPECT_GT(kel::CanvasRenderer::of(s.h.tree())->canvas().stats().vertices, 1000u) << "nothing was drawn";
         // Today about 15 blocks and 4 KB on the first-stage level, 3 and 0.5 KB on the
         // crowded one; before the buffers were reused, 87 and 517 blocks of ~20 KB.
-        EXPECT_LE(allocations / FRAMES, 40);
-        EXPECT_LE(bytes / FRAMES, 10 * 1024);
+        EXPECT_LE(double(allocations) / FRAMES, 2.0) << "the forecast and its label are remade in place";
+        EXPECT_LE(bytes / FRAMES, 1024);
     }
 }
