@@ -218,9 +218,9 @@ bool App::step_frame(double dt) {
     Input& input = Input::get();
     input.begin_frame(_frame, _tree->physics_frame());
 
-    std::vector<ScriptEntry> entries;
-    _gather(entries);
-    for (const auto& e : entries) {
+    _entries.clear();  // kept across frames: a frame with input allocates nothing for it
+    _gather(_entries);
+    for (const auto& e : _entries) {
         _recorder.write(e);
         _deliver(e);
     }

@@ -142,6 +142,7 @@ private:
     std::optional<InputReplay> _replay;
     InputRecorder _recorder;
     std::vector<ScriptEntry> _injected;
+    std::vector<ScriptEntry> _entries;  // this frame's input, gathered
     struct RenderPass {
         std::string name;
         int order = 0;

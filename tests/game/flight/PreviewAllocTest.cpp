@@ -41,11 +41,31 @@ TEST(PreviewAllocations, DoNotGrowWithTheHorizon) {
     const BonusOrb zone{{210, 350}, BonusOrb::Type::ZONE, false};
     for (const BonusOrb& orb : {none, zone}) {
         SCOPED_TRACE(bonus_type_text(orb.type));
+        (void)allocations_of(run, 12.0, orb);  // the kept copy of the attempt grows its arrays once
         const long short_one = allocations_of(run, 0.5, orb);
         const long long_one = allocations_of(run, 12.0, orb);
         EXPECT_EQ(long_one, short_one);
         if (orb.empty()) {
-            EXPECT_LE(long_one, 4);   // points, pods, the copy's record
+            EXPECT_LE(long_one, 1);   // the result's points
         }
     }
+}
+
+// Remade every frame into the same record, as the play screen does, a forecast allocates
+// nothing at all once its arrays have grown.
+TEST(PreviewAllocations, RemadeInPlaceAllocateNothing) {
+    LevelDef level = flight_test::open_level();
+    level.start_pos = {200.0, 350.0};
+    level.heat = 60.0;
+    level.pods = {{900, 500}};
+    level.bodies = {body(BodyKind::GIANT, {800, 120}, 1, 30), body(BodyKind::STAR, {1400, 150}, 1, 40, 80)};
+    SectorRun run;
+    run.setup(level);
+    run.start();
+    Forecast f;
+    run.preview(f, {30.0, -20.0}, 12.0);
+    const long before = kel::test::g_allocations.load();
+    for (int i = 0; i < 10; ++i) run.preview(f, {30.0 + i, -20.0}, 12.0);
+    EXPECT_EQ(kel::test::g_allocations.load() - before, 0);
+    EXPECT_GT(f.points.size(), 100u);
 }
