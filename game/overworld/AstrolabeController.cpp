@@ -42,8 +42,8 @@ void AstrolabeController::ready() {
         });
         b->reset_transient.connect(this, [this] { _reset_planet(); });
     }
-    if (Node* root = tree() ? tree()->current_screen() : nullptr)
-        _status = dynamic_cast<Label*>(root->find_node("StarMapStatus"));
+    // The panel around the map may carry a status line.
+    if (Node* panel = canvas_layer()) _status = dynamic_cast<Label*>(panel->find_node("StarMapStatus"));
     setup_sector();
     _follow_camera();
 }
@@ -58,7 +58,7 @@ void AstrolabeController::_make_missing_parts() {
         if (!trajectory_line) {
             auto* line = make<Line2D>("StarMapTrajectory");
             line->color = PATH_COLOR;
-            line->width = 3.0f;
+            line->width = 2.5f / view_zoom;
             line->end_alpha = 0.1f;
             trajectory_line = line;
         }
@@ -257,17 +257,39 @@ void AstrolabeController::process(double dt) {
 }
 
 void AstrolabeController::_draw_planet(Canvas& c) {
-    const float r = 9.0f;
-    c.draw_disc({0.0f, 0.0f}, r * 2.2f, PLANET.with_alpha(0.18f));
+    const float px = 1.0f / std::max(view_zoom, 1e-3f);  // map units per pixel
+    const float r = 5.0f * px;
+    c.draw_disc({0.0f, 0.0f}, r * 2.4f, PLANET.with_alpha(0.18f));
     c.draw_disc({0.0f, 0.0f}, r, PLANET);
-    c.draw_circle({0.0f, 0.0f}, r * 1.5f, Color(0.8f, 0.95f, 1.0f, 0.7f), 2.0f);
-    const glm::vec2 dir(std::cos(thruster_angle), std::sin(thruster_angle));
+    c.draw_circle({0.0f, 0.0f}, r * 1.6f, Color(0.8f, 0.95f, 1.0f, 0.7f), 1.5f * px);
     if (_firing) {
         // The flame points away from the push.
-        const float len = 14.0f + 26.0f * thruster_power;
-        c.draw_line(-dir * r, -dir * (r + len), FLAME, 6.0f);
-        c.draw_line(-dir * r, -dir * (r + len * 0.6f), Color(1.0f, 0.95f, 0.7f, 0.95f), 3.0f);
+        const glm::vec2 dir(std::cos(thruster_angle), std::sin(thruster_angle));
+        const float len = (8.0f + 14.0f * thruster_power) * px;
+        c.draw_line(-dir * r, -dir * (r + len), FLAME, 4.0f * px);
+        c.draw_line(-dir * r, -dir * (r + len * 0.6f), Color(1.0f, 0.95f, 0.7f, 0.95f), 2.0f * px);
     }
+}
+
+void AstrolabeController::draw(Canvas& c) {
+    const Node2D* cam = star_map_camera.get();
+    const auto* holder = dynamic_cast<const Control*>(parent());
+    if (!cam || !holder) return;
+    const float px = 1.0f / std::max(view_zoom, 1e-3f);
+    const glm::vec2 half = holder->size() * 0.5f * px + glm::vec2(GRID);
+    const glm::vec2 lo = cam->position() - half, hi = cam->position() + half;
+    const Color grid(0.35f, 0.55f, 0.85f, 0.14f);
+    for (float x = std::floor(lo.x / GRID) * GRID; x <= hi.x; x += GRID) c.draw_line({x, lo.y}, {x, hi.y}, grid, px);
+    for (float y = std::floor(lo.y / GRID) * GRID; y <= hi.y; y += GRID) c.draw_line({lo.x, y}, {hi.x, y}, grid, px);
+    // Stars fixed to the chart, one chance in four per cell, so the view is seen to move.
+    const float cell = GRID * 0.25f;
+    for (float x = std::floor(lo.x / cell) * cell; x <= hi.x; x += cell)
+        for (float y = std::floor(lo.y / cell) * cell; y <= hi.y; y += cell) {
+            Rng h(std::uint64_t(std::int64_t(x / cell) * 73856093LL ^ std::int64_t(y / cell) * 19349663LL));
+            if (h.randf() > 0.25) continue;
+            const glm::vec2 at(x + float(h.randf()) * cell, y + float(h.randf()) * cell);
+            c.draw_disc(at, (0.6f + float(h.randf())) * px, Color(0.8f, 0.88f, 1.0f, 0.25f + 0.4f * float(h.randf())));
+        }
 }
 
 } // namespace kel::game

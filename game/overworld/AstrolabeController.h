@@ -44,6 +44,7 @@ public:
     static constexpr glm::vec2 SECTOR_CENTER{400.0f, 300.0f};
     static constexpr glm::vec2 PLANET_START{50.0f, 300.0f};
     static constexpr double NOTICE_SECONDS = 1.6;  ///< a contact's notice stays this long
+    static constexpr float GRID = 200.0f;          ///< map units between the chart's grid lines
 
     AstrolabeController();
     ~AstrolabeController() override;
@@ -57,7 +58,7 @@ public:
     bool is_active = false;
     float thruster_angle = 0.0f;  ///< radians, the last steering direction
     float thruster_power = 0.0f;  ///< 0 .. 1
-    float view_zoom = 0.6f;       ///< pixels per map unit
+    float view_zoom = 0.3f;       ///< pixels per map unit
 
     /// The pull of every body at p (no softening; a body closer than 1 unit is skipped).
     glm::vec2 gravity_at(glm::vec2 p) const;
@@ -69,6 +70,9 @@ public:
     const std::vector<glm::vec2>& trajectory() const { return _path; }
     /// The last contact's notice ("" when none is showing).
     const std::string& notice() const { return _notice; }
+
+    /// The faint chart behind the bodies: a grid and scattered stars around the camera.
+    void draw(Canvas& canvas) override;
 
 protected:
     void ready() override;

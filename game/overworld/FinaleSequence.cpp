@@ -47,6 +47,7 @@ void FinaleSequence::start() {
     _enter(Stage::CHRONO_CORE_DIVE);
     if (auto* runner = dynamic_cast<RunnerRole*>(tree()->find_node("CoreRunner"))) runner->revive(DIVE_POINT);
     _instruct("DIVE INTO THE PLANETARY CORE!");
+    if (PlanetaryStateBus* b = bus()) b->set_objective(SURF_OBJECTIVE);
     _queue("supernova_surf");
     _trauma(0.5f);
 }
@@ -58,6 +59,7 @@ void FinaleSequence::brake() {
         shockwave_progress = 0.0;
         _trauma(0.5f);
         if (Services* s = Services::get()) s->sfx().play("quake", -2.0f, 0.7f);
+        if (PlanetaryStateBus* b = bus()) b->set_objective(BRAKE_OBJECTIVE);
     }
     _enter(Stage::CONTINENTAL_BRAKE);
     _instruct("CONTINENTAL BRAKE \u2014 PANGEA FAULT LOCK!");
@@ -143,6 +145,8 @@ void FinaleSequence::_victory() {
     _enter(Stage::VICTORY);
     b->set_solar_distance(0.05f);
     b->set_thermal_momentum(100.0f);
+    b->set_objective(VICTORY_OBJECTIVE);
+    b->set_prompt("");
     _instruct("ORBIT LOCKED \u2014 S-RANK PARKING!");
     _queue("victory");
     _trauma(0.3f);

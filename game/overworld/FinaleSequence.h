@@ -38,6 +38,9 @@ public:
     static constexpr double BRAKE_SECONDS = 10.0;
     static constexpr double MENU_DELAY = 8.0;    ///< seconds from victory to the main menu
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
+    static constexpr const char* SURF_OBJECTIVE = "ESCAPE THE HELIOVORE \u2014 SURF THE SUPERNOVA";
+    static constexpr const char* BRAKE_OBJECTIVE = "ESCAPE THE HELIOVORE \u2014 BRAKE INTO ORBIT";
+    static constexpr const char* VICTORY_OBJECTIVE = "ORBIT LOCKED \u2014 WELCOME TO NEW HEARTH";
 
     FinaleSequence();
     ~FinaleSequence() override;

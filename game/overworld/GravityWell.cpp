@@ -1,5 +1,8 @@
 #include "game/overworld/GravityWell.h"
 
+#include <glm/geometric.hpp>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kel::game {
@@ -26,20 +29,25 @@ float GravityWell::drawn_radius() const {
 }
 
 void GravityWell::draw(Canvas& c) {
+    // Sizes are map units; the map may be drawn small, so every body stays a few pixels wide
+    // and its lines a pixel or two.
+    const float px = std::max(glm::length(global_transform().x), 1e-4f);  // pixels per map unit
+    const float min_r = MIN_PIXELS / px, line = 1.0f / px;
     const glm::vec2 o(0.0f);
-    const float r = drawn_radius();
+    const float r = std::max(drawn_radius(), min_r);
+    c.draw_circle(o, event_horizon_radius, Color(1.0f, 1.0f, 1.0f, 0.1f), line);
     if (body_type == "black_hole") {
         c.draw_disc(o, r, color);
-        c.draw_circle(o, r * 2.0f, {1.0f, 0.5f, 0.2f, 0.3f}, 4.0f);
+        c.draw_circle(o, r * 2.0f, {1.0f, 0.5f, 0.2f, 0.3f}, std::max(4.0f, 2.0f * line));
     } else if (body_type == "star") {
         c.draw_disc(o, r * 2.0f, color.with_alpha(0.3f));
         c.draw_disc(o, r, color);
     } else if (body_type == "leviathan_lure") {
         c.draw_disc(o, r, color);
-        c.draw_disc(o, visual_radius * 0.5f, {1.0f, 1.0f, 0.6f, 0.8f});
+        c.draw_disc(o, std::max(visual_radius * 0.5f, min_r * 0.5f), {1.0f, 1.0f, 0.6f, 0.8f});
     } else {
         c.draw_disc(o, r, color);
-        c.draw_circle(o, r * 1.5f, {0.9f, 0.8f, 0.6f, 0.4f}, 2.0f);
+        c.draw_circle(o, r * 1.5f, {0.9f, 0.8f, 0.6f, 0.4f}, std::max(2.0f, 1.5f * line));
     }
 }
 

@@ -1,7 +1,7 @@
 // GravityWell: one body of the star map (a gas giant, a black hole, a star or the Heliovore's
-// lure): its pull, the event horizon inside which it acts on the planet, and its look, set
-// by its type from the mass it had when it entered the map. Redrawn every frame (the lure
-// pulses). Map units, in the star map's space.
+// lure): its pull, the event horizon inside which it acts on the planet (drawn as a faint
+// ring), and its look, set by its type from the mass it had when it entered the map.
+// Redrawn every frame (the lure pulses). Map units, in the star map's space.
 #pragma once
 
 #include "engine/gfx/Color.h"
@@ -13,6 +13,9 @@ namespace kel::game {
 
 class GravityWell : public Node2D {
 public:
+    /// However small the map is drawn, a body is at least this many pixels across its radius.
+    static constexpr float MIN_PIXELS = 4.0f;
+
     explicit GravityWell(std::string name = "GravityWell") : Node2D(std::move(name)) {}
 
     float mass = 100.0f;                  ///< gravity strength

@@ -80,6 +80,12 @@ void HeliovoreEncounter::process(double dt) {
         }
         return;
     }
+    if (stage == Stage::ESCAPE) {
+        // Broken free, it falls behind as the planet closes on the new sun.
+        const float target = std::clamp((b->solar_distance() - RECEDE_FROM) / (1.0f - RECEDE_FROM), 0.0f, 1.0f);
+        if (target < approach_progress) _set_reveal(std::max(target, approach_progress - float(dt) * 0.5f));
+        return;
+    }
     if (stage != Stage::REVEALED) return;
     tractor_beam_strength += 0.02f * float(dt);
     // The pull away from the old sun grows; the change announces itself and may break free.

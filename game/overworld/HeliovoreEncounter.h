@@ -14,7 +14,8 @@
 // core loop (SliceEpilogueRole). Without the flag it reacts to the solar distance from the
 // start.
 //
-// Stages: HIDDEN -> REVEALING (3 s) -> REVEALED -> ESCAPE, once per visit.
+// Stages: HIDDEN -> REVEALING (3 s) -> REVEALED -> ESCAPE, once per visit. Escaped, it
+// recedes from the sky as the finale brings the planet in toward the new sun.
 #pragma once
 
 #include "engine/scene3d/Node3D.h"
@@ -32,6 +33,8 @@ public:
     static constexpr double REVEAL_SECONDS = 3.0;
     static constexpr double SWIPE_INTERVAL = 5.0;
     static constexpr double ARM_DELAY = 4.0;          ///< seconds after the slice is completed
+    /// After the escape it recedes (the reveal falls) as the solar distance drops below 1 to this.
+    static constexpr float RECEDE_FROM = 0.3f;
     static constexpr const char* REVEAL_OBJECTIVE = "THE NEW STAR IS ALIVE \u2014 THE HELIOVORE HAS US";
 
     HeliovoreEncounter();

@@ -38,7 +38,7 @@ void OceanFreezeController::ready() {
 }
 
 void OceanFreezeController::_make_sea() {
-    auto water = StandardMaterial3D::create(Color(0.05f, 0.16f, 0.24f, 0.82f));
+    auto water = StandardMaterial3D::create(Color(0.04f, 0.2f, 0.3f, 0.88f));
     water->set_translucent(true);
     water->set_roughness(0.08f);
     water->set_metallic(0.2f);

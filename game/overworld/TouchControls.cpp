@@ -26,7 +26,7 @@ TouchControls::TouchControls() : CanvasLayerNode(NAME, LAYER) {}
 TouchControls::~TouchControls() = default;
 
 glm::vec2 TouchControls::button_center(const ButtonSpec& b) const {
-    return {screen_size.x - b.from_edge.x, screen_size.y - b.from_edge.y};
+    return {screen_size.x - b.from_edge.x * ui_scale, screen_size.y - b.from_edge.y * ui_scale};
 }
 
 bool TouchControls::button_held(const std::string& name) const {
@@ -36,7 +36,14 @@ bool TouchControls::button_held(const std::string& name) const {
 
 void TouchControls::ready() {
     screen_size = tree() ? tree()->viewport_size() : glm::vec2(1280.0f, 720.0f);
-    joystick_center = {30.0f + joystick_size * 0.5f, screen_size.y - joystick_size - 60.0f + joystick_size * 0.5f};
+    // Sizes are interface pixels of a 720-line screen; a taller (denser) one gets them larger,
+    // so a thumb finds them the same size on a phone.
+    ui_scale = std::max(1.0f, screen_size.y / 720.0f);
+    joystick_size *= ui_scale;
+    button_size *= ui_scale;
+    joystick_deadzone *= ui_scale;
+    const float edge = 30.0f * ui_scale, bottom = 60.0f * ui_scale;
+    joystick_center = {edge + joystick_size * 0.5f, screen_size.y - joystick_size - bottom + joystick_size * 0.5f};
     // The joystick's base and knob, then the buttons, each drawn by its own node.
     auto* bg = make<DrawNode>("JoystickBg", [this](Canvas& c) {
         const float r = joystick_size * 0.5f;
@@ -47,7 +54,7 @@ void TouchControls::ready() {
         c.draw_circle(mid, joystick_throw(), INK.with_alpha(0.18f), 1.5f);
     });
     auto* knob = make<DrawNode>("JoystickKnob", [this](Canvas& c) {
-        const float r = KNOB_SIZE * 0.5f;
+        const float r = KNOB_SIZE * ui_scale * 0.5f;
         const float a = glm::length(joystick_direction) > 0.0f ? KNOB_OPACITY : KNOB_IDLE_OPACITY;
         c.draw_disc({r, r}, r + 6.0f, INK.with_alpha(a * 0.35f));
         c.draw_disc({r, r}, r, INK.with_alpha(a + 0.25f));
@@ -219,7 +226,7 @@ void TouchControls::process(double) {
         InputEvent motion;
         motion.type = InputType::MOUSE_MOTION;
         motion.position = centre;
-        motion.relative = camera_delta * camera_sensitivity * 100.0f;
+        motion.relative = camera_delta * camera_sensitivity * 100.0f / ui_scale;
         motion.synthetic = true;
         in.parse_input_event(std::move(motion));
         camera_delta = glm::vec2(0.0f);
@@ -229,7 +236,7 @@ void TouchControls::process(double) {
     if (auto* bg = dynamic_cast<Node2D*>(get_child_named("JoystickBg")))
         bg->set_position(joystick_center - glm::vec2(joystick_size * 0.5f));
     if (auto* knob = dynamic_cast<Node2D*>(get_child_named("JoystickKnob")))
-        knob->set_position(joystick_center + joystick_direction * throw_px - glm::vec2(KNOB_SIZE * 0.5f));
+        knob->set_position(joystick_center + joystick_direction * throw_px - glm::vec2(KNOB_SIZE * ui_scale * 0.5f));
 }
 
 } // namespace kel::game

@@ -12,7 +12,8 @@
 //
 // Places are taken from the window size once, on creation (pixels, y down): the joystick
 // square at (30, height - joystick_size - 60), the buttons by their offsets from the right
-// and bottom edges.
+// and bottom edges. Sizes, places and the deadzone are interface pixels of a 720-line
+// screen, scaled up on taller ones (a phone's), and the look's turn is scaled back to match.
 #pragma once
 
 #include "engine/gfx/nodes/CanvasLayerNode.h"
@@ -66,6 +67,7 @@ public:
     glm::vec2 camera_last_pos{0.0f};
     glm::vec2 camera_delta{0.0f};
     glm::vec2 screen_size{0.0f};
+    float ui_scale = 1.0f;  ///< window height / 720, at least 1, taken on creation
 
     /// The joystick's full throw, pixels.
     float joystick_throw() const { return joystick_size * 0.4f; }

@@ -29,11 +29,13 @@ struct Look {
     MeshRef hood = Primitives::sphere(0.17f, 0.3f, 12, 6);
     MeshRef visor = Primitives::box({0.16f, 0.05f, 0.06f});
     MeshRef beam = Primitives::cylinder(0.08f, 0.08f, 1.0f, 8, false);
+    MeshRef sheath = Primitives::cylinder(0.24f, 0.24f, 1.0f, 10, false);
     MeshRef shard = Primitives::sphere(0.09f, 0.14f, 4, 2, false);
     MeshRef ring = Primitives::torus(0.45f, 0.6f, 32, 6);
     std::shared_ptr<StandardMaterial3D> cloth = StandardMaterial3D::create(CLOTH);
     std::shared_ptr<StandardMaterial3D> visor_glow = StandardMaterial3D::create(VISOR);
     std::shared_ptr<StandardMaterial3D> beam_glow = StandardMaterial3D::create(BEAM);
+    std::shared_ptr<StandardMaterial3D> sheath_glow = StandardMaterial3D::create(BEAM.with_alpha(0.3f));
     std::shared_ptr<StandardMaterial3D> shard_glow = StandardMaterial3D::create(Color(0.85f, 0.2f, 0.45f));
     std::shared_ptr<StandardMaterial3D> ring_glow = StandardMaterial3D::create(Color(0.55f, 0.85f, 1.0f, 0.9f));
 
@@ -45,13 +47,14 @@ struct Look {
         beam_glow->set_emission(BEAM);
         beam_glow->set_emission_strength(2.0f);
         beam_glow->cast_shadows = false;
-        for (auto* m : {shard_glow.get(), ring_glow.get()}) {
+        for (auto* m : {shard_glow.get(), ring_glow.get(), sheath_glow.get()}) {
             m->set_unshaded(true);
             m->set_emission(Color(m->albedo().r, m->albedo().g, m->albedo().b));
             m->set_emission_strength(3.0f);
             m->blend = Blend3D::ADD;
             m->cast_shadows = false;
         }
+        sheath_glow->set_emission_strength(1.2f);
     }
 };
 
@@ -109,6 +112,8 @@ void UmbraTrooper::_build_figure() {
     if (!_beam) {
         _beam = make<MeshNode>("Beam", l.beam, l.beam_glow);
         _beam->cast_shadows = false;
+        // A soft sheath of light round the beam, so it reads from across the field.
+        _beam->make<MeshNode>("BeamGlow", l.sheath, l.sheath_glow)->cast_shadows = false;
     }
     _beam->set_as_top_level(true);
     _beam->hide();

@@ -10,6 +10,7 @@
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "game/app/Game.h"
 #include "game/overworld/ChoiceSystem.h"
+#include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/CoreRunner.h"
 #include "game/overworld/FinaleSequence.h"
 #include "game/overworld/HeliovoreEncounter.h"
@@ -36,9 +37,9 @@ struct View {
 
 constexpr View PAD{{0.0f, 0.05f, 3.0f}, 0.0f, -0.02f};
 constexpr View EAST_SEA{{22.0f, 0.05f, -6.0f}, -1.2f, -0.12f};
-constexpr View THRUSTER_WATCH{{9.0f, 0.05f, -54.0f}, 0.62f, 0.1f};
+constexpr View THRUSTER_WATCH{{11.0f, 0.05f, -52.0f}, 0.666f, 0.12f};
 constexpr View RAIL{{-26.0f, 0.05f, -26.0f}, 2.7f, -0.05f};
-constexpr View HELIOVORE{{0.0f, 0.05f, -20.0f}, 0.62f, 0.34f};
+constexpr View HELIOVORE{{4.0f, 0.05f, -40.0f}, 0.61f, 0.3f};
 
 double mean_luminance(const Image& img) {
     double sum = 0.0;
@@ -121,7 +122,15 @@ TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
     if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
     Slice s({1280, 720});
     if (!s.enter()) GTEST_SKIP() << "no GL context here";
+    // The freeze as the core loop runs it: its state and phase, the lit pilot, the drop.
+    auto* loop = s.tree().find<game::CoreLoopManager>("CoreLoopManager");
+    ASSERT_NE(loop, nullptr);
+    loop->state = game::CoreLoopManager::S::FREEZE;
+    s.bus().set_current_phase(game::Phase::FREEZE);
     s.bus().set_solar_distance(1.0f);
+    s.bus().set_objective("SURVIVE THE FREEZE \u2014 STAY NEAR THE LIT THRUSTER");
+    if (auto* pilot = dynamic_cast<game::ChargeThrusterRole*>(s.tree().get_first_node_in_group("charge_thruster")))
+        pilot->ignite_pilot();
     s.stand(THRUSTER_WATCH);
     auto* enc = s.tree().find<game::UmbraEncounter>("UmbraEncounter");
     ASSERT_NE(enc, nullptr);
@@ -133,6 +142,9 @@ TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
     s.stand(THRUSTER_WATCH);
     s.shoot("umbra-beaming", 10);
     ASSERT_EQ(enc->standing(), 3);
+    // Up close to two of them, and the pulse.
+    s.stand({{6.0f, 0.05f, -55.5f}, 0.1f, 0.08f});
+    s.game.step(5);
     s.runner()->pulse_timer = 0.0f;
     ASSERT_TRUE(s.runner()->thermal_pulse());
     EXPECT_LT(enc->standing(), 3);
@@ -164,6 +176,7 @@ TEST(WorldLook, TheHeliovoreTheEscapeCardAndTheFinale) {
         s.shoot(("heliovore-revealed-" + tag).c_str(), 80);
         auto* card = s.tree().find<game::ChoiceSystem>("ChoiceSystem");
         ASSERT_NE(card, nullptr);
+        for (int i = 0; i < 30 && !card->is_showing(); ++i) s.game.step(1);
         ASSERT_TRUE(card->is_showing());
         s.shoot(("choice-card-" + tag).c_str(), 5);
         if (size.x != 1280) continue;

@@ -1,0 +1,118 @@
+// The freeze as the player sees it, and the flora's share of a frame:
+//
+//   BM_FloraSubmit/high|low  CPU cost of handing the five flora batches (the whole garden on the
+//                            real terrain, seen from the pad down the course) to the renderer on
+//                            the null device: the walk, per-instance culling and range, the low
+//                            tier's thinning, the draw lists (goal <= 0.3 ms)
+//   BM_FreezeFrameGL/high|low  one whole frame of the real slice screen in the freeze at
+//                            1280 x 720 on this machine's GL: 21 Umbra troopers (the drop and
+//                            three squads) beaming at the thruster, the flora, the frozen sea,
+//                            the HUD (goals as the renderer's: 33 ms high, 16.6 ms low)
+//
+//   ./build/bench/bench_overworld_freeze
+//   LP_NUM_THREADS=2 ./build/bench/bench_overworld_freeze   (as on a two-core machine)
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Resources.h"
+#include "engine/core/SceneTree.h"
+#include "engine/gfx/RenderDevice.h"
+#include "engine/scene3d/Camera3D.h"
+#include "engine/scene3d/SceneRenderer3D.h"
+#include "game/app/Game.h"
+#include "game/overworld/CoreRunner.h"
+#include "game/overworld/FloraSpawner.h"
+#include "game/overworld/TerrainGenerator.h"
+#include "game/overworld/UmbraEncounter.h"
+#include "game/overworld/UmbraSpawner.h"
+#include "game/overworld/UmbraTrooper.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
+#include "support/game/WindowedGame.h"
+
+namespace {
+
+using namespace kel;
+
+constexpr int W = 1280, H = 720;
+
+void BM_FloraSubmit(benchmark::State& state) {
+    Resources::set_root(KEL_SOURCE_DIR);
+    SceneTree ground;  // the terrain lives outside the drawn tree: only the plants are measured
+    auto* terrain = ground.root()->add(std::make_unique<game::TerrainGenerator>());
+    SceneTree tree;
+    tree.set_viewport_size({float(W), float(H)});
+    auto screen = std::make_unique<Node3D>("Garden");
+    Node3D* world = screen.get();
+    tree.change_screen_to(std::move(screen), "bench/Garden");
+    tree._flush_screen_change();
+    auto flora = std::make_unique<game::FloraSpawner>();
+    flora->terrain = terrain;
+    auto* garden = world->add(std::move(flora));
+    auto* cam = world->make<Camera3D>("Eye");
+    cam->set_position({0.0f, 1.6f, 3.0f});
+    cam->look_at({0.0f, 2.0f, -40.0f});
+    cam->set_fov(70.0f);
+    auto dev = RenderDevice::create_null({W, H});
+    SceneRenderer3D renderer(*dev);
+    renderer.renderer().set_quality(state.range(0) ? QualityTier::LOW : QualityTier::HIGH);
+    for (auto _ : state) {
+        tree.end_frame();
+        renderer.render(tree, tree.root(), {W, H});
+    }
+    const RenderStats3D& s = renderer.renderer().stats();
+    state.counters["planted"] = double(garden->trees_planted() * 3 + garden->shrooms_planted() * 2 + garden->reeds_planted());
+    state.counters["instances"] = double(s.instances_drawn);
+    state.counters["draw_calls"] = double(s.draw_calls);
+    state.SetLabel(state.range(0) ? "low" : "high");
+}
+BENCHMARK(BM_FloraSubmit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_FreezeFrameGL(benchmark::State& state) {
+    test::WindowedGame game({W, H});
+    if (!game.ok() || !game.open(game::OVERWORLD_SCREEN)) {
+        state.SkipWithError("no GL context (SDL offscreen driver unavailable)");
+        return;
+    }
+    game.step(3);
+    SceneTree& tree = game.app().tree();
+    SceneRenderer3D::of(tree)->renderer().set_quality(state.range(0) ? QualityTier::LOW : QualityTier::HIGH);
+    game::Services::get()->bus().set_solar_distance(1.0f);
+    if (auto* enc = tree.find<game::UmbraEncounter>("UmbraEncounter")) enc->begin_encounter(3);
+    if (auto* spawner = tree.find<game::UmbraSpawner>("UmbraSpawner"))
+        for (int i = 0; i < 3; ++i) {
+            spawner->squad_size_min = spawner->squad_size_max = 6;
+            spawner->spawn_radius = 24.0f;  // near enough to arrive while measured
+            spawner->spawn_squad();
+        }
+    auto* runner = tree.find<game::CoreRunner>("CoreRunner");
+    auto place = [&] {
+        runner->revive({9.0f, 0.05f, -54.0f});
+        runner->set_view_angles(0.62f, 0.1f);
+    };
+    place();
+    game.step(360);  // the troopers land and walk in
+    place();
+    game.step(5);
+    game.finish();
+    for (auto _ : state) {
+        game.step(1);
+        game.finish();
+    }
+    const RenderStats3D& s = SceneRenderer3D::of(tree)->renderer().stats();
+    state.counters["troopers"] = double(tree.get_nodes_in_group("umbra_troopers").size());
+    int beaming = 0;
+    for (Node* n : tree.get_nodes_in_group("umbra_troopers"))
+        if (auto* t = dynamic_cast<game::UmbraTrooper*>(n)) beaming += t->is_channeling();
+    state.counters["beaming"] = double(beaming);
+    state.counters["draw_calls"] = double(s.draw_calls);
+    state.counters["triangles"] = double(s.triangles);
+    state.counters["instances"] = double(s.instances_drawn);
+    state.SetLabel(state.range(0) ? "low" : "high");
+}
+BENCHMARK(BM_FreezeFrameGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+} // namespace
+
+BENCHMARK_MAIN();
