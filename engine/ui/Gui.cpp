@@ -206,73 +206,9 @@ void Gui::_focus_on_press(Control* c) {
 void Gui::handle(InputEvent& ev) {
     if (ev.handled) return;
     switch (ev.type) {
-    case InputType::MOUSE_BUTTON: {
-        if (Input::get().is_mouse_captured()) return;  // the game owns a captured mouse
-        _last_mouse = ev.position;
-        _resync_mouse(ev);
-        if (ev.button == MouseButton::WHEEL_UP || ev.button == MouseButton::WHEEL_DOWN) {
-            if (!ev.pressed) return;
-            if (Control* t = control_at(ev.position)) _deliver(t, ev);
-            return;
-        }
-        const int bit = button_bit(ev.button);
-        if (ev.pressed) {
-            const bool first = _mouse_buttons == 0;
-            _mouse_buttons |= bit;
-            if (first) {
-                _pointer_press(_mouse, ev);
-            } else if (_mouse.captor.get()) {
-                _deliver_captured(_mouse.captor, ev);
-            }
-            if (ev.button == MouseButton::LEFT) {
-                _left_seen = true;
-                _left_taken = !_mouse.to_game;
-            }
-        } else {
-            if (!(_mouse_buttons & bit)) return;  // its press went elsewhere before us
-            _mouse_buttons &= ~bit;
-            if (!_mouse.to_game) _deliver_captured(_mouse.captor, ev);
-            if (_mouse_buttons == 0) {
-                _mouse.captor.clear();
-                _mouse.to_game = false;
-            }
-        }
-        return;
-    }
-    case InputType::MOUSE_MOTION: {
-        if (Input::get().is_mouse_captured()) return;
-        _last_mouse = ev.position;
-        _resync_mouse(ev);
-        Control* over = control_at(ev.position);
-        _set_hover(over);
-        if (_mouse_buttons != 0) {
-            if (!_mouse.to_game) _deliver_captured(_mouse.captor, ev);
-            return;
-        }
-        if (over) _deliver(over, ev);
-        return;
-    }
-    case InputType::TOUCH: {
-        if (ev.from_mouse) {
-            // The platform's copy of the left button: taken exactly when its mouse event was.
-            if (ev.phase == TouchPhase::PRESS) {
-                _emulated_taken = _left_seen && _left_taken;
-                _left_seen = false;
-            }
-            if (_emulated_taken) ev.handled = true;
-            return;
-        }
-        if (ev.phase == TouchPhase::PRESS) {
-            Pointer& p = _fingers[ev.index];
-            _pointer_press(p, ev);
-            return;
-        }
-        auto it = _fingers.find(ev.index);
-        if (it == _fingers.end()) return;
-        if (!it->second.to_game) _deliver_captured(it->second.captor, ev);
-        if (ev.phase == TouchPhase::RELEASE) _fingers.erase(ev.index);
-        return;
-    }
+    case InputType::MOUSE_BUTTON: _handle_mouse_button(ev); return;
+    case InputType::MOUSE_MOTION: _handle_mouse_motion(ev); return;
+    case InputType::TOUCH: _handle_touch(ev); return;
     case InputType::KEY:
     case InputType::ACTION:
     case InputType::PAD_BUTTON:
@@ -284,6 +220,72 @@ void Gui::handle(InputEvent& ev) {
     case InputType::PAD_CONNECTION:
         return;
     }
+}
+
+void Gui::_handle_mouse_button(InputEvent& ev) {
+    if (Input::get().is_mouse_captured()) return;  // the game owns a captured mouse
+    _last_mouse = ev.position;
+    _resync_mouse(ev);
+    if (ev.button == MouseButton::WHEEL_UP || ev.button == MouseButton::WHEEL_DOWN) {
+        if (!ev.pressed) return;
+        if (Control* t = control_at(ev.position)) _deliver(t, ev);
+        return;
+    }
+    const int bit = button_bit(ev.button);
+    if (ev.pressed) {
+        const bool first = _mouse_buttons == 0;
+        _mouse_buttons |= bit;
+        if (first) {
+            _pointer_press(_mouse, ev);
+        } else if (_mouse.captor.get()) {
+            _deliver_captured(_mouse.captor, ev);
+        }
+        if (ev.button == MouseButton::LEFT) {
+            _left_seen = true;
+            _left_taken = !_mouse.to_game;
+        }
+        return;
+    }
+    if (!(_mouse_buttons & bit)) return;  // its press went elsewhere before us
+    _mouse_buttons &= ~bit;
+    if (!_mouse.to_game) _deliver_captured(_mouse.captor, ev);
+    if (_mouse_buttons == 0) {
+        _mouse.captor.clear();
+        _mouse.to_game = false;
+    }
+}
+
+void Gui::_handle_mouse_motion(InputEvent& ev) {
+    if (Input::get().is_mouse_captured()) return;
+    _last_mouse = ev.position;
+    _resync_mouse(ev);
+    Control* over = control_at(ev.position);
+    _set_hover(over);
+    if (_mouse_buttons != 0) {
+        if (!_mouse.to_game) _deliver_captured(_mouse.captor, ev);
+        return;
+    }
+    if (over) _deliver(over, ev);
+}
+
+void Gui::_handle_touch(InputEvent& ev) {
+    if (ev.from_mouse) {
+        // The platform's copy of the left button: taken exactly when its mouse event was.
+        if (ev.phase == TouchPhase::PRESS) {
+            _emulated_taken = _left_seen && _left_taken;
+            _left_seen = false;
+        }
+        if (_emulated_taken) ev.handled = true;
+        return;
+    }
+    if (ev.phase == TouchPhase::PRESS) {
+        _pointer_press(_fingers[ev.index], ev);
+        return;
+    }
+    auto it = _fingers.find(ev.index);
+    if (it == _fingers.end()) return;
+    if (!it->second.to_game) _deliver_captured(it->second.captor, ev);
+    if (ev.phase == TouchPhase::RELEASE) _fingers.erase(ev.index);
 }
 
 bool Gui::_handle_focus_keys(InputEvent& ev) {

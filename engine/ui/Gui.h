@@ -108,6 +108,10 @@ private:
     std::vector<Control*> _focus_candidates(const CanvasLayerNode*& layer_out, Control** scope_out = nullptr) const;
     /// The candidate marked as the screen's default, or null.
     static Control* _default_of(const std::vector<Control*>& candidates);
+    // handle(), by the kind of event.
+    void _handle_mouse_button(InputEvent& event);
+    void _handle_mouse_motion(InputEvent& event);
+    void _handle_touch(InputEvent& event);
     bool _handle_focus_keys(InputEvent& event);
     void _reveal(Control* c);
     bool _focus_step(int dir);

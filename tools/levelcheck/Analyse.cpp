@@ -355,295 +355,368 @@ Flight fly(const LevelDef& level, const Plan& plan) {
 
 // ---- the analysis -------------------------------------------------------------------------
 
-LevelReport analyse_level(int index, const LevelDef& level, const AnalyseOptions& opts) {
+namespace {
+
+bool is_win(const Sample& s) { return s.flight.won(); }
+double by_heat(const Sample& s) { return s.flight.heat; }
+
+// One level's analysis, step by step in the order analyse_level runs them: the start, the
+// coast and the route; the burn-space search; a clean 3-star line; the jewels and the
+// stage's jewel goal; the guide's full pull; the verdicts; and, for the designer, what
+// the search saw.
+class Analysis {
+public:
+    Analysis(int index, const LevelDef& level, const AnalyseOptions& opts)
+        : _index(index), _level(level), _opts(opts), _search(level, index) {
+        rep.index = index;
+        rep.label = SectorDefs::level_label(index);
+        rep.code = level.code;
+        rep.name = level.name;
+        rep.tutorial = level.tutorial;
+        rep.fuel = level.fuel;
+        rep.heat = level.heat;
+        rep.star3 = level.star3;
+        rep.star2 = level.star2;
+        rep.jewels = int(level.lenses.size());
+        _stage = _search.stage();
+        _lens_n = _search.lens_count();
+    }
+
+    void check_start_and_route();
+    void search_burn_space();
+    void find_clean_three_star_line();
+    void bring_jewels_home();
+    void meet_the_jewel_goal();
+    void check_the_guide();
+    void judge();
+    void note_what_the_search_saw();
+
     LevelReport rep;
-    rep.index = index;
-    rep.label = SectorDefs::level_label(index);
-    rep.code = level.code;
-    rep.name = level.name;
-    rep.tutorial = level.tutorial;
-    rep.fuel = level.fuel;
-    rep.heat = level.heat;
-    rep.star3 = level.star3;
-    rep.star2 = level.star2;
-    rep.jewels = int(level.lenses.size());
-    auto problem = [&](std::string key, std::string what) { rep.problems.push_back({index, std::move(key), std::move(what)}); };
-    auto note = [&](std::string line) { if (opts.verbose) rep.notes.push_back(std::move(line)); };
 
-    check_placement(level, index, rep.problems);
-    Search search(level, index);
-    const int stage = search.stage();
-    const int lens_n = search.lens_count();
+private:
+    void problem(std::string key, std::string what) { rep.problems.push_back({_index, std::move(key), std::move(what)}); }
+    void note(std::string line) {
+        if (_opts.verbose) rep.notes.push_back(std::move(line));
+    }
+    // Up to stage 4 any winning flight may meet the jewel goal; the last stage asks for
+    // a single burn.
+    bool one_burn_only(const Sample& s) const { return _stage < 4 || s.plan.n == 1; }
+    int jewels_home() {
+        int mask = 0;
+        for (const Sample& s : _search.samples())
+            if (s.flight.won()) mask |= s.flight.gems;
+        return mask;
+    }
+    bool find_goal();
+    void try_clean_three(const std::vector<Sample>& candidates);
+    // Designer notes.
+    void note_pull_arcs(int& best_len, int& best_mid);
+    double clean_one_burn(bool at_start, Plan& plan);
 
-    // A start that ends by itself within 1.5 s leaves no time to aim.
+    int _index;
+    const LevelDef& _level;
+    const AnalyseOptions& _opts;
+    Search _search;
+    int _stage = 0;
+    int _lens_n = 0;
+    int _home = 0;  // jewels some winning flight brings home (bit mask)
+};
+
+// A start that ends by itself leaves no time to aim; a coast must not win; the reference
+// route, flown exactly as the play screen's bonus-orb probe does, must.
+void Analysis::check_start_and_route() {
+    check_placement(_level, _index, rep.problems);
     {
         SectorRun r;
-        r.setup(level);
+        r.setup(_level);
         const game::Forecast f = r.preview(glm::dvec2(0.0), 1.5);
         if (f.end == Outcome::CRASH)
             problem("start_pos", format("doomed without a burn: %s after %.2f s", std::string(f.cause).c_str(), f.eta));
         else if (f.end == Outcome::GOAL) problem("start_pos", "reaches the warm zone within 1.5 s without a burn");
     }
-    const Flight coast = search.run(Plan{});
+    const Flight coast = _search.run(Plan{});
     if (coast.won()) problem("start_vel", "the level is won by coasting, without any burn");
     note("coast: " + flight_text(coast));
 
-    // The reference route, flown exactly as the play screen's bonus-orb probe does.
-    if (!level.route) {
+    if (!_level.route) {
         problem("route", "missing");
-    } else {
-        const SectorRun::RouteFlight probe = SectorRun::fly_route(level, FLIGHT_LIMIT, 6);
-        const Plan rp = Plan::one(level.route->burn_t, level.route->angle, level.route->mag);
-        rep.route = search.run(rp);
-        if (probe.status != Status::WON || probe.stars < 1)
-            problem("route", "the reference route does not win: " +
-                                 (probe.status == Status::FAILED ? std::string(probe.fail_cause) : std::string("still open at 60 s")));
-        else if (!level.tutorial && (rep.route.status != probe.status || rep.route.stars != probe.stars))
-            problem("route", "the checker's flight and the route probe disagree");
-        if (rep.route.won() && rep.route.outside > OFF_FIELD_MAX)
-            problem("route", format("the reference route strays %.0f beyond the visible field", rep.route.outside));
-        if (probe.status == Status::WON && probe.kept.size() < 8)
-            note("route is too short for a bonus orb (fewer than 8 probe points)");
-        note("route " + rp.text() + ": " + flight_text(rep.route));
+        return;
     }
+    const SectorRun::RouteFlight probe = SectorRun::fly_route(_level, FLIGHT_LIMIT, 6);
+    const Plan rp = Plan::one(_level.route->burn_t, _level.route->angle, _level.route->mag);
+    rep.route = _search.run(rp);
+    if (probe.status != Status::WON || probe.stars < 1)
+        problem("route", "the reference route does not win: " +
+                             (probe.status == Status::FAILED ? std::string(probe.fail_cause) : std::string("still open at 60 s")));
+    else if (!_level.tutorial && (rep.route.status != probe.status || rep.route.stars != probe.stars))
+        problem("route", "the checker's flight and the route probe disagree");
+    if (rep.route.won() && rep.route.outside > OFF_FIELD_MAX)
+        problem("route", format("the reference route strays %.0f beyond the visible field", rep.route.outside));
+    if (probe.status == Status::WON && probe.kept.size() < 8)
+        note("route is too short for a bonus orb (fewer than 8 probe points)");
+    note("route " + rp.text() + ": " + flight_text(rep.route));
+}
 
-    // The burn-space search.
-    search.one_burn_grid(rep.samples, rep.wins);
-    if (level.fuel >= 2) search.two_burn_grid(rep.two_burn_samples, rep.two_burn_wins);
+// The grids of one and two burns, the difficulty and the heat of the winning flights.
+void Analysis::search_burn_space() {
+    _search.one_burn_grid(rep.samples, rep.wins);
+    if (_level.fuel >= 2) _search.two_burn_grid(rep.two_burn_samples, rep.two_burn_wins);
     rep.difficulty = std::log2(double(rep.samples) / std::max(0.5, double(rep.wins)));
 
-    {
-        std::vector<double> heats;
-        long three = 0;
-        for (const Sample& s : search.samples())
-            if (s.plan.n == 1 && s.flight.won()) {
-                heats.push_back(s.flight.heat);
-                if (s.flight.stars == 3) three += 1;
-            }
-        if (!heats.empty()) {
-            std::sort(heats.begin(), heats.end());
-            rep.median_heat = heats[heats.size() / 2];
-            rep.three_share = double(three) / double(heats.size());
+    std::vector<double> heats;
+    long three = 0;
+    for (const Sample& s : _search.samples())
+        if (s.plan.n == 1 && s.flight.won()) {
+            heats.push_back(s.flight.heat);
+            if (s.flight.stars == 3) three += 1;
+        }
+    if (!heats.empty()) {
+        std::sort(heats.begin(), heats.end());
+        rep.median_heat = heats[heats.size() / 2];
+        rep.three_share = double(three) / double(heats.size());
+    }
+}
+
+void Analysis::try_clean_three(const std::vector<Sample>& candidates) {
+    auto three = [](const Flight& f) { return f.won() && f.stars == 3; };
+    for (const Sample& s : candidates) {
+        double worst = 0.0;
+        if (_search.clean(s.plan, three, &worst) && worst > rep.clean_heat) {
+            rep.three_clean = true;
+            rep.three_plan = s.plan;
+            rep.clean_heat = worst;
+            if (!_opts.verbose) return;  // one clean line is proof enough
         }
     }
+}
 
-    auto by_heat = [](const Sample& s) { return s.flight.heat; };
-    auto is_win = [](const Sample& s) { return s.flight.won(); };
-
-    // 3 stars on a clean line: the flight and its sloppy neighbours all keep 3 stars.
-    auto three = [](const Flight& f) { return f.won() && f.stars == 3; };
-    auto try_clean_three = [&](std::vector<Sample> cands) {
-        for (const Sample& s : cands) {
-            double worst = 0.0;
-            if (search.clean(s.plan, three, &worst) && worst > rep.clean_heat) {
-                rep.three_clean = true;
-                rep.three_plan = s.plan;
-                rep.clean_heat = worst;
-                if (!opts.verbose) return;   // one clean line is proof enough
-            }
-        }
-    };
+// 3 stars on a clean line: the flight and its sloppy neighbours all keep 3 stars.
+void Analysis::find_clean_three_star_line() {
     auto threes = [&](size_t n) {
-        return search.best([](const Sample& s) { return s.flight.won() && s.flight.stars == 3; }, by_heat, n);
+        return _search.best([](const Sample& s) { return s.flight.won() && s.flight.stars == 3; }, by_heat, n);
     };
     try_clean_three(threes(CLEAN_CANDIDATES));
-    if (!rep.three_clean || opts.verbose) {
-        for (const Sample& s : search.best(is_win, by_heat, REFINE_CANDIDATES)) search.refine(s.plan);
+    if (!rep.three_clean || _opts.verbose) {
+        for (const Sample& s : _search.best(is_win, by_heat, REFINE_CANDIDATES)) _search.refine(s.plan);
         try_clean_three(threes(CLEAN_CANDIDATES));
     }
+}
 
-    // Jewels: each one brought home by some winning flight.
-    auto jewels_home = [&]() {
-        int mask = 0;
-        for (const Sample& s : search.samples())
-            if (s.flight.won()) mask |= s.flight.gems;
-        return mask;
-    };
-    int home = jewels_home();
-    for (int j = 0; j < lens_n; ++j) {
-        if (home & (1 << j)) continue;
+// Each jewel brought home by some winning flight, refining the flights that touch it.
+void Analysis::bring_jewels_home() {
+    _home = jewels_home();
+    for (int j = 0; j < _lens_n; ++j) {
+        if (_home & (1 << j)) continue;
         const int bit = 1 << j;
-        auto cands = search.best([bit](const Sample& s) { return (s.flight.gems & bit) != 0; },
-                                 [](const Sample& s) { return (s.flight.won() ? 1000.0 : 0.0) + s.flight.t; },
-                                 REFINE_CANDIDATES);
-        for (const Sample& s : cands) search.refine(s.plan);
-        home = jewels_home();
+        auto cands = _search.best([bit](const Sample& s) { return (s.flight.gems & bit) != 0; },
+                                  [](const Sample& s) { return (s.flight.won() ? 1000.0 : 0.0) + s.flight.t; },
+                                  REFINE_CANDIDATES);
+        for (const Sample& s : cands) _search.refine(s.plan);
+        _home = jewels_home();
     }
-    rep.jewels_home = home;
+    rep.jewels_home = _home;
+}
 
-    // The stage's jewel goal.
+bool Analysis::find_goal() {
+    auto g = _search.best([&](const Sample& s) { return _search.goal_met(s.flight) && one_burn_only(s); }, by_heat, 1);
+    if (g.empty()) return false;
+    rep.goal = true;
+    rep.goal_plan = g[0].plan;
+    rep.goal_flight = g[0].flight;
+    return true;
+}
+
+// The stage's jewel goal, and the best flight found anywhere.
+void Analysis::meet_the_jewel_goal() {
     auto goal_key = [](const Sample& s) {
-        return std::popcount(unsigned(s.flight.gems)) * 1000.0 + (s.flight.won() ? 100.0 + s.flight.stars * 20.0 + s.flight.heat : 0.0);
+        return std::popcount(unsigned(s.flight.gems)) * 1000.0 +
+               (s.flight.won() ? 100.0 + s.flight.stars * 20.0 + s.flight.heat : 0.0);
     };
-    auto one_burn_only = [&](const Sample& s) { return stage < 4 || s.plan.n == 1; };
-    auto find_goal = [&]() {
-        auto g = search.best([&](const Sample& s) { return search.goal_met(s.flight) && one_burn_only(s); }, by_heat, 1);
-        if (g.empty()) return false;
-        rep.goal = true;
-        rep.goal_plan = g[0].plan;
-        rep.goal_flight = g[0].flight;
-        return true;
-    };
-    if (lens_n > 0 && !find_goal()) {
-        for (const Sample& s : search.best([&](const Sample& s) { return s.flight.gems != 0 && one_burn_only(s); }, goal_key,
-                                           REFINE_CANDIDATES * 2))
-            search.refine(s.plan);
+    if (_lens_n > 0 && !find_goal()) {
+        for (const Sample& s : _search.best([&](const Sample& s) { return s.flight.gems != 0 && one_burn_only(s); },
+                                            goal_key, REFINE_CANDIDATES * 2))
+            _search.refine(s.plan);
         find_goal();
     }
-
-    // The best flight found anywhere.
-    if (auto b = search.best(is_win, by_heat, 1); !b.empty()) {
+    if (auto b = _search.best(is_win, by_heat, 1); !b.empty()) {
         rep.best_heat = b[0].flight.heat;
         rep.best_plan = b[0].plan;
     }
+}
 
-    // The guide: a full pull at the start along "lens_pull" must win, also a little off.
-    if (!level.tutorial) {
-        rep.pull = search.run(Plan::one(0.0, level.lens_pull, 1.0));
-        rep.pull_clean = rep.pull.won() && search.run(Plan::one(0.0, level.lens_pull - AIM_TOL_DEG, 1.0)).won() &&
-                         search.run(Plan::one(0.0, level.lens_pull + AIM_TOL_DEG, 1.0)).won();
-        if (!rep.pull.won()) problem("pull", format("a full pull along %d° does not win: %s", level.lens_pull, flight_text(rep.pull).c_str()));
-        else if (!rep.pull_clean) problem("pull", format("a full pull along %d° wins only when exact", level.lens_pull));
-        else if (rep.pull.outside > OFF_FIELD_MAX)
-            problem("pull", format("the guide's flight strays %.0f beyond the visible field", rep.pull.outside));
-    }
+// The guide: a full pull at the start along "lens_pull" must win, also a little off.
+void Analysis::check_the_guide() {
+    if (_level.tutorial) return;
+    const int pull = _level.lens_pull;
+    rep.pull = _search.run(Plan::one(0.0, pull, 1.0));
+    rep.pull_clean = rep.pull.won() && _search.run(Plan::one(0.0, pull - AIM_TOL_DEG, 1.0)).won() &&
+                     _search.run(Plan::one(0.0, pull + AIM_TOL_DEG, 1.0)).won();
+    if (!rep.pull.won()) problem("pull", format("a full pull along %d° does not win: %s", pull, flight_text(rep.pull).c_str()));
+    else if (!rep.pull_clean) problem("pull", format("a full pull along %d° wins only when exact", pull));
+    else if (rep.pull.outside > OFF_FIELD_MAX)
+        problem("pull", format("the guide's flight strays %.0f beyond the visible field", rep.pull.outside));
+}
 
-    // Verdicts on the level's design.
+// Verdicts on the level's design.
+void Analysis::judge() {
     if (rep.wins == 0) problem("search", "no sampled one-burn flight wins");
-    if (!level.tutorial) {
-        if (!rep.three_clean) problem("star3", format("3 stars (%.1f s) cannot be reached on a clean line", level.star3));
-        if (rep.wins > 0 && level.star3 < rep.median_heat)
+    if (!_level.tutorial) {
+        if (!rep.three_clean) problem("star3", format("3 stars (%.1f s) cannot be reached on a clean line", _level.star3));
+        if (rep.wins > 0 && _level.star3 < rep.median_heat)
             problem("star3", format("%.1f s is below the median winning flight (%.1f s): 3 stars would not need a clean line",
-                                    level.star3, rep.median_heat));
-        if (rep.wins > 0 && level.star2 > rep.median_heat)
+                                    _level.star3, rep.median_heat));
+        if (rep.wins > 0 && _level.star2 > rep.median_heat)
             problem("star2", format("%.1f s is above the median winning flight (%.1f s): a decent flight should earn 2 stars",
-                                    level.star2, rep.median_heat));
-        if (lens_n == 0) problem("stones", "no jewels: the jewel badge cannot be earned");
+                                    _level.star2, rep.median_heat));
+        if (_lens_n == 0) problem("stones", "no jewels: the jewel badge cannot be earned");
     }
-    for (int j = 0; j < lens_n; ++j)
-        if (!(home & (1 << j))) problem(format("stones[%d]", j), "no winning flight brings this jewel home");
-    if (lens_n > 0 && !rep.goal) problem("stones", format("the jewel goal \"%s\" cannot be met", std::string(SectorDefs::JEWEL_GOALS[size_t(std::min(stage, 4))]).c_str()));
-    if (index == 1) {
+    for (int j = 0; j < _lens_n; ++j)
+        if (!(_home & (1 << j))) problem(format("stones[%d]", j), "no winning flight brings this jewel home");
+    if (_lens_n > 0 && !rep.goal)
+        problem("stones", format("the jewel goal \"%s\" cannot be met",
+                                 std::string(SectorDefs::JEWEL_GOALS[size_t(std::min(_stage, 4))]).c_str()));
+    if (_index == 1) {
         bool left = false, right = false;
-        for (const auto& l : level.lenses) (l.turn < 0 ? left : right) = true;
+        for (const auto& l : _level.lenses) (l.turn < 0 ? left : right) = true;
         if (!left || !right) problem("stones", "the jewel lesson needs a left-turning and a right-turning jewel");
     }
-    if (index == 4) {
+    if (_index == 4) {
         bool both = false;
-        for (const Sample& s : search.samples()) both = both || (s.flight.won() && std::popcount(unsigned(s.flight.gems)) >= 2);
-        if (lens_n != 2) problem("stones", "the threading lesson has exactly two jewels");
+        for (const Sample& s : _search.samples()) both = both || (s.flight.won() && std::popcount(unsigned(s.flight.gems)) >= 2);
+        if (_lens_n != 2) problem("stones", "the threading lesson has exactly two jewels");
         else if (!both) problem("stones", "no winning flight threads both jewels");
     }
+}
 
-    // For the designer: what the search saw.
-    if (opts.verbose) {
-        note(format("grid: %ld of %ld one-burn flights win (%.2f%%), difficulty %.2f; two-burn %ld of %ld",
-                    rep.wins, rep.samples, 100.0 * rep.wins / std::max(1L, rep.samples), rep.difficulty,
-                    rep.two_burn_wins, rep.two_burn_samples));
-        note(format("heat of winning one-burn flights: median %.1f, best %.1f (%s); 3-star share %.0f%%", rep.median_heat,
-                    rep.best_heat, rep.best_plan.text().c_str(), rep.three_share * 100.0));
-        if (rep.three_clean) note(format("clean 3-star line %s keeps %.1f s", rep.three_plan.text().c_str(), rep.clean_heat));
-
-        // Cleanest lines at any star count, for thresholds and the route.
-        double clean_best = -1.0;
-        Plan clean_plan;
-        for (const Sample& s : search.best(is_win, by_heat, 150)) {
-            double worst = 0.0;
-            if (search.clean(s.plan, [](const Flight& f) { return f.won(); }, &worst) && worst > clean_best) {
-                clean_best = worst;
-                clean_plan = s.plan;
-            }
+// Full pulls at the start, by direction: where the guide can point. The suggestion is the
+// middle of the arc (3 degrees or wider) whose worst flight keeps the most heat, so the
+// guide shows a fast, forgiving line.
+void Analysis::note_pull_arcs(int& best_len, int& best_mid) {
+    std::string arcs;
+    int run_start = 0;
+    double arc_worst = 0.0, best_worst = -1.0;
+    bool in_arc = false;
+    best_len = best_mid = 0;
+    for (int a = -180; a <= 180; ++a) {
+        const Flight f = a < 180 ? _search.run(Plan::one(0.0, a, 1.0)) : Flight{};
+        const bool win = f.won() && f.outside <= OFF_FIELD_MAX;
+        if (win && !in_arc) {
+            run_start = a;
+            in_arc = true;
+            arc_worst = f.heat;
+        } else if (win) {
+            arc_worst = std::min(arc_worst, f.heat);
         }
-        if (clean_best >= 0.0)
-            note(format("best clean winning line %s keeps at least %.1f s", clean_plan.text().c_str(), clean_best));
-
-        // Full pulls at the start, by direction: where the guide can point. The
-        // suggestion is the middle of the arc (3 degrees or wider) whose worst
-        // flight keeps the most heat, so the guide shows a fast, forgiving line.
-        std::string arcs;
-        int run_start = 0, best_len = 0, best_mid = 0;
-        double arc_worst = 0.0, best_worst = -1.0;
-        bool in_arc = false;
-        for (int a = -180; a <= 180; ++a) {
-            const Flight f = a < 180 ? search.run(Plan::one(0.0, a, 1.0)) : Flight{};
-            const bool win = f.won() && f.outside <= OFF_FIELD_MAX;
-            if (win && !in_arc) {
-                run_start = a;
-                in_arc = true;
-                arc_worst = f.heat;
-            } else if (win) {
-                arc_worst = std::min(arc_worst, f.heat);
+        if (!win && in_arc) {
+            arcs += format(" [%d..%d]", run_start, a - 1);
+            const int len = a - run_start;
+            const double worst = len >= 3 ? arc_worst : -1.0;
+            if (len >= 3 && worst > best_worst) {
+                best_worst = worst;
+                best_len = len;
+                best_mid = (run_start + a - 1) / 2;
             }
-            if (!win && in_arc) {
-                arcs += format(" [%d..%d]", run_start, a - 1);
-                const int len = a - run_start;
-                const double worst = len >= 3 ? arc_worst : -1.0;
-                if (len >= 3 && worst > best_worst) {
-                    best_worst = worst;
-                    best_len = len;
-                    best_mid = (run_start + a - 1) / 2;
-                }
-                in_arc = false;
-            }
+            in_arc = false;
         }
-        note("full pulls that win:" + (arcs.empty() ? std::string(" none") : arcs) +
-             (best_len ? format(" -> suggest pull %d", best_mid) : std::string()));
-        // The best clean single burn, and the best made at the start (a route the
-        // ghost drag or a first pull can show).
-        auto clean_one = [&](bool at_start, Plan& plan) {
-            double best_worst = -1.0;
-            auto pool = search.best([&](const Sample& s) { return s.flight.won() && s.plan.n == 1 &&
-                                                                  s.flight.outside <= OFF_FIELD_MAX &&
-                                                                  (!at_start || s.plan.burns[0].t == 0.0); },
-                                    by_heat, 150);
-            for (const Sample& s : pool) {
-                double worst = 0.0;
-                if (search.clean(s.plan, [](const Flight& f) { return f.won(); }, &worst) && worst > best_worst) {
-                    best_worst = worst;
-                    plan = s.plan;
-                }
-            }
-            return best_worst;
-        };
-        Plan any_plan, start_plan;
-        const double any_heat = clean_one(false, any_plan);
-        const double start_heat = clean_one(true, start_plan);
-        note(format("clean one-burn line %s keeps %.1f s; from the start %s keeps %.1f s", any_plan.text().c_str(),
-                    any_heat, start_plan.text().c_str(), start_heat));
-        // Flights that bring every jewel home: the best one, and the best clean one
-        // (one burn only where the stage's goal asks for it).
-        const int all_mask = lens_n > 0 ? (1 << lens_n) - 1 : 0;
-        double jewels_best = -1.0, jewels_clean = -1.0;
-        Plan jewels_plan;
-        if (all_mask) {
-            auto all_home = [&](const Flight& f) { return f.won() && (f.gems & all_mask) == all_mask; };
-            auto pool = search.best([&](const Sample& s) { return all_home(s.flight) && one_burn_only(s); }, by_heat, 150);
-            if (!pool.empty()) jewels_best = pool[0].flight.heat;
-            for (const Sample& s : pool) {
-                double worst = 0.0;
-                if (search.clean(s.plan, all_home, &worst) && worst > jewels_clean) {
-                    jewels_clean = worst;
-                    jewels_plan = s.plan;
-                }
-            }
-            if (jewels_clean >= 0.0) note(format("clean line home with every jewel: %s keeps %.1f s", jewels_plan.text().c_str(), jewels_clean));
-        }
-        const double clean_t = any_heat >= 0.0 ? search.run(any_plan).t : -1.0;
-        note(format("suggest {\"route\": [%.1f, %.2f, 0], \"clean_one\": %.2f, \"clean_t\": %.2f, \"clean_start\": %.2f, \"median\": %.2f, "
-                    "\"jewels_best\": %.2f, \"jewels_clean\": %.2f, \"pull_arc\": %d, \"pull_mid\": %d, \"diff\": %.3f}",
-                    start_plan.burns[0].angle, start_plan.burns[0].mag, any_heat, clean_t, start_heat, rep.median_heat, jewels_best,
-                    jewels_clean, best_len, best_mid, rep.difficulty));
-
-        for (int j = 0; j < lens_n; ++j) {
-            auto b = search.best([j](const Sample& s) { return s.flight.won() && (s.flight.gems & (1 << j)); },
-                                 [](const Sample& s) { return s.flight.stars * 100.0 + s.flight.heat; }, 1);
-            if (!b.empty()) note(format("jewel %d: %s -> %s", j, b[0].plan.text().c_str(), flight_text(b[0].flight).c_str()));
-        }
-        if (rep.goal) note("jewel goal: " + rep.goal_plan.text() + " -> " + flight_text(rep.goal_flight) +
-                           format(" jewels %d/%d", std::popcount(unsigned(rep.goal_flight.gems)), lens_n));
-        note(format("flights flown: %ld", search.flown()));
     }
-    return rep;
+    note("full pulls that win:" + (arcs.empty() ? std::string(" none") : arcs) +
+         (best_len ? format(" -> suggest pull %d", best_mid) : std::string()));
+}
+
+// The best clean single burn (only ones made at the start when asked: a route the ghost
+// drag or a first pull can show); the heat its worst neighbour keeps, or -1.
+double Analysis::clean_one_burn(bool at_start, Plan& plan) {
+    double best_worst = -1.0;
+    auto pool = _search.best([&](const Sample& s) { return s.flight.won() && s.plan.n == 1 && s.flight.outside <= OFF_FIELD_MAX &&
+                                                           (!at_start || s.plan.burns[0].t == 0.0); },
+                             by_heat, 150);
+    for (const Sample& s : pool) {
+        double worst = 0.0;
+        if (_search.clean(s.plan, [](const Flight& f) { return f.won(); }, &worst) && worst > best_worst) {
+            best_worst = worst;
+            plan = s.plan;
+        }
+    }
+    return best_worst;
+}
+
+// For the designer: what the search saw, and figures to tune the level's data by.
+void Analysis::note_what_the_search_saw() {
+    note(format("grid: %ld of %ld one-burn flights win (%.2f%%), difficulty %.2f; two-burn %ld of %ld", rep.wins, rep.samples,
+                100.0 * rep.wins / std::max(1L, rep.samples), rep.difficulty, rep.two_burn_wins, rep.two_burn_samples));
+    note(format("heat of winning one-burn flights: median %.1f, best %.1f (%s); 3-star share %.0f%%", rep.median_heat,
+                rep.best_heat, rep.best_plan.text().c_str(), rep.three_share * 100.0));
+    if (rep.three_clean) note(format("clean 3-star line %s keeps %.1f s", rep.three_plan.text().c_str(), rep.clean_heat));
+
+    // Cleanest lines at any star count, for thresholds and the route.
+    double clean_best = -1.0;
+    Plan clean_plan;
+    for (const Sample& s : _search.best(is_win, by_heat, 150)) {
+        double worst = 0.0;
+        if (_search.clean(s.plan, [](const Flight& f) { return f.won(); }, &worst) && worst > clean_best) {
+            clean_best = worst;
+            clean_plan = s.plan;
+        }
+    }
+    if (clean_best >= 0.0) note(format("best clean winning line %s keeps at least %.1f s", clean_plan.text().c_str(), clean_best));
+
+    int best_len = 0, best_mid = 0;
+    note_pull_arcs(best_len, best_mid);
+    Plan any_plan, start_plan;
+    const double any_heat = clean_one_burn(false, any_plan);
+    const double start_heat = clean_one_burn(true, start_plan);
+    note(format("clean one-burn line %s keeps %.1f s; from the start %s keeps %.1f s", any_plan.text().c_str(), any_heat,
+                start_plan.text().c_str(), start_heat));
+
+    // Flights that bring every jewel home: the best one, and the best clean one (one burn
+    // only where the stage's goal asks for it).
+    const int all_mask = _lens_n > 0 ? (1 << _lens_n) - 1 : 0;
+    double jewels_best = -1.0, jewels_clean = -1.0;
+    Plan jewels_plan;
+    if (all_mask) {
+        auto all_home = [&](const Flight& f) { return f.won() && (f.gems & all_mask) == all_mask; };
+        auto pool = _search.best([&](const Sample& s) { return all_home(s.flight) && one_burn_only(s); }, by_heat, 150);
+        if (!pool.empty()) jewels_best = pool[0].flight.heat;
+        for (const Sample& s : pool) {
+            double worst = 0.0;
+            if (_search.clean(s.plan, all_home, &worst) && worst > jewels_clean) {
+                jewels_clean = worst;
+                jewels_plan = s.plan;
+            }
+        }
+        if (jewels_clean >= 0.0)
+            note(format("clean line home with every jewel: %s keeps %.1f s", jewels_plan.text().c_str(), jewels_clean));
+    }
+    const double clean_t = any_heat >= 0.0 ? _search.run(any_plan).t : -1.0;
+    note(format("suggest {\"route\": [%.1f, %.2f, 0], \"clean_one\": %.2f, \"clean_t\": %.2f, \"clean_start\": %.2f, \"median\": %.2f, "
+                "\"jewels_best\": %.2f, \"jewels_clean\": %.2f, \"pull_arc\": %d, \"pull_mid\": %d, \"diff\": %.3f}",
+                start_plan.burns[0].angle, start_plan.burns[0].mag, any_heat, clean_t, start_heat, rep.median_heat, jewels_best,
+                jewels_clean, best_len, best_mid, rep.difficulty));
+
+    for (int j = 0; j < _lens_n; ++j) {
+        auto b = _search.best([j](const Sample& s) { return s.flight.won() && (s.flight.gems & (1 << j)); },
+                              [](const Sample& s) { return s.flight.stars * 100.0 + s.flight.heat; }, 1);
+        if (!b.empty()) note(format("jewel %d: %s -> %s", j, b[0].plan.text().c_str(), flight_text(b[0].flight).c_str()));
+    }
+    if (rep.goal)
+        note("jewel goal: " + rep.goal_plan.text() + " -> " + flight_text(rep.goal_flight) +
+             format(" jewels %d/%d", std::popcount(unsigned(rep.goal_flight.gems)), _lens_n));
+    note(format("flights flown: %ld", _search.flown()));
+}
+
+} // namespace
+
+LevelReport analyse_level(int index, const LevelDef& level, const AnalyseOptions& opts) {
+    Analysis a(index, level, opts);
+    a.check_start_and_route();
+    a.search_burn_space();
+    a.find_clean_three_star_line();
+    a.bring_jewels_home();
+    a.meet_the_jewel_goal();
+    a.check_the_guide();
+    a.judge();
+    if (opts.verbose) a.note_what_the_search_saw();
+    return std::move(a.rep);
 }
 
 } // namespace kel::levelcheck
