@@ -1,5 +1,6 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/input/Gamepad.h"
 
 #include <algorithm>
@@ -44,41 +45,41 @@ const char* phase_name(TouchPhase p) {
 }
 
 // Field readers that say what is wrong instead of throwing.
+bool missing(const json& j, const char* key, bool required, std::string* err) {
+    if (json_read::find(j, key)) return false;
+    if (required && err) *err = std::string("missing \"") + key + "\"";
+    return true;
+}
+
 bool read_number(const json& j, const char* key, double& out, std::string* err, bool required = true) {
-    auto it = j.find(key);
-    if (it == j.end()) {
-        if (required && err) *err = std::string("missing \"") + key + "\"";
-        return !required;
-    }
-    if (!it->is_number() || !std::isfinite(it->get<double>())) {
+    if (missing(j, key, required, err)) return !required;
+    const std::optional<double> v = json_read::number(json_read::member(j, key));
+    if (!v) {
         if (err) *err = std::string("\"") + key + "\" must be a number";
         return false;
     }
-    out = it->get<double>();
+    out = *v;
     return true;
 }
 
 bool read_bool(const json& j, const char* key, bool& out, std::string* err, bool required = true) {
-    auto it = j.find(key);
-    if (it == j.end()) {
-        if (required && err) *err = std::string("missing \"") + key + "\"";
-        return !required;
-    }
-    if (!it->is_boolean()) {
+    if (missing(j, key, required, err)) return !required;
+    const std::optional<bool> v = json_read::boolean(json_read::member(j, key));
+    if (!v) {
         if (err) *err = std::string("\"") + key + "\" must be true or false";
         return false;
     }
-    out = it->get<bool>();
+    out = *v;
     return true;
 }
 
 bool read_string(const json& j, const char* key, std::string& out, std::string* err) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) {
+    std::optional<std::string> v = json_read::text(json_read::member(j, key));
+    if (!v) {
         if (err) *err = std::string("\"") + key + "\" must be a text";
         return false;
     }
-    out = it->get<std::string>();
+    out = std::move(*v);
     return true;
 }
 
@@ -183,14 +184,12 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
         return std::nullopt;
     }
     ScriptEntry e;
-    auto f = j.find("frame");
-    // An unsigned value past 2^63 is a whole number too; it is the range that is wrong.
-    if (f == j.end() || !f->is_number_integer() || (!f->is_number_unsigned() && f->get<long long>() < 0) ||
-        f->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+    const std::optional<std::int64_t> frame = json_read::whole_number(json_read::member(j, "frame"), 0, INT64_MAX);
+    if (!frame) {
         if (err) *err = "\"frame\" must be a whole number from 0 to 9223372036854775807";
         return std::nullopt;
     }
-    e.frame = f->get<std::uint64_t>();
+    e.frame = std::uint64_t(*frame);
     std::string type;
     if (!read_string(j, "type", type, err)) return std::nullopt;
     InputEvent& ev = e.event;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/gfx/Texture.h"
@@ -25,64 +26,68 @@ namespace {
 
 constexpr float DEG = 3.14159265358979323846f / 180.0f;
 
-const json* key(const json& d, const char* k) {
-    auto it = d.find(k);
-    return it == d.end() ? nullptr : &*it;
+// A layout key read into `out` when it holds the right kind; otherwise `out` keeps the
+// control's own value. Pixel counts round to the nearest whole pixel.
+const json* key(const json& d, const char* k) { return json_read::find(d, k); }
+
+// A number that a float can hold.
+std::optional<float> real(const json& v) {
+    const std::optional<double> d = json_read::number(v);
+    if (!d || !std::isfinite(float(*d))) return std::nullopt;
+    return float(*d);
 }
 
 bool num(const json& d, const char* k, float& out) {
-    const json* v = key(d, k);
-    if (!v || !v->is_number()) return false;
-    out = v->get<float>();
-    return std::isfinite(out);
+    const std::optional<float> v = real(json_read::member(d, k));
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool integer(const json& d, const char* k, int& out) {
-    const json* v = key(d, k);
-    if (!v || !v->is_number()) return false;
-    double x = v->get<double>();
-    if (!std::isfinite(x) || std::fabs(x) > 1e9) return false;
-    out = int(std::lround(x));
-    return true;
+    const std::optional<int> v = json_read::int_rounded(json_read::member(d, k), 1e9);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool boolean(const json& d, const char* k, bool& out) {
-    const json* v = key(d, k);
-    if (!v || !v->is_boolean()) return false;
-    out = v->get<bool>();
-    return true;
+    const std::optional<bool> v = json_read::boolean(json_read::member(d, k));
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool text(const json& d, const char* k, std::string& out) {
-    const json* v = key(d, k);
-    if (!v || !v->is_string()) return false;
-    out = v->get<std::string>();
-    return true;
+    std::optional<std::string> v = json_read::text(json_read::member(d, k));
+    if (v) out = std::move(*v);
+    return v.has_value();
 }
 
 // 1, 2 or 4 numbers: all sides, horizontal/vertical, or left/top/right/bottom.
+// `n` numbers of an array into `out`; false (out untouched) unless there are exactly n.
+bool reals(const json& v, size_t n, float* out) {
+    if (!v.is_array() || v.size() != n) return false;
+    float got[4];
+    for (size_t i = 0; i < n && i < 4; ++i) {
+        const std::optional<float> x = real(v[i]);
+        if (!x) return false;
+        got[i] = *x;
+    }
+    std::copy(got, got + n, out);
+    return true;
+}
+
 bool sides(const json& v, SideWidths& out) {
-    if (v.is_number()) {
-        out = SideWidths(v.get<float>());
+    if (const std::optional<float> all = real(v)) {
+        out = SideWidths(*all);
         return true;
     }
-    if (!v.is_array()) return false;
-    for (const auto& x : v)
-        if (!x.is_number()) return false;
-    if (v.size() == 2) out = SideWidths(v[0].get<float>(), v[1].get<float>(), v[0].get<float>(), v[1].get<float>());
-    else if (v.size() == 4) out = SideWidths(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>());
+    float f[4];
+    if (reals(v, 2, f)) out = SideWidths(f[0], f[1], f[0], f[1]);
+    else if (reals(v, 4, f)) out = SideWidths(f[0], f[1], f[2], f[3]);
     else return false;
     return true;
 }
 
-bool four(const json& v, float out[4]) {
-    if (!v.is_array() || v.size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        if (!v[size_t(i)].is_number()) return false;
-        out[i] = v[size_t(i)].get<float>();
-    }
-    return true;
-}
+bool four(const json& v, float out[4]) { return reals(v, 4, out); }
 
 TextAlign align_of(const std::string& s) {
     if (s == "center") return TextAlign::CENTER;
@@ -91,7 +96,7 @@ TextAlign align_of(const std::string& s) {
 }
 
 int flags_of(const json& v) {
-    if (v.is_number_integer()) return v.get<int>();
+    if (const auto bits = json_read::whole_number(v, 0, 0xffff)) return int(*bits);
     if (!v.is_string()) return SizeFlags::FILL;
     const std::string s = v.get<std::string>();
     if (s == "expand") return SizeFlags::EXPAND;
@@ -144,13 +149,13 @@ FontRef font_of(const json& v) {
 
 ParamValue param_of(const json& v, bool& ok) {
     ok = true;
-    if (v.is_number()) return ParamValue(v.get<float>());
+    if (const std::optional<float> x = real(v)) return ParamValue(*x);
     if (v.is_boolean()) return ParamValue(v.get<bool>() ? 1.0f : 0.0f);
     if (v.is_array() && v.size() >= 2 && v.size() <= 4) {
         float f[4] = {0, 0, 0, 0};
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) { ok = false; return {}; }
-            f[i] = v[i].get<float>();
+        if (!reals(v, v.size(), f)) {
+            ok = false;
+            return {};
         }
         if (v.size() == 2) return ParamValue(glm::vec2(f[0], f[1]));
         if (v.size() == 3) return ParamValue(glm::vec3(f[0], f[1], f[2]));
@@ -261,12 +266,13 @@ std::function<std::unique_ptr<Node>(const json&)> control_factory(void (*extra)(
 // ---- readers ----------------------------------------------------------------------------
 
 bool json_vec2(const json& v, glm::vec2& out) {
-    if (v.is_number()) {
-        out = glm::vec2(v.get<float>());
+    if (const std::optional<float> all = real(v)) {
+        out = glm::vec2(*all);
         return true;
     }
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>()};
+    float f[2];
+    if (!reals(v, 2, f)) return false;
+    out = {f[0], f[1]};
     return true;
 }
 
@@ -279,7 +285,7 @@ std::shared_ptr<StyleBoxFlat> json_style(const json& v) {
     if (const json* x = key(v, "border_width")) sides(*x, s->border_width);
     if (const json* x = key(v, "radius")) {
         float r[4];
-        if (x->is_number()) s->set_corner_radius_all(x->get<float>());
+        if (const std::optional<float> all = real(*x)) s->set_corner_radius_all(*all);
         else if (four(*x, r)) s->corner_radius = CornerRadii(r[0], r[1], r[2], r[3]);
     }
     if (const json* x = key(v, "shadow"); x && json_color(*x, c)) s->shadow_color = c;

@@ -1,5 +1,6 @@
 #include "game/flight/SectorDefs.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -42,22 +43,18 @@ Cache& cache() {
     return c;
 }
 
+// A level's numbers must be finite; its counts are truncated toward zero and refused,
+// not clamped, outside the int range.
 bool read_number(const json& j, double& out) {
-    if (!j.is_number()) return false;
-    const double v = j.get<double>();
-    if (!std::isfinite(v)) return false;
-    out = v;
-    return true;
+    const std::optional<double> v = json_read::number(j);
+    if (v) out = *v;
+    return v.has_value();
 }
 
-// Numbers truncated toward zero; out-of-range values are refused rather than
-// cast (the cast would be undefined).
 bool read_int(const json& j, int& out) {
-    double v = 0.0;
-    if (!read_number(j, v)) return false;
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
-    out = int(v);
-    return true;
+    const std::optional<int> v = json_read::int_in_range(j);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool read_vec2(const json& j, glm::dvec2& out) {
@@ -68,23 +65,9 @@ bool read_vec2(const json& j, glm::dvec2& out) {
     return true;
 }
 
-// Level texts are read as texts whatever the JSON type.
-std::string as_text(const json& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_null()) return "";
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);   // never throws
-}
-
-const json* find_key(const json& obj, const char* key) {
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
-
-// An optional key written as null counts as absent.
-const json* find_optional(const json& obj, const char* key) {
-    const json* v = find_key(obj, key);
-    return v && !v->is_null() ? v : nullptr;
-}
+// Level texts are read as texts whatever the JSON type; null is no text. An optional
+// key written as null counts as absent (json_read::find_present).
+std::string as_text(const json& j) { return j.is_null() ? std::string() : json_read::text_form(j); }
 
 // What is wrong with a raw record, for the caller's one error line.
 struct Fault {
@@ -145,16 +128,16 @@ bool read_point(const json* v, const Limit& l, glm::dvec2& out, Fault& bad, cons
 // Converts one raw body; on a fault names the key and returns false.
 bool parse_body(const json& raw, Body& body, Fault& bad) {
     if (!raw.is_object()) return fail(bad, "");
-    const json* kind = find_key(raw, "kind");
+    const json* kind = json_read::find(raw, "kind");
     if (!kind || !kind->is_string()) return fail(bad, "kind");
     body.kind = body_kind_from_text(kind->get_ref<const std::string&>());
-    if (!read_point(find_key(raw, "pos"), COORD, body.pos, bad, "pos")) return false;
-    if (!read_in(find_key(raw, "mass"), MASS, body.mass, bad, "mass")) return false;
-    if (!read_in(find_key(raw, "radius"), EXTENT, body.radius, bad, "radius")) return false;
+    if (!read_point(json_read::find(raw, "pos"), COORD, body.pos, bad, "pos")) return false;
+    if (!read_in(json_read::find(raw, "mass"), MASS, body.mass, bad, "mass")) return false;
+    if (!read_in(json_read::find(raw, "radius"), EXTENT, body.radius, bad, "radius")) return false;
     // The run tests a star's zone and an ember's ring on every step.
-    const json* v = find_key(raw, "zone");
+    const json* v = json_read::find(raw, "zone");
     if ((v || body.kind == BodyKind::STAR) && !read_in(v, EXTENT, body.zone, bad, "zone")) return false;
-    v = find_key(raw, "ring");
+    v = json_read::find(raw, "ring");
     if ((v || body.kind == BodyKind::EMBER) && !read_in(v, EXTENT, body.ring, bad, "ring")) return false;
     body.extra = json::object();
     for (auto it = raw.begin(); it != raw.end(); ++it) {
@@ -174,10 +157,10 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, Fault& ba
     level.is_empty = false;
     level.size = SectorDefs::SIZE;
 
-    if (!read_point(find_key(raw, "start_pos"), COORD, level.start_pos, bad, "start_pos")) return false;
-    if (!read_point(find_key(raw, "start_vel"), SPEED, level.start_vel, bad, "start_vel")) return false;
+    if (!read_point(json_read::find(raw, "start_pos"), COORD, level.start_pos, bad, "start_pos")) return false;
+    if (!read_point(json_read::find(raw, "start_vel"), SPEED, level.start_vel, bad, "start_vel")) return false;
 
-    const json* v = find_key(raw, "bodies");
+    const json* v = json_read::find(raw, "bodies");
     if (!v || !v->is_array()) return fail(bad, "bodies");
     level.bodies.reserve(v->size());
     for (size_t i = 0; i < v->size(); ++i) {
@@ -189,19 +172,19 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, Fault& ba
         level.bodies.push_back(std::move(b));
     }
 
-    v = find_key(raw, "asteroids");
+    v = json_read::find(raw, "asteroids");
     if (!v || !v->is_array()) return fail(bad, "asteroids");
     for (size_t i = 0; i < v->size(); ++i) {
         const json& a = (*v)[i];
         Asteroid rock;
         const std::string at = "asteroids[" + std::to_string(i) + "]";
         if (!a.is_object()) return fail(bad, at);
-        if (!read_point(find_key(a, "pos"), COORD, rock.pos, bad, at + ".pos")) return false;
-        if (!read_in(find_key(a, "r"), EXTENT, rock.r, bad, at + ".r")) return false;
+        if (!read_point(json_read::find(a, "pos"), COORD, rock.pos, bad, at + ".pos")) return false;
+        if (!read_in(json_read::find(a, "r"), EXTENT, rock.r, bad, at + ".r")) return false;
         level.asteroids.push_back(rock);
     }
 
-    v = find_key(raw, "pods");
+    v = json_read::find(raw, "pods");
     if (!v || !v->is_array()) return fail(bad, "pods");
     for (size_t i = 0; i < v->size(); ++i) {
         glm::dvec2 p;
@@ -209,35 +192,35 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, Fault& ba
         level.pods.push_back(p);
     }
 
-    if (!read_in(find_key(raw, "heat"), HEAT, level.heat, bad, "heat")) return false;
-    if (!read_int_in(find_key(raw, "fuel"), FUEL, level.fuel, bad, "fuel")) return false;
-    v = find_key(raw, "stage");
+    if (!read_in(json_read::find(raw, "heat"), HEAT, level.heat, bad, "heat")) return false;
+    if (!read_int_in(json_read::find(raw, "fuel"), FUEL, level.fuel, bad, "fuel")) return false;
+    v = json_read::find(raw, "stage");
     if (!v || !read_int(*v, level.stage)) return fail(bad, "stage");
 
-    if ((v = find_optional(raw, "tutorial"))) {
+    if ((v = json_read::find_present(raw, "tutorial"))) {
         if (!v->is_boolean()) return fail(bad, "tutorial");
         level.tutorial = v->get<bool>();
     }
-    v = code_required ? find_key(raw, "code") : find_optional(raw, "code");
+    v = code_required ? json_read::find(raw, "code") : json_read::find_present(raw, "code");
     if (v || code_required) {
         if (!v || !v->is_string()) return fail(bad, "code");
         level.code = v->get<std::string>();
     }
-    if ((v = find_optional(raw, "name"))) {
+    if ((v = json_read::find_present(raw, "name"))) {
         if (!v->is_string()) return fail(bad, "name");
         level.name = v->get<std::string>();
     }
-    if ((v = find_optional(raw, "star3")) && !read_in(v, SECONDS, level.star3, bad, "star3")) return false;
-    if ((v = find_optional(raw, "star2")) && !read_in(v, SECONDS, level.star2, bad, "star2")) return false;
+    if ((v = json_read::find_present(raw, "star3")) && !read_in(v, SECONDS, level.star3, bad, "star3")) return false;
+    if ((v = json_read::find_present(raw, "star2")) && !read_in(v, SECONDS, level.star2, bad, "star2")) return false;
 
-    v = find_optional(raw, "route");
+    v = json_read::find_present(raw, "route");
     if (v || level.tutorial) {
         // Training levels draw their guide from the route, so they need one.
         if (!v || !v->is_object()) return fail(bad, "route");
         Route r;
-        if (!read_in(find_key(*v, "angle"), DEGREES, r.angle, bad, "route.angle")) return false;
-        if (!read_in(find_key(*v, "mag"), FRACTION, r.mag, bad, "route.mag")) return false;
-        if (!read_in(find_key(*v, "burn_t"), SECONDS, r.burn_t, bad, "route.burn_t")) return false;
+        if (!read_in(json_read::find(*v, "angle"), DEGREES, r.angle, bad, "route.angle")) return false;
+        if (!read_in(json_read::find(*v, "mag"), FRACTION, r.mag, bad, "route.mag")) return false;
+        if (!read_in(json_read::find(*v, "burn_t"), SECONDS, r.burn_t, bad, "route.burn_t")) return false;
         level.route = r;
     }
 
@@ -256,9 +239,10 @@ bool parse_level(const json& raw, bool code_required, LevelDef& level, Fault& ba
 bool apply_route(const json& route, LevelDef& level, Fault& bad) {
     if (!route.is_object()) return fail(bad, "");
     int pull = 0;
-    if (const json* v = find_optional(route, "pull"); v && !read_int_in(v, DEGREES, pull, bad, "pull")) return false;
+    if (const json* v = json_read::find_present(route, "pull"); v && !read_int_in(v, DEGREES, pull, bad, "pull"))
+        return false;
     std::vector<Lens> stones;
-    if (const json* v = find_optional(route, "stones")) {
+    if (const json* v = json_read::find_present(route, "stones")) {
         if (!v->is_array()) return fail(bad, "stones");
         for (size_t i = 0; i < v->size(); ++i) {
             const json& s = (*v)[i];
@@ -298,7 +282,7 @@ void load() {
         log_error(format("SectorDefs: %s is not valid JSON", data_path.c_str()));
         return;
     }
-    if (const json* st = find_optional(*doc, "stages")) {
+    if (const json* st = json_read::find_present(*doc, "stages")) {
         if (st->is_array()) c.stages = *st;
         else log_error(format("SectorDefs: %s: \"stages\" is not a list", data_path.c_str()));
     }
@@ -312,7 +296,7 @@ void load() {
     }
 
     std::vector<std::optional<LevelDef>> raw_levels;
-    if (const json* lv = find_optional(*doc, "levels")) {
+    if (const json* lv = json_read::find_present(*doc, "levels")) {
         if (!lv->is_array()) {
             log_error(format("SectorDefs: %s: \"levels\" is not a list", data_path.c_str()));
         } else {
@@ -347,7 +331,7 @@ void load() {
     if (std::optional<json> text = read_json(SectorDefs::TEXT_PATH); text && !text->is_object()) {
         log_error(format("SectorDefs: %s is not valid JSON", text_path.c_str()));
     } else if (text) {
-        const json* rows = find_key(*text, "levels");
+        const json* rows = json_read::find(*text, "levels");
         if (!rows || !rows->is_array()) {
             log_error(format("SectorDefs: %s: \"levels\" is not a list", text_path.c_str()));
         } else {
@@ -420,7 +404,7 @@ std::string SectorDefs::stage_name(int stage) {
     if (stage < 0 || size_t(stage) >= stages.size()) return "";
     const json& s = stages[size_t(stage)];
     if (!s.is_object()) return "";
-    const json* name = find_optional(s, "name");
+    const json* name = json_read::find_present(s, "name");
     return name ? as_text(*name) : "";
 }
 

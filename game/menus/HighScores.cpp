@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/ui/Button.h"
@@ -13,7 +14,6 @@
 #include "game/art/SectorArt.h"
 #include "game/menus/MenuStyle.h"
 #include "game/progress/ChronoSaveManager.h"
-#include "game/progress/JsonValues.h"
 #include "game/services/Services.h"
 
 namespace kel::game {
@@ -75,7 +75,7 @@ void dress(Button& b, float k, float font_size, glm::vec2 min_size, Color border
 }
 
 std::string board_tag(const nlohmann::json& row) {
-    const nlohmann::json& t = json_value::member(row, "tag");
+    const nlohmann::json& t = json_read::member(row, "tag");
     return t.is_string() ? t.get<std::string>() : "";
 }
 
@@ -120,10 +120,10 @@ HighScores::RowView HighScores::row_view(const nlohmann::json& board, int i, con
     }
     const nlohmann::json& row = board[size_t(i)];
     v.tag = board_tag(row);
-    v.level = format("LV %02d", json_value::to_int(json_value::member(row, "level"), 0));
-    v.points = format("%06d", json_value::to_int(json_value::member(row, "points"), 0));
+    v.level = format("LV %02d", json_read::int_saturating_or(json_read::member(row, "level"), 0));
+    v.points = format("%06d", json_read::int_saturating_or(json_read::member(row, "points"), 0));
     const bool mine = v.tag == tag;
-    v.face = mine ? mascot : std::clamp(json_value::to_int(json_value::member(row, "avatar"), 0), 0, 5);
+    v.face = mine ? mascot : std::clamp(json_read::int_saturating_or(json_read::member(row, "avatar"), 0), 0, 5);
     v.color = mine ? SectorArt::GREEN : i == 0 ? SectorArt::DUST : Color::white();
     return v;
 }
@@ -180,9 +180,9 @@ void HighScores::ready() {
     Services* s = Services::get();
     _save = s ? &s->save() : nullptr;
     if (_save) {
-        const nlohmann::json& pilot = json_value::member(_save->data, "pilot");
+        const nlohmann::json& pilot = json_read::member(_save->data, "pilot");
         if (pilot.is_string() && ChronoSaveManager::is_valid_tag(pilot.get<std::string>())) _tag = pilot.get<std::string>();
-        _mascot = std::clamp(json_value::to_int(json_value::member(_save->data, "avatar"), 0), 0, 5);
+        _mascot = std::clamp(json_read::int_saturating_or(json_read::member(_save->data, "avatar"), 0), 0, 5);
     }
     _build();
     _refresh();
@@ -309,11 +309,11 @@ void HighScores::change_letter(int slot, int dir) {
     if (_closing || slot < 0 || slot > 2) return;
     _tag[size_t(slot)] = step_letter(_tag[size_t(slot)], dir);
     if (_save) {
-        const nlohmann::json& board = json_value::member(_save->data, "high_scores");
+        const nlohmann::json& board = json_read::member(_save->data, "high_scores");
         if (board.is_array())
             for (const auto& row : board)
                 if (board_tag(row) == _tag) {
-                    _mascot = std::clamp(json_value::to_int(json_value::member(row, "avatar"), 0), 0, 5);
+                    _mascot = std::clamp(json_read::int_saturating_or(json_read::member(row, "avatar"), 0), 0, 5);
                     break;
                 }
     }
@@ -343,7 +343,7 @@ void HighScores::_refresh() {
                       button_box(k, border.lightened(0.45f), lerp(fill, border, 0.24f), 14.0f));
     }
     static const nlohmann::json no_board = nlohmann::json::array();
-    const nlohmann::json& board = _save ? json_value::member(_save->data, "high_scores") : no_board;
+    const nlohmann::json& board = _save ? json_read::member(_save->data, "high_scores") : no_board;
     for (int i = 0; i < ROWS; ++i) {
         RowView v = row_view(board, i, _tag, _mascot);
         auto set = [&](const char* part, const std::string& s) {

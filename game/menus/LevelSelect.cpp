@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/ui/Button.h"
@@ -13,7 +14,6 @@
 #include "game/flight/SectorDefs.h"
 #include "game/menus/MenuStyle.h"
 #include "game/progress/ChronoSaveManager.h"
-#include "game/progress/JsonValues.h"
 #include "game/progress/Rewards.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/Services.h"
@@ -134,7 +134,7 @@ void LevelSelect::ready() {
     MenuStyle::set_background();
     _next = _save ? first_unstarred(*_save) : 0;
     if (s) s->music().play_ambient(SectorDefs::stage_of(_next));
-    _reduced_motion = _save && json_value::to_bool(json_value::member(_save->data, "reduced_motion"), false);
+    _reduced_motion = _save && json_read::truthy_or(json_read::member(_save->data, "reduced_motion"), false);
 
     _stage = SectorDefs::stage_of(_next);
     _build();

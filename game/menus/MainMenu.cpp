@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneTree.h"
@@ -20,7 +21,6 @@
 #include "game/menus/MenuStyle.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/progress/ChronoSaveManager.h"
-#include "game/progress/JsonValues.h"
 #include "game/progress/Rewards.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/Services.h"
@@ -132,7 +132,7 @@ void MainMenu::ready() {
 
     // Ambient music of the stage played last.
     if (s && _save) {
-        int last = json_value::to_int(json_value::member(_save->data, "last_level"), 0);
+        int last = json_read::int_saturating_or(json_read::member(_save->data, "last_level"), 0);
         s->music().play_ambient(SectorDefs::stage_of(std::max(0, last)));
     }
 
@@ -145,7 +145,7 @@ void MainMenu::ready() {
     // before, and leads straight into the campaign on the very first start.
     if (film) {
         film_played = true;
-        bool seen = _save && json_value::to_bool(json_value::member(_save->data, "seen_intro"), false);
+        bool seen = _save && json_read::truthy_or(json_read::member(_save->data, "seen_intro"), false);
         IntroHandover::return_to_menu = seen;
         if (tree()->change_screen(INTRO_PATH)) {
             _leaving = true;

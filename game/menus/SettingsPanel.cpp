@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
@@ -14,7 +15,6 @@
 #include "game/art/SectorArt.h"
 #include "game/menus/MenuStyle.h"
 #include "game/progress/ChronoSaveManager.h"
-#include "game/progress/JsonValues.h"
 #include "game/services/DisplayOptions.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/RunnerSettings.h"
@@ -33,7 +33,7 @@ ChronoSaveManager* save_store() { return Services::get() ? &Services::get()->sav
 
 bool stored_flag(const char* key) {
     ChronoSaveManager* save = save_store();
-    return save && json_value::to_bool(save->get_setting(key, false), false);
+    return save && json_read::truthy_or(save->get_setting(key, false), false);
 }
 
 void store(const char* key, const nlohmann::json& value) {
@@ -275,7 +275,8 @@ void SettingsPanel::_fill_from_store() {
     _sfx_value->set_text(percent_text(sfx));
     if (_sens) {
         // The handle sits at the nearest step; the label keeps the stored value.
-        const double sens = save ? json_value::to_real(save->get_setting("mouse_sensitivity", DEF_SENS), DEF_SENS) : DEF_SENS;
+        const double sens = save ? json_read::number_or(save->get_setting("mouse_sensitivity", DEF_SENS), DEF_SENS)
+                                 : DEF_SENS;
         _sens->set_value_no_signal(sens);
         _sens_value->set_text(sensitivity_text(sens));
     }
@@ -361,7 +362,7 @@ void SettingsPanel::_copy_to_runner() {
     auto* runner = dynamic_cast<RunnerSettings*>(tree()->find_node("CoreRunner"));
     ChronoSaveManager* save = save_store();
     if (!runner || !save) return;
-    runner->mouse_sensitivity = json_value::to_real(save->get_setting("mouse_sensitivity", DEF_SENS), DEF_SENS);
+    runner->mouse_sensitivity = json_read::number_or(save->get_setting("mouse_sensitivity", DEF_SENS), DEF_SENS);
     runner->invert_y = stored_flag("invert_y");
     runner->reduced_motion = stored_flag("reduced_motion");
 }

@@ -1,5 +1,6 @@
 #include "game/overworld/CoreRunner.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx3d/Primitives.h"
 #include "engine/gfx3d/StandardMaterial3D.h"
@@ -8,7 +9,6 @@
 #include "engine/scene3d/Camera3D.h"
 #include "engine/scene3d/MeshNode.h"
 #include "game/progress/ChronoSaveManager.h"
-#include "game/progress/JsonValues.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -91,7 +91,7 @@ void RunnerTuning::apply(const nlohmann::json& json) {
         {"trauma_decay", &RunnerTuning::trauma_decay},
     };
     for (const auto& [key, field] : FIELDS)
-        if (auto v = json_value::number(json_value::member(json, key))) this->*field = float(*v);
+        if (auto v = json_read::number(json_read::member(json, key))) this->*field = float(*v);
 }
 
 // ---- creation -------------------------------------------------------------------------------
@@ -173,9 +173,9 @@ void CoreRunner::_apply_save() {
     const ChronoSaveManager& save = s->save();
     tune.hook_range = float(26.0 + save.get_hook_bonus());
     tune.pulse_cooldown = float(std::max(1.0, 7.0 - save.upgrade_amount("pulse_recharge")));
-    mouse_sensitivity = json_value::to_real(save.get_setting("mouse_sensitivity", 0.0022), 0.0022);
-    invert_y = json_value::to_bool(save.get_setting("invert_y", false), false);
-    reduced_motion = json_value::to_bool(save.get_setting("reduced_motion", false), false);
+    mouse_sensitivity = json_read::number_or(save.get_setting("mouse_sensitivity", 0.0022), 0.0022);
+    invert_y = json_read::truthy_or(save.get_setting("invert_y", false), false);
+    reduced_motion = json_read::truthy_or(save.get_setting("reduced_motion", false), false);
 }
 
 // ---- operations -----------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "game/progress/ChronoSaveManager.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "game/flight/SectorDefs.h"
 #include "game/flight/SectorRun.h"
-#include "game/progress/JsonValues.h"
 #include "game/progress/Rewards.h"
 #include "game/progress/SaveFiles.h"
 
@@ -14,7 +14,7 @@
 namespace kel::game {
 
 using nlohmann::json;
-using namespace json_value;
+using namespace json_read;
 
 const std::array<UpgradeTrack, 4> ChronoSaveManager::TRACKS = {{
     {"hook_range", "HEAT-HOOK RANGE", 4, 5.0, "+5 m grapple reach per level."},
@@ -54,11 +54,11 @@ bool is_decimal_key(const std::string& key) {
 }
 
 double clamped_real(const json& doc, const char* key, double fallback, double lo, double hi) {
-    return std::clamp(to_real(member(doc, key), fallback), lo, hi);
+    return std::clamp(number_or(member(doc, key), fallback), lo, hi);
 }
 
 int clamped_int(const json& doc, const char* key, int lo, int hi) {
-    return std::clamp(to_int(member(doc, key), 0), lo, hi);
+    return std::clamp(int_saturating_or(member(doc, key), 0), lo, hi);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ ChronoSaveManager::ChronoSaveManager(ProgressPlatform platform)
     : _platform(std::move(platform)), _files(_platform.files ? _platform.files : &real_save_files()) {
     load_save();
     if (_platform.set_frame_rate_cap)
-        _platform.set_frame_rate_cap(to_bool(member(data, "battery_saver"), false) ? BATTERY_SAVER_FPS : 0);
+        _platform.set_frame_rate_cap(truthy_or(member(data, "battery_saver"), false) ? BATTERY_SAVER_FPS : 0);
 }
 
 // ---- file -------------------------------------------------------------------
@@ -152,30 +152,31 @@ void ChronoSaveManager::load_save() {
         return;
     }
     const json& doc = *parsed;
-    if (to_int(member(doc, "version"), 0) != SCHEMA_VERSION) return;
+    if (int_saturating_or(member(doc, "version"), 0) != SCHEMA_VERSION) return;
 
     json out = _defaults();
 
     const json& upgrades = member(doc, "upgrades");
     if (upgrades.is_object())
-        for (const auto& t : TRACKS) out["upgrades"][t.key] = std::clamp(to_int(member(upgrades, t.key), 0), 0, t.max);
+        for (const auto& t : TRACKS)
+            out["upgrades"][t.key] = std::clamp(int_saturating_or(member(upgrades, t.key), 0), 0, t.max);
 
     out["sfx_volume"] = clamped_real(doc, "sfx_volume", 0.8, 0.0, 1.0);
     out["music_volume"] = clamped_real(doc, "music_volume", 0.6, 0.0, 1.0);
     out["mouse_sensitivity"] = clamped_real(doc, "mouse_sensitivity", 0.0022, 0.0005, 0.02);
     for (const char* key : {"invert_y", "fullscreen", "battery_saver", "reduced_motion", "seen_intro", "tutorial_done"})
-        out[key] = to_bool(member(doc, key), false);
+        out[key] = truthy_or(member(doc, key), false);
     if (const json& q = member(doc, "render_quality"); q == "high" || q == "low") out["render_quality"] = q;
     out["best_result"] = clamped_int(doc, "best_result", 0, 1);
     for (const char* key : {"total_rewinds", "total_runs_completed", "best_sector_reached"})
-        out[key] = std::max(0, to_int(member(doc, key), 0));
+        out[key] = std::max(0, int_saturating_or(member(doc, key), 0));
     out["last_level"] = clamped_int(doc, "last_level", 0, 999);
 
     const json& stars = member(doc, "sector_stars");
     if (stars.is_object())
         for (auto it = stars.begin(); it != stars.end(); ++it)
-            if (is_decimal_key(it.key()) && integer(it.value()))
-                out["sector_stars"][it.key()] = std::clamp(*integer(it.value()), 0, 3);
+            if (is_decimal_key(it.key()) && int_saturating(it.value()))
+                out["sector_stars"][it.key()] = std::clamp(*int_saturating(it.value()), 0, 3);
 
     const json& pilot = member(doc, "pilot");
     if (pilot.is_string() && is_valid_tag(pilot.get<std::string>())) {
@@ -259,14 +260,14 @@ void ChronoSaveManager::set_setting(std::string_view key, const json& value) {
 // ---- campaign progress ------------------------------------------------------
 
 int ChronoSaveManager::level_stars(int index) const {
-    return to_int(member(member(data, "sector_stars"), std::to_string(index).c_str()), 0);
+    return int_saturating_or(member(member(data, "sector_stars"), std::to_string(index).c_str()), 0);
 }
 
 int ChronoSaveManager::total_stars() const {
     const json& stars = member(data, "sector_stars");
     int sum = 0;
     if (stars.is_object())
-        for (const json& v : stars) sum = add_saturated(sum, to_int(v, 0));
+        for (const json& v : stars) sum = add_saturated(sum, int_saturating_or(v, 0));
     return sum;
 }
 
@@ -282,13 +283,13 @@ void ChronoSaveManager::reset_progress() {
 void ChronoSaveManager::mark_result(bool completed) {
     if (completed) {
         data["best_result"] = 1;
-        data["total_runs_completed"] = add_saturated(to_int(member(data, "total_runs_completed"), 0), 1);
+        data["total_runs_completed"] = add_saturated(int_saturating_or(member(data, "total_runs_completed"), 0), 1);
     }
     save_now();
 }
 
 void ChronoSaveManager::add_rewind() {
-    data["total_rewinds"] = add_saturated(to_int(member(data, "total_rewinds"), 0), 1);
+    data["total_rewinds"] = add_saturated(int_saturating_or(member(data, "total_rewinds"), 0), 1);
     save_now();
 }
 
@@ -302,13 +303,13 @@ int ChronoSaveManager::_rank(json& board, const std::string& tag, int points, in
     if (!board.is_array()) board = json::array();
     for (size_t i = 0; i < board.size(); ++i) {
         if (member(board[i], "tag") != tag) continue;
-        if (to_int(member(board[i], "points"), 0) >= points) return 0;
+        if (int_saturating_or(member(board[i], "points"), 0) >= points) return 0;
         board.erase(i);
         break;
     }
     size_t slot = 0;
     for (const json& row : board)
-        if (to_int(member(row, "points"), 0) >= points) ++slot;
+        if (int_saturating_or(member(row, "points"), 0) >= points) ++slot;
     if (slot >= size_t(BOARD_ROWS)) return 0;
     board.insert(board.begin() + std::ptrdiff_t(slot),
                  json{{"tag", tag}, {"points", points}, {"level", level}, {"avatar", avatar}});
@@ -353,7 +354,7 @@ void ChronoSaveManager::select_pilot(std::string_view tag, int avatar) {
 
 int ChronoSaveManager::upgrade_level(std::string_view key) const {
     const UpgradeTrack* t = find_track(key);
-    return t ? to_int(member(member(data, "upgrades"), t->key), 0) : 0;
+    return t ? int_saturating_or(member(member(data, "upgrades"), t->key), 0) : 0;
 }
 
 double ChronoSaveManager::upgrade_amount(std::string_view key) const {

@@ -1,8 +1,8 @@
 #include "game/progress/Rewards.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "game/flight/SectorDefs.h"
-#include "game/progress/JsonValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 namespace kel::game {
 
 using nlohmann::json;
-using namespace json_value;
+using namespace json_read;
 
 const std::array<Medal, 15> Rewards::MEDALS = {{
     {"liftoff", "LIFT-OFF", "Clear your first level", "cleared", 1, 25},
@@ -62,16 +62,16 @@ const json& stored_block(const ChronoSaveManager& save) { return member(save.dat
 
 // Field by field, the cleaning rule: clean() builds the block from these, and
 // the read-only queries read a stored block through them.
-int int_field(const json& block, const char* key) { return std::max(0, to_int(member(block, key), 0)); }
+int int_field(const json& block, const char* key) { return std::max(0, int_saturating_or(member(block, key), 0)); }
 
 bool in_set(const json& block, const char* set, const std::string& key) {
-    return to_bool(member(member(block, set), key.c_str()), false);
+    return truthy_or(member(member(block, set), key.c_str()), false);
 }
 
 int set_size(const json& block, const char* set) {
     int n = 0;
     for (const json& v : member(block, set))  // a null (missing set) has no elements
-        if (to_bool(v, false)) ++n;
+        if (truthy_or(v, false)) ++n;
     return n;
 }
 
@@ -80,23 +80,23 @@ bool owned_has(const json& block, std::string_view id) {
     const json& owned = member(block, "owned");
     if (!owned.is_array()) return false;
     for (const json& v : owned)
-        if (v.is_string() ? v.get_ref<const std::string&>() == id : string_form(v) == id) return true;
+        if (v.is_string() ? v.get_ref<const std::string&>() == id : text_form(v) == id) return true;
     return false;
 }
 
 std::string equipped(const json& block, const char* key, const char* fallback) {
     const json& v = member(block, key);
-    std::string id = v.is_null() ? std::string(fallback) : string_form(v);
+    std::string id = v.is_null() ? std::string(fallback) : text_form(v);
     return owned_has(block, id) ? id : std::string(fallback);
 }
 
 std::string daily_last(const json& block) {
     const json& last = member(block, "daily_last");
-    return last.is_null() ? std::string() : string_form(last);
+    return last.is_null() ? std::string() : text_form(last);
 }
 
 void add_to(json& block, const char* key, std::int64_t amount) {
-    block[key] = add_saturated(to_int(block[key], 0), amount);
+    block[key] = add_saturated(int_saturating_or(block[key], 0), amount);
 }
 
 int round_half_away(double v) { return add_saturated(0, std::llround(v)); }
@@ -129,7 +129,7 @@ json Rewards::clean(const json& stored) {
         const json& in = member(stored, key);
         if (in.is_object())
             for (auto it = in.begin(); it != in.end(); ++it)
-                if (to_bool(it.value(), false)) set[it.key()] = true;
+                if (truthy_or(it.value(), false)) set[it.key()] = true;
         out[key] = std::move(set);
     }
 
@@ -138,7 +138,7 @@ json Rewards::clean(const json& stored) {
     const json& stored_owned = member(stored, "owned");
     if (stored_owned.is_array())
         for (const json& v : stored_owned) {
-            std::string id = string_form(v);
+            std::string id = text_form(v);
             if (seen.insert(id).second) owned.push_back(std::move(id));
         }
     for (const char* id : {DEFAULT_SKIN, DEFAULT_TRAIL})
@@ -173,7 +173,7 @@ int Rewards::cleared_count(const ChronoSaveManager& save) {
     int n = 0;
     if (stars.is_object())
         for (const json& v : stars)
-            if (to_int(v, 0) > 0) ++n;
+            if (int_saturating_or(v, 0) > 0) ++n;
     return n;
 }
 
@@ -183,7 +183,7 @@ int Rewards::stat_value(const ChronoSaveManager& save, std::string_view stat) {
     if (stat == "one_burns") return one_burn_count(save);
     if (stat == "best_streak" || stat == "orbs" || stat == "best_daily")
         return int_field(stored_block(save), std::string(stat).c_str());
-    if (stat == "rewinds") return to_int(member(save.data, "total_rewinds"), 0);
+    if (stat == "rewinds") return int_saturating_or(member(save.data, "total_rewinds"), 0);
     return 0;
 }
 
@@ -246,16 +246,17 @@ WinPayout Rewards::on_win(ChronoSaveManager& save, int level, int stars, int pre
     for (const PayLine& line : out.lines) out.base = add_saturated(out.base, line.amount);
 
     save.win_streak = add_saturated(save.win_streak, 1);
-    block["best_streak"] = std::max(to_int(block["best_streak"], 0), save.win_streak);
+    block["best_streak"] = std::max(int_saturating_or(block["best_streak"], 0), save.win_streak);
     out.streak = save.win_streak;
     out.mult = streak_mult(save.win_streak);
     std::int64_t total = round_half_away(out.base * out.mult);
 
     const std::string now = today(save);
     if (block["daily_last"] != now) {
-        int day = block["daily_last"] == yesterday(save) ? add_saturated(to_int(block["daily_streak"], 0), 1) : 1;
+        int day = block["daily_last"] == yesterday(save) ? add_saturated(int_saturating_or(block["daily_streak"], 0), 1)
+                                                         : 1;
         block["daily_streak"] = day;
-        block["best_daily"] = std::max(to_int(block["best_daily"], 0), day);
+        block["best_daily"] = std::max(int_saturating_or(block["best_daily"], 0), day);
         block["daily_last"] = now;
         int pay = int(std::min<std::int64_t>(PAY_DAILY + std::int64_t(PAY_DAILY_STEP) * (day - 1), PAY_DAILY_MAX));
         out.lines.push_back({kel::format("DAILY WARMTH  DAY %d", day), pay, "gold"});
@@ -294,7 +295,7 @@ bool Rewards::owns(const ChronoSaveManager& save, std::string_view id) { return 
 
 bool Rewards::buy(ChronoSaveManager& save, std::string_view id, int price) {
     json& block = state(save);
-    if (owned_has(block, id) || to_int(block["dust"], 0) < price) return false;
+    if (owned_has(block, id) || int_saturating_or(block["dust"], 0) < price) return false;
     add_to(block, "dust", -std::int64_t(price));
     block["owned"].push_back(std::string(id));
     save.save_now();

@@ -1,7 +1,7 @@
 #include "game/services/DisplayOptions.h"
 
+#include "engine/core/JsonRead.h"
 #include "game/progress/ChronoSaveManager.h"
-#include "game/progress/JsonValues.h"
 
 #include <utility>
 
@@ -19,7 +19,7 @@ void DisplayOptions::set_render_quality_hook(std::function<void(const std::strin
     if (_host.set_render_quality) _host.set_render_quality(render_quality());
 }
 
-bool DisplayOptions::fullscreen() const { return json_value::to_bool(_save.get_setting(FULLSCREEN, false), false); }
+bool DisplayOptions::fullscreen() const { return json_read::truthy_or(_save.get_setting(FULLSCREEN, false), false); }
 
 void DisplayOptions::set_fullscreen(bool on) {
     _save.set_setting(FULLSCREEN, on);
@@ -28,7 +28,7 @@ void DisplayOptions::set_fullscreen(bool on) {
 }
 
 bool DisplayOptions::battery_saver() const {
-    return json_value::to_bool(_save.get_setting(BATTERY_SAVER, false), false);
+    return json_read::truthy_or(_save.get_setting(BATTERY_SAVER, false), false);
 }
 
 void DisplayOptions::set_battery_saver(bool on) {

@@ -1,5 +1,6 @@
 #include "game/services/MusicDirector.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/progress/ChronoSaveManager.h"
@@ -84,9 +85,7 @@ void MusicDirector::set_volume(float linear) {
 }
 
 float MusicDirector::get_volume() const {
-    auto v = _save.data.find("music_volume");
-    if (v == _save.data.end() || !v->is_number()) return 0.6f;
-    return v->get<float>();
+    return float(json_read::number_or(json_read::member(_save.data, "music_volume"), 0.6));
 }
 
 void MusicDirector::set_enabled(bool on) {

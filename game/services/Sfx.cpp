@@ -1,5 +1,6 @@
 #include "game/services/Sfx.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/progress/ChronoSaveManager.h"
@@ -49,11 +50,7 @@ void Sfx::set_volume(float linear) {
     _apply_volume();
 }
 
-float Sfx::get_volume() const {
-    const auto& v = _save.data.find("sfx_volume");
-    if (v == _save.data.end() || !v->is_number()) return 0.8f;
-    return v->get<float>();
-}
+float Sfx::get_volume() const { return float(json_read::number_or(json_read::member(_save.data, "sfx_volume"), 0.8)); }
 
 void Sfx::_apply_volume() {
     int bus = _audio.bus_index("SFX");

@@ -3,6 +3,7 @@
 
 #include "tools/levelcheck/LevelCheck.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/flight/SectorDefs.h"
@@ -38,27 +39,29 @@ public:
 
     bool number(const json& obj, int level, const std::string& prefix, const char* key, bool required,
                 double* out = nullptr) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
+        const json* v = json_read::find(obj, key);
+        if (!v) {
             if (required) add(level, prefix + key, "missing");
             return false;
         }
-        if (!it->is_number() || !std::isfinite(it->get<double>())) {
+        const std::optional<double> d = json_read::number(*v);
+        if (!d) {
             add(level, prefix + key, "not a number");
             return false;
         }
-        if (out) *out = it->get<double>();
+        if (out) *out = *d;
         return true;
     }
 
     bool vec2(const json& j, int level, const std::string& key, double* x = nullptr, double* y = nullptr) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
-            !std::isfinite(j[0].get<double>()) || !std::isfinite(j[1].get<double>())) {
+        const std::optional<double> a = j.is_array() && j.size() == 2 ? json_read::number(j[0]) : std::nullopt;
+        const std::optional<double> b = a ? json_read::number(j[1]) : std::nullopt;
+        if (!b) {
             add(level, key, "not a pair of numbers [x, y]");
             return false;
         }
-        if (x) *x = j[0].get<double>();
-        if (y) *y = j[1].get<double>();
+        if (x) *x = *a;
+        if (y) *y = *b;
         return true;
     }
 

@@ -1,11 +1,11 @@
-#include "game/progress/JsonValues.h"
+#include "engine/core/JsonRead.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 
-namespace kel::game::json_value {
+namespace kel::json_read {
 
 namespace {
 
@@ -61,7 +61,7 @@ int hex4(std::string_view text, size_t at) {
     int v = 0;
     for (size_t i = at; i < at + 4; ++i) {
         const char c = text[i];
-        const int d = is_digit(c)              ? c - '0'
+        const int d = is_digit(c)            ? c - '0'
                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                              : -1;
@@ -93,7 +93,7 @@ std::string repaired(std::string_view text) {
                         text[i + 7] == 'u') {
                         const int low = hex4(text, i + 8);
                         if (low >= 0xDC00 && low <= 0xDFFF) {
-                            i += 11;  // a whole pair
+                            i += 11; // a whole pair
                             continue;
                         }
                     }
@@ -103,7 +103,7 @@ std::string repaired(std::string_view text) {
                         continue;
                     }
                 }
-                ++i;  // the escaped character
+                ++i; // the escaped character
             }
             ++i;
         } else if (c == '-' || is_digit(c)) {
@@ -123,30 +123,39 @@ std::string repaired(std::string_view text) {
 
 } // namespace
 
-std::optional<json> parse_object(std::string_view text, int max_depth) {
-    const std::string fixed = repaired(text);
-    const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
-    try {
-        json doc =
-            json::parse(input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; });
-        if (!doc.is_object()) return std::nullopt;
-        return doc;
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
+// ---- finding values ----------------------------------------------------------------------
+
+const json* find(const json& v, std::string_view key) {
+    if (!v.is_object()) return nullptr;
+    auto it = v.find(key);
+    return it == v.end() ? nullptr : &*it;
 }
+
+const json& member(const json& v, std::string_view key) {
+    const json* m = find(v, key);
+    return m ? *m : null_value();
+}
+
+const json* find_present(const json& v, std::string_view key) {
+    const json* m = find(v, key);
+    return m && !m->is_null() ? m : nullptr;
+}
+
+// ---- numbers -----------------------------------------------------------------------------
 
 std::optional<double> number(const json& v) {
     if (!v.is_number()) return std::nullopt;
-    double d = v.get<double>();
+    const double d = v.get<double>();
     if (!std::isfinite(d)) return std::nullopt;
     return d;
 }
 
-std::optional<int> integer(const json& v) {
+double number_or(const json& v, double fallback) { return number(v).value_or(fallback); }
+
+std::optional<int> int_saturating(const json& v) {
     if (v.is_number_integer() && !v.is_number_unsigned()) return saturate(v.get<std::int64_t>());
     if (v.is_number_unsigned()) {
-        std::uint64_t u = v.get<std::uint64_t>();
+        const std::uint64_t u = v.get<std::uint64_t>();
         return u > std::uint64_t(INT_MAX) ? INT_MAX : int(u);
     }
     if (v.is_number_float()) {
@@ -160,32 +169,76 @@ std::optional<int> integer(const json& v) {
     return std::nullopt;
 }
 
-int to_int(const json& v, int fallback) { return integer(v).value_or(fallback); }
+int int_saturating_or(const json& v, int fallback) { return int_saturating(v).value_or(fallback); }
 
-double to_real(const json& v, double fallback) { return number(v).value_or(fallback); }
+std::optional<int> int_in_range(const json& v) {
+    const std::optional<double> d = number(v);
+    // Compared before the cast, which would be undefined outside the range.
+    if (!d || !(*d > -2147483649.0 && *d < 2147483648.0)) return std::nullopt;
+    return int(*d);
+}
 
-bool to_bool(const json& v, bool fallback) {
-    if (v.is_boolean()) return v.get<bool>();
-    if (auto d = number(v)) return *d != 0.0;
-    return fallback;
+std::optional<int> int_rounded(const json& v, double limit) {
+    const std::optional<double> d = number(v);
+    if (!d || std::fabs(*d) > std::min(limit, 2147483647.0)) return std::nullopt;
+    return int(std::lround(*d));
+}
+
+std::optional<std::int64_t> whole_number(const json& v, std::int64_t lo, std::int64_t hi) {
+    if (!v.is_number_integer()) return std::nullopt;
+    // An unsigned value past 2^63 is a whole number too; it is its range that is wrong.
+    if (v.is_number_unsigned()) {
+        const std::uint64_t u = v.get<std::uint64_t>();
+        if (hi < 0 || u > std::uint64_t(hi)) return std::nullopt;
+        const auto s = std::int64_t(u);
+        return s >= lo ? std::optional<std::int64_t>(s) : std::nullopt;
+    }
+    const std::int64_t s = v.get<std::int64_t>();
+    return s >= lo && s <= hi ? std::optional<std::int64_t>(s) : std::nullopt;
 }
 
 bool is_whole(const json& v) {
-    auto d = number(v);
+    const std::optional<double> d = number(v);
     return d && std::trunc(*d) == *d;
-}
-
-std::string string_form(const json& v) {
-    if (v.is_string()) return v.get<std::string>();
-    return v.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-const json& member(const json& v, const char* key) {
-    if (!v.is_object()) return null_value();
-    auto it = v.find(key);
-    return it == v.end() ? null_value() : *it;
 }
 
 int add_saturated(int a, std::int64_t b) { return saturate(std::int64_t(a) + b); }
 
-} // namespace kel::game::json_value
+// ---- other kinds -------------------------------------------------------------------------
+
+std::optional<bool> boolean(const json& v) {
+    if (!v.is_boolean()) return std::nullopt;
+    return v.get<bool>();
+}
+
+bool truthy_or(const json& v, bool fallback) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (const std::optional<double> d = number(v)) return *d != 0.0;
+    return fallback;
+}
+
+std::optional<std::string> text(const json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return v.get<std::string>();
+}
+
+std::string text_form(const json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump(-1, ' ', false, json::error_handler_t::replace); // never throws
+}
+
+// ---- documents ---------------------------------------------------------------------------
+
+std::optional<json> parse_object(std::string_view text, int max_depth) {
+    const std::string fixed = repaired(text);
+    const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
+    try {
+        json doc = json::parse(input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; });
+        if (!doc.is_object()) return std::nullopt;
+        return doc;
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace kel::json_read
