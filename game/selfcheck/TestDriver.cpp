@@ -78,10 +78,8 @@ void TestDriver::ready() {
 }
 
 void TestDriver::process(double) {
-    if (_wait > 0) {
-        --_wait;
-        return;
-    }
+    // A wait of n frames resumes in the n-th frame from the one that asked for it.
+    if (_wait > 0 && --_wait > 0) return;
     // Steps that need no wait run back to back in this frame.
     while (_wait == 0 && _next < _steps.size()) _wait = _steps[_next++]();
 }
@@ -128,12 +126,15 @@ int TestDriver::_finish() {
 
 void TestDriver::_hold_player_save() {
     ChronoSaveManager& save = svc().save();
+    const FileRead file = real_save_files().read(save.save_path());
+    _save_unreadable = file.status == FileRead::Status::FAILED || file.status == FileRead::Status::NOT_A_FILE;
     _held_save = save.data;
     FileRead copy = real_save_files().read(save.damaged_copy_path());
     if (copy.status == FileRead::Status::OK) _held_damaged_copy = std::move(copy.text);
 }
 
 void TestDriver::_restore_player_save() {
+    if (_save_unreadable) return;  // G6 left it alone
     ChronoSaveManager& save = svc().save();
     save.data = _held_save;
     save.save_now();
@@ -253,6 +254,11 @@ int TestDriver::_g5_check() {
 
 int TestDriver::_g6_save_robust() {
     ChronoSaveManager& save = svc().save();
+    if (_save_unreadable) {
+        // The store keeps its hands off a save file it cannot read; so does this gate.
+        _check("G6_save_robust", false, "save file unreadable, left alone");
+        return 0;
+    }
     save.save_now();
     const int levels = total_upgrade_levels();
     save.load_save();

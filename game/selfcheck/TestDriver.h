@@ -7,7 +7,7 @@
 // The gates change the live game (G5 rewinds and grants an upgrade, G6 overwrites the save
 // file with junk and reloads it). A player who runs the check keeps their progress: the save
 // dictionary held before G1, and the damaged-save copy beside it, are written back when the
-// gates end.
+// gates end. A save file that is there but cannot be read is never replaced (G6 then fails).
 //
 // Time. The gates run in the frame update, in order, each to its end; G5 waits for frames
 // between its steps. The driver keeps running through the program-wide pause.
@@ -51,7 +51,7 @@ protected:
     void process(double dt) override;
 
 private:
-    // Each step runs in one frame and returns the frames to wait before the next.
+    // Each step runs in one frame and returns the frames to wait before the next (0: at once).
     using Step = std::function<int()>;
 
     int _begin();
@@ -79,6 +79,7 @@ private:
     int _g5_levels_before = 0;
     nlohmann::json _held_save;
     std::optional<std::string> _held_damaged_copy;  // the .bad file before the gates, if any
+    bool _save_unreadable = false;                  // there but unreadable: G6 must not replace it
 };
 
 } // namespace kel::game

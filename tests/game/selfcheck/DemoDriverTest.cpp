@@ -162,5 +162,31 @@ TEST_F(Demo, WithNoCoreLeftItGoesStraightToItsEndGrace) {
     EXPECT_TRUE(has_line(h, "[DemoDriver] result=aborted"));
 }
 
+TEST_F(Demo, ARunnerDeadInTheFreezeEndsAsDiedAfterTheGrace) {
+    demo->phase = 6;
+    runner->die();
+    for (int i = 0; i < 6 * 60 && h.step(1); ++i) {
+    }
+    EXPECT_TRUE(h.tree().quit_requested());
+    EXPECT_EQ(h.tree().exit_code(), 0);
+    EXPECT_TRUE(h.log().contains("[DemoDriver] runner died in the freeze \u2014 ending after grace (t="));
+    EXPECT_FALSE(h.log().contains("slice complete"));
+    EXPECT_TRUE(has_line(h, "[DemoDriver] result=died"));
+}
+
+TEST_F(Demo, ARunThatNeverEndsStopsAtItsTimeout) {
+    bus().register_ref("astrolabe", nullptr);  // the burn can never be planned
+    demo->phase = 5;
+    // Long frames: the fixed tick runs six times a frame, the same simulation in fewer frames.
+    while (h.step(1, 0.1)) {
+        ASSERT_LT(demo->t, DemoDriver::TIMEOUT + 1.0);
+    }
+    EXPECT_EQ(h.tree().exit_code(), 0);
+    EXPECT_NEAR(demo->t, DemoDriver::TIMEOUT, 0.05);
+    EXPECT_TRUE(has_line(h, "[DemoDriver] timeout \u2014 ending demo"));
+    EXPECT_TRUE(has_line(h, "[DemoDriver] result=timeout"));
+    EXPECT_EQ(demo->result(), DemoDriver::Result::TIMEOUT);
+}
+
 } // namespace
 } // namespace kel::test

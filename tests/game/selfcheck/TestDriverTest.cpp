@@ -10,6 +10,7 @@
 #include "support/game/GameHarness.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -102,6 +103,19 @@ TEST(Gates, ThePlayersSaveSurvivesARunByteForByte) {
     EXPECT_EQ(after, before);
     EXPECT_EQ(read_file(save().damaged_copy_path()), "{\"version\": 3, \"pilot\": \"OLD\"");
     EXPECT_FALSE(h.log().contains("damaged")) << "the gates' own junk is no news for the player";
+}
+
+TEST(Gates, ASaveFileTheStoreCannotReadIsLeftAlone) {
+    GameHarness h({"--gates"});
+    // There but not readable as a file (as a save without read permission would be, which
+    // root cannot make): the store plays from the defaults and never writes over it.
+    ASSERT_EQ(::mkfifo(save().save_path().c_str(), 0600), 0);
+    save().load_save();
+    ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+    EXPECT_EQ(run_until_quit(h), 1);
+    EXPECT_TRUE(has_line(h, "  [FAIL] G6_save_robust save file unreadable, left alone")) << h.log().all();
+    EXPECT_TRUE(has_line(h, "=== RESULTS: 8/9 passed ==="));
+    EXPECT_TRUE(std::filesystem::is_fifo(save().save_path()));
 }
 
 TEST(Gates, ASliceWithoutItsPartsFailsTheirGatesInsteadOfCrashing) {
