@@ -10,12 +10,21 @@
 //
 // Counters: draw calls and triangles of every pass, shadow draw calls, instances drawn.
 //   ./build/bench/bench_gfx3d_frame                  (llvmpipe uses every core)
+//   LP_NUM_THREADS=0 ./build/bench/bench_gfx3d_frame (llvmpipe on the calling thread: the CPU
+//                                                     time does not depend on how busy the
+//                                                     machine's other cores are)
 //   LP_NUM_THREADS=2 ./build/bench/bench_gfx3d_frame (as on a two-core machine)
+// KEL_BENCH_PASSES=1 adds each pass's milliseconds (shadow_ms, sky_ms, opaque_ms, ...), every pass
+// finished before the next; KEL_BENCH_SHOT=PREFIX saves the field at a fixed shader time as
+// PREFIX_high.png / PREFIX_low.png, to compare looks before and after a change.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
@@ -116,22 +125,58 @@ void BM_FieldFrameGL(benchmark::State& state) {
         state.SkipWithError("no GL context (SDL offscreen driver unavailable)");
         return;
     }
-    Field field;
+    const QualityTier tier = state.range(0) ? QualityTier::LOW : QualityTier::HIGH;
     auto dev = RenderDevice::create_gl({W, H});
-    SceneRenderer3D renderer(*dev);
-    renderer.renderer().set_quality(state.range(0) ? QualityTier::LOW : QualityTier::HIGH);
-    auto frame = [&] {
-        field.tree.process_frame(1.0 / 60.0);
-        field.tree.end_frame();
-        dev->begin_frame(Color::black());
-        renderer.render(field.tree, field.tree.root(), {W, H});
-        dev->end_frame();
-        glFinish();
-    };
-    for (int i = 0; i < 5; ++i) frame(); // compile programs, upload meshes
-    for (auto _ : state) frame();
-    report(state, renderer.renderer());
-    state.SetLabel(state.range(0) ? "low" : "high");
+    const bool passes = std::getenv("KEL_BENCH_PASSES") != nullptr;
+    PassTimes3D sum;
+    int timed = 0;
+    {
+        Field field;
+        SceneRenderer3D renderer(*dev);
+        renderer.renderer().set_quality(tier);
+        auto frame = [&] {
+            field.tree.process_frame(1.0 / 60.0);
+            field.tree.end_frame();
+            dev->begin_frame(Color::black());
+            renderer.render(field.tree, field.tree.root(), {W, H});
+            dev->end_frame();
+            glFinish();
+        };
+        for (int i = 0; i < 5; ++i) frame(); // compile programs, upload meshes
+        renderer.renderer().set_pass_timing(passes);
+        for (auto _ : state) {
+            frame();
+            const PassTimes3D& t = renderer.renderer().stats().pass_ms;
+            sum.shadow += t.shadow, sum.sky += t.sky, sum.opaque += t.opaque, sum.background += t.background;
+            sum.translucent += t.translucent, sum.post += t.post;
+            ++timed;
+        }
+        report(state, renderer.renderer());
+    }
+    if (passes && timed) {
+        const double n = timed;
+        state.counters["shadow_ms"] = sum.shadow / n;
+        state.counters["sky_ms"] = sum.sky / n;
+        state.counters["opaque_ms"] = sum.opaque / n;
+        state.counters["background_ms"] = sum.background / n;
+        state.counters["translucent_ms"] = sum.translucent / n;
+        state.counters["post_ms"] = sum.post / n;
+    }
+    // The same frame every time (a fresh field, a fixed shader time), to compare looks.
+    if (const char* shot = std::getenv("KEL_BENCH_SHOT")) {
+        Field field;
+        SceneRenderer3D renderer(*dev);
+        renderer.renderer().set_quality(tier);
+        dev->set_shader_time(2.0);
+        for (int i = 0; i < 3; ++i) {
+            dev->begin_frame(Color::black());
+            renderer.render(field.tree, field.tree.root(), {W, H});
+            dev->end_frame();
+        }
+        dev->save_screenshot(std::string(shot) + "_" + quality_tier_name(tier) + ".png");
+        dev->set_shader_time(std::nullopt);
+    }
+    state.SetLabel(quality_tier_name(tier));
 }
 BENCHMARK(BM_FieldFrameGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

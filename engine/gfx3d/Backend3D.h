@@ -11,12 +11,14 @@ namespace kel {
 class Material3D;
 class RenderDevice;
 struct Frame3D;
+struct PassTimes3D;
 
 class Backend3D {
 public:
     virtual ~Backend3D() = default;
-    /// Draws the frame into framebuffer 0 (its 3D part), leaving 0 bound.
-    virtual void execute(const Frame3D& frame) = 0;
+    /// Draws the frame into framebuffer 0 (its 3D part), leaving 0 bound. With `times`, each
+    /// pass is finished before the next starts and its milliseconds added there.
+    virtual void execute(const Frame3D& frame, PassTimes3D* times) = 0;
     /// Compiles the variant a material needs for these features.
     virtual void prepare(const Material3D& material, uint32_t features) = 0;
 

@@ -38,6 +38,11 @@ struct FrameLight3D {
     glm::vec4 color;              ///< linear colour × energy
 };
 
+/// Milliseconds of each pass of a frame, each finished before the next starts (pass timing).
+struct PassTimes3D {
+    double shadow = 0, sky = 0, opaque = 0, background = 0, translucent = 0, post = 0;
+};
+
 struct Frame3D {
     glm::ivec2 drawable{0};       ///< window pixels
     glm::ivec2 target{0};         ///< 3D resolution (drawable × render scale)
@@ -71,7 +76,7 @@ struct Frame3D {
 
     // The sky.
     const Material3D* sky = nullptr;
-    bool sky_dirty = false;           ///< redraw the sky's cube map this frame
+    uint8_t sky_faces = 0;            ///< faces of the sky's cube map to redraw this frame (bit i: face i, +X -X +Y -Y +Z -Z)
 
     std::vector<FrameLight3D> lights;
     std::vector<Instance3D> instances;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <chrono>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,7 +38,7 @@ namespace {
 
 class NullBackend3D final : public Backend3D {
 public:
-    void execute(const Frame3D&) override {}
+    void execute(const Frame3D&, PassTimes3D*) override {}
     void prepare(const Material3D&, uint32_t) override {}
 };
 
@@ -78,7 +79,7 @@ struct EngineLocs {
     GLint shadow_map = -1, shadow_matrix = -1, shadow_params = -1;
     GLint fog_params = -1, fog_color = -1, fog_sun_color = -1, sky_cube = -1, tone = -1;
     GLint sky_inv_vp = -1, noise = -1;
-    GLint source = -1, texel = -1, glow = -1, weight = -1, scene = -1, bloom = -1;
+    GLint source = -1, texel = -1, glow = -1, weight = -1, lod = -1, scene = -1, bloom = -1;
 
     void find(GLuint p) {
         auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
@@ -109,6 +110,7 @@ struct EngineLocs {
         texel = u("TEXEL");
         glow = u("GLOW");
         weight = u("WEIGHT");
+        lod = u("LOD");
         scene = u("SCENE");
         bloom = u("BLOOM");
     }
@@ -166,11 +168,15 @@ public:
         if (const ShaderProgramRef& p = m.shader()->variant(features)) program(*p);
     }
 
-    void execute(const Frame3D& f) override {
+    void execute(const Frame3D& f, PassTimes3D* times) override {
         ++_frame;
         _current_program = 0; // the 2D device uses programs of its own between frames
         if (++_sweep >= 120) sweep_meshes();
         const bool post = f.post && _hdr_ok;
+        if (times) {
+            glFinish();
+            _lap = std::chrono::steady_clock::now();
+        }
         upload_instances(f);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
@@ -178,7 +184,9 @@ public:
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
         if (f.shadows) shadow_pass(f);
-        if (f.sky && (f.sky_dirty || !_sky_cube || _sky_size != f.quality.sky_cube_size)) sky_pass(f);
+        lap(times ? &times->shadow : nullptr);
+        if (f.sky) sky_pass(f);
+        lap(times ? &times->sky : nullptr);
 
         // The world: into the HDR target, or straight onto the window.
         if (post) {
@@ -197,12 +205,16 @@ public:
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         draw_list(f, f.opaque_draws, false, post);
+        lap(times ? &times->opaque : nullptr);
         if (f.sky) background(f, post);
+        lap(times ? &times->background : nullptr);
         draw_list(f, f.translucent_draws, true, post);
+        lap(times ? &times->translucent : nullptr);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         if (post) post_chain(f);
+        lap(times ? &times->post : nullptr);
 
         // Leave what the 2D device expects.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -216,6 +228,15 @@ public:
     }
 
 private:
+    // With pass timing on: finishes what was drawn and adds its time to `slot`.
+    void lap(double* slot) {
+        if (!slot) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        *slot += std::chrono::duration<double, std::milli>(now - _lap).count();
+        _lap = now;
+    }
+
     // ---- programs -------------------------------------------------------------------------
 
     ProgramGL* program(const ShaderProgram& p, const Shader3D* shader = nullptr) {
@@ -532,41 +553,45 @@ private:
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
+    // The faces of the sky's cube map the frame asks for (all of them when the map is new or
+    // changes size), each followed by its own mip levels when surfaces reflect the sky.
     void sky_pass(const Frame3D& f) {
         const int size = f.quality.sky_cube_size;
+        const bool mips = f.quality.sky_reflections;
         const GLenum fmt = _hdr_ok ? _hdr_format : GL_RGB8;
         const GLenum type = _hdr_ok ? GL_FLOAT : GL_UNSIGNED_BYTE;
-        if (!_sky_cube || _sky_size != size) {
+        uint32_t faces = f.sky_faces;
+        if (!_sky_cube || _sky_size != size || _sky_mips != mips) {
             if (!_sky_cube) {
                 glGenTextures(1, &_sky_cube);
                 glGenFramebuffers(1, &_sky_fbo);
             }
             glBindTexture(GL_TEXTURE_CUBE_MAP, _sky_cube);
-            int levels = 1;
-            while ((size >> levels) > 0) ++levels;
-            for (int lv = 0; lv < levels; ++lv)
+            _sky_levels = 1;
+            while (mips && (size >> _sky_levels) > 0) ++_sky_levels;
+            for (int lv = 0; lv < _sky_levels; ++lv)
                 for (int face = 0; face < 6; ++face)
                     glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), lv, GLint(fmt), std::max(size >> lv, 1),
                                  std::max(size >> lv, 1), 0, GL_RGB, type, nullptr);
-            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, _sky_levels - 1);
             if (!_gles) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
             _sky_size = size;
+            _sky_mips = mips;
+            faces = 0x3f;
         }
+        if (!faces) return;
         const ShaderProgramRef& sp = f.sky->shader()->variant(f.fog ? Shader3DFeature::FOG : 0u);
         ProgramGL* pg = sp ? program(*sp, f.sky->shader().get()) : nullptr;
         if (!pg) return;
         bind_noise();
         _units_owner = nullptr;
-        use(sp->gpu.id);
-        frame_uniforms(*pg, f, f.view_projection);
-        material_uniforms(*pg, *sp, *f.sky);
-        if (pg->loc.fog_color >= 0) glUniform3fv(pg->loc.fog_color, 1, glm::value_ptr(f.fog_color));
         glBindFramebuffer(GL_FRAMEBUFFER, _sky_fbo);
-        glViewport(0, 0, size, size);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
@@ -574,14 +599,55 @@ private:
         static const glm::vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
         static const glm::vec3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
         const glm::mat4 proj = glm::perspective(glm::radians(90.0f), 1.0f, 0.1f, 10.0f);
+        glm::mat4 inv[6];
+        for (int face = 0; face < 6; ++face) inv[face] = glm::inverse(proj * glm::lookAt(glm::vec3(0.0f), dirs[face], ups[face]));
+        // The faces: the sky's own program, sampling nothing of the cube map.
+        glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glActiveTexture(GL_TEXTURE0);
+        use(sp->gpu.id);
+        frame_uniforms(*pg, f, f.view_projection);
+        material_uniforms(*pg, *sp, *f.sky);
+        if (pg->loc.fog_color >= 0) glUniform3fv(pg->loc.fog_color, 1, glm::value_ptr(f.fog_color));
+        glViewport(0, 0, size, size);
         for (int face = 0; face < 6; ++face) {
+            if (!(faces & (1u << face))) continue;
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), _sky_cube, 0);
-            glm::mat4 inv = glm::inverse(proj * glm::lookAt(glm::vec3(0.0f), dirs[face], ups[face]));
-            glUniformMatrix4fv(pg->loc.sky_inv_vp, 1, GL_FALSE, glm::value_ptr(inv));
+            glUniformMatrix4fv(pg->loc.sky_inv_vp, 1, GL_FALSE, glm::value_ptr(inv[face]));
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
+        // Their mip levels, each the average of four texels of the level above, read through the
+        // cube map itself (limited to that level, so no level is read while it is written).
+        // Cheaper on software GL than glGenerateMipmap, and only for the faces drawn.
+        glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
         glBindTexture(GL_TEXTURE_CUBE_MAP, _sky_cube);
-        glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+        glActiveTexture(GL_TEXTURE0);
+        if (_sky_levels > 1) {
+            const ShaderProgramRef& dp = Shader3D::post_program(PostProgram3D::SKY_DOWNSAMPLE);
+            ProgramGL* dpg = program(*dp);
+            if (dpg) {
+                use(dp->gpu.id);
+                for (int lv = 1; lv < _sky_levels; ++lv) {
+                    glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
+                    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, lv - 1);
+                    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, lv - 1);
+                    glActiveTexture(GL_TEXTURE0);
+                    glUniform1f(dpg->loc.lod, float(lv - 1));
+                    glViewport(0, 0, std::max(size >> lv, 1), std::max(size >> lv, 1));
+                    for (int face = 0; face < 6; ++face) {
+                        if (!(faces & (1u << face))) continue;
+                        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                               _sky_cube, lv);
+                        glUniformMatrix4fv(dpg->loc.sky_inv_vp, 1, GL_FALSE, glm::value_ptr(inv[face]));
+                        glDrawArrays(GL_TRIANGLES, 0, 3);
+                    }
+                }
+                glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, _sky_levels - 1);
+                glActiveTexture(GL_TEXTURE0);
+            }
+        }
     }
 
     void background(const Frame3D& f, bool post) {
@@ -614,7 +680,7 @@ private:
         glGenFramebuffers(1, &t.fbo);
         glGenTextures(1, &t.color);
         glBindTexture(GL_TEXTURE_2D, t.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(_hdr_format), size.x, size.y, 0, GL_RGB, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(_hdr_format), size.x, size.y, 0, GL_RGBA, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -726,6 +792,7 @@ private:
     GLenum _hdr_format = GL_R11F_G11F_B10F;
     uint64_t _frame = 0;
     int _sweep = 0;
+    std::chrono::steady_clock::time_point _lap;
     GLuint _current_program = 0;
     const ProgramGL* _units_owner = nullptr;
     std::unordered_map<GLuint, ProgramGL> _programs;
@@ -741,7 +808,8 @@ private:
     GLuint _shadow_fbo = 0, _shadow_tex = 0;
     int _shadow_size = 0;
     GLuint _sky_fbo = 0, _sky_cube = 0;
-    int _sky_size = 0;
+    int _sky_size = 0, _sky_levels = 1;
+    bool _sky_mips = false;
 };
 
 } // namespace

@@ -43,9 +43,13 @@ float slot_hash(uint32_t i) {
     return float(i & 0xffffff) / float(0x1000000);
 }
 
-// The sky is drawn again only when what it shows changed (or moves with time), and then at most
-// every this many frames.
-constexpr uint64_t SKY_FRAME_STEP = 3;
+// The sky's cube map is drawn whole on first sight and when what it shows jumps (a value moves
+// by more than SKY_JUMP from one frame to the next); when it changes gradually or moves with
+// time, one face at a time every SKY_FACE_STEP frames, so a sky that changes every frame costs
+// a twelfth of a full redraw per frame and a still one nothing.
+constexpr uint64_t SKY_FACE_STEP = 2;
+constexpr float SKY_JUMP = 0.1f;
+constexpr uint8_t SKY_ALL_FACES = 0x3f;
 
 } // namespace
 
@@ -88,7 +92,7 @@ void Renderer3D::render(const RenderScene3D& scene, glm::ivec2 drawable) {
     if (!scene.has_camera || drawable.x <= 0 || drawable.y <= 0) return;
     _build(scene, drawable);
     _count();
-    _backend->execute(_frame);
+    _backend->execute(_frame, _pass_timing ? &_stats.pass_ms : nullptr);
 }
 
 // ---- building the frame -----------------------------------------------------------------------
@@ -142,26 +146,48 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     // Sky: redrawn when its inputs changed.
     f.sky = env.sky && env.sky->shader()->kind() == Shader3DKind::SKY && env.sky->shader()->has_source() ? env.sky.get()
                                                                                                         : nullptr;
-    f.sky_dirty = false;
+    f.sky_faces = 0;
     if (f.sky) {
-        // What the sky shows besides its own parameters; the fog over it depends on the camera's
-        // height (to the metre).
+        // What the sky shows: its parameters (globals included) and, besides them, the sun and
+        // the fog over it, which depends on the camera's height (to the metre).
+        _sky_now.clear();
         const glm::vec4 inputs[5] = {glm::vec4(f.sun_direction, f.sun_energy), glm::vec4(f.sun_color_raw, 0.0f),
                                      glm::vec4(f.fog_color, f.fog ? 1.0f : 0.0f), glm::vec4(f.fog_sun_color, 0.0f),
                                      f.fog ? f.fog_params + glm::vec4(0, 0, std::round(f.camera_position.y), 0) : glm::vec4(0.0f)};
-        const uint64_t globals = GlobalShaderParams::instance().revision();
-        const bool first = f.sky != _sky_material;
-        bool changed = f.sky->revision() != _sky_revision || globals != _sky_globals ||
-                       !std::equal(inputs, inputs + 5, _sky_inputs) || f.sky->shader()->uses_time();
-        // Global parameters change every frame in play (the core's heat drains): the sky
-        // follows a few frames behind, not every frame.
-        if (first || (changed && _frame_count - _sky_frame >= SKY_FRAME_STEP)) {
-            f.sky_dirty = true;
-            _sky_material = f.sky;
-            _sky_revision = f.sky->revision();
-            _sky_globals = globals;
-            std::copy(inputs, inputs + 5, _sky_inputs);
+        for (const glm::vec4& v : inputs) _sky_now.insert(_sky_now.end(), {v.x, v.y, v.z, v.w});
+        for (size_t i = 0; i < f.sky->shader()->params().size(); ++i) {
+            const ParamValue& v = f.sky->draw_value(int(i));
+            _sky_now.insert(_sky_now.end(), v.v, v.v + v.count);
+        }
+        const bool first = f.sky != _sky_material || _sky_values.size() != _sky_now.size();
+        float step = 0.0f;
+        if (!first)
+            for (size_t i = 0; i < _sky_now.size(); ++i) step = std::max(step, std::abs(_sky_now[i] - _sky_values[i]));
+        // A texture swapped changes the revision and no value.
+        const bool swapped = !first && step == 0.0f && f.sky->revision() != _sky_revision;
+        const bool changed = first || swapped || step > 0.0f || f.sky->shader()->uses_time();
+        _sky_material = f.sky;
+        _sky_revision = f.sky->revision();
+        _sky_values.swap(_sky_now);
+        if (first || swapped || step > SKY_JUMP) {
+            f.sky_faces = SKY_ALL_FACES;
+            _sky_stale = 0;
             _sky_frame = _frame_count;
+        } else {
+            if (changed) _sky_stale = SKY_ALL_FACES;
+            // Faces in turn, each drawn with the latest values, so a gradual change (the core's
+            // heat draining, the clouds' drift) costs a face every few frames.
+            if (_sky_stale && _frame_count - _sky_frame >= SKY_FACE_STEP) {
+                for (int k = 0; k < 6; ++k) {
+                    const int face = (_sky_next_face + k) % 6;
+                    if (!(_sky_stale & (1u << face))) continue;
+                    f.sky_faces = uint8_t(1u << face);
+                    _sky_stale &= uint8_t(~(1u << face));
+                    _sky_next_face = (face + 1) % 6;
+                    _sky_frame = _frame_count;
+                    break;
+                }
+            }
         }
     }
 
@@ -406,7 +432,10 @@ void Renderer3D::_count() {
     // Post: the sky cube map's six faces when redrawn, the sky behind the world, bloom down
     // and up the levels, the blit.
     size_t post = 0;
-    if (f.sky_dirty) post += 6;
+    // A face redrawn and, with reflections, its mip levels made again.
+    int faces = 0;
+    for (int i = 0; i < 6; ++i) faces += (f.sky_faces >> i) & 1;
+    post += size_t(faces) * (f.quality.sky_reflections ? 2 : 1);
     if (f.sky) post += 1;
     if (f.post) {
         if (f.bloom) post += size_t(std::max(f.quality.bloom_levels, 1)) * 2 - 1;

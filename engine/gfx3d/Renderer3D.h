@@ -38,6 +38,7 @@ struct RenderStats3D {
     size_t instances_culled = 0;
     size_t chunks_drawn = 0;      ///< chunks of split meshes in view
     size_t lights_in_view = 0;
+    PassTimes3D pass_ms;          ///< with pass timing on (GL only)
 };
 
 class Renderer3D {
@@ -66,6 +67,10 @@ public:
     /// Compiles now what drawing this material may need (avoids a stall on first sight).
     void prepare(const Material3D& material);
 
+    /// Times every pass (benchmarks): each is finished before the next starts, which costs the
+    /// overlap a parallel rasteriser would have had.
+    void set_pass_timing(bool on) { _pass_timing = on; }
+
     RenderDevice& device() { return _device; }
     const RenderStats3D& stats() const { return _stats; }
     /// The last frame as handed to the back end (tests, benchmarks).
@@ -80,14 +85,17 @@ private:
     RenderDevice& _device;
     std::unique_ptr<Backend3D> _backend;
     QualityTier _tier = QualityTier::HIGH;
+    bool _pass_timing = false;
     QualitySettings3D _settings;
     Frame3D _frame;
     RenderStats3D _stats;
     // Sky redraw bookkeeping.
     const Material3D* _sky_material = nullptr;
-    uint64_t _sky_revision = 0, _sky_globals = 0;
-    glm::vec4 _sky_inputs[5] = {};
+    uint64_t _sky_revision = 0;
+    std::vector<float> _sky_values, _sky_now; ///< what it showed last frame, and now
     uint64_t _frame_count = 0, _sky_frame = 0;
+    uint8_t _sky_stale = 0;  ///< faces whose picture is older than the sky's values
+    int _sky_next_face = 0;
     // Scratch reused every frame.
     std::vector<uint32_t> _visible;
     std::vector<std::pair<float, uint32_t>> _light_order;

@@ -438,6 +438,17 @@ void main() {
 }
 )";
 
+// A texel of a mip level of a cube face: bilinear at its centre on the level above is the mean
+// of the four texels under it.
+const char* const SKY_DOWNSAMPLE_FRAGMENT = R"(in vec3 v_dir;
+out vec4 FRAG_OUT;
+uniform samplerCube SKY_CUBE;
+uniform float LOD; // the level read
+void main() {
+    FRAG_OUT = vec4(textureLod(SKY_CUBE, normalize(v_dir), LOD).rgb, 1.0);
+}
+)";
+
 int count_lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
 
 std::string defines(uint32_t f) {
@@ -471,7 +482,9 @@ std::string assemble(std::initializer_list<const char*> head, const std::string&
 }
 
 // The sky's vertex stage serves the background too (directions from clip space).
-std::string post_vertex(PostProgram3D which) { return which == PostProgram3D::BACKGROUND ? SKY_VERTEX : FULLSCREEN_VERTEX; }
+std::string post_vertex(PostProgram3D which) {
+    return which == PostProgram3D::BACKGROUND || which == PostProgram3D::SKY_DOWNSAMPLE ? SKY_VERTEX : FULLSCREEN_VERTEX;
+}
 
 std::map<std::string, Shader3DRef, std::less<>>& library() {
     static std::map<std::string, Shader3DRef, std::less<>> lib;
@@ -570,9 +583,9 @@ const ShaderProgramRef& Shader3D::post_program(PostProgram3D which, uint32_t fea
     const uint32_t key = uint32_t(which) << 16 | features;
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    static const char* const names[] = {"background", "bloom_prefilter", "bloom_blur", "composite"};
+    static const char* const names[] = {"background", "bloom_prefilter", "bloom_blur", "composite", "sky_downsample"};
     static const char* const sources[] = {BACKGROUND_FRAGMENT, BLOOM_PREFILTER_FRAGMENT, BLOOM_BLUR_FRAGMENT,
-                                          COMPOSITE_FRAGMENT};
+                                          COMPOSITE_FRAGMENT, SKY_DOWNSAMPLE_FRAGMENT};
     const std::string name = format("renderer 3D %s#%x", names[int(which)], features);
     const std::string d = defines(features);
     std::string frag = d + COMMON + TONEMAP_FN + sources[int(which)];

@@ -48,6 +48,7 @@ enum class PostProgram3D : uint8_t {
     BLOOM_PREFILTER, ///< the bright part of the picture, downsampled
     BLOOM_BLUR,      ///< one blur step: a level down, or a level up added to the larger one
     COMPOSITE,       ///< HDR picture + bloom, tone mapped, onto the window
+    SKY_DOWNSAMPLE,  ///< a mip level of the sky's cube map from the level above
 };
 
 /// Switches of a compiled variant; the renderer picks them per draw.

@@ -180,3 +180,39 @@ TEST(Renderer3D, GlobalShaderParametersReachMaterialsUnlessTheyOverride) {
     EXPECT_FLOAT_EQ(b->draw_value("solar_distance").v[0], 0.8f);
     g.clear();
 }
+
+TEST(Renderer3D, TheSkyIsDrawnWholeOnFirstSightAndOnJumpsElseAFaceAtATime) {
+    Fixture fx;
+    Environment env;
+    Shader3DRef sky = Shader3D::from_source("test_sky_faces", Shader3DKind::SKY,
+                                            "uniform float dusk; //= 0.0\n"
+                                            "void sky() { SKY_COLOR = vec3(EYEDIR.y * (1.0 - dusk)); }\n");
+    auto mat = ShaderMaterial3D::create(sky);
+    env.sky = mat;
+    fx.scene.environment = &env;
+    auto faces = [&] {
+        const uint8_t f = fx.render().sky_faces;
+        int n = 0;
+        for (int i = 0; i < 6; ++i) n += (f >> i) & 1;
+        return n;
+    };
+    EXPECT_EQ(faces(), 6) << "first sight";
+    EXPECT_EQ(faces(), 0) << "nothing changed";
+    // A gradual change: every face once, one at a time, a few frames apart.
+    uint8_t seen = 0;
+    int drawn = 0, frames = 0;
+    for (; frames < 40 && seen != 0x3f; ++frames) {
+        mat->set_param("dusk", 0.01f * float(frames + 1));
+        const uint8_t f = fx.render().sky_faces;
+        EXPECT_LE(f & (f - 1), 0) << "at most one face a frame";
+        seen |= f;
+        drawn += f != 0;
+    }
+    EXPECT_EQ(seen, 0x3f);
+    EXPECT_EQ(drawn, 6);
+    EXPECT_GE(frames, 11);
+    mat->set_param("dusk", 0.9f);
+    EXPECT_EQ(faces(), 6) << "a jump";
+    fx.r.set_quality(QualityTier::LOW);
+    EXPECT_EQ(faces(), 6) << "a new tier starts over";
+}
