@@ -161,6 +161,15 @@ void MainGameController::_build_directors() {
         _settings->closed.connect(this, [this] {
             if (mode() == Mode::PAUSE && _pause_menu) _pause_menu->open();
         });
+
+    // The core loop runs through the pause, so the core can freeze with the pause menu up:
+    // the death card (input mode DEAD) and the rewind take over from the pause menu then.
+    if (Services* s = Services::get()) {
+        s->input_mode().mode_changed.connect(this, [this](int, int to) {
+            if (to == int(Mode::DEAD)) _drop_pause_menu();
+        });
+        s->bus().chrono_rewind_triggered.connect(this, [this] { _drop_pause_menu(); });
+    }
 }
 
 // ---- one frame later: world_ready and the hand-over ---------------------------------------------
@@ -206,6 +215,14 @@ void MainGameController::resume() {
     if (_pause_menu) _pause_menu->close();
     tree()->set_pause(false);
     set_mode(Mode::OVERWORLD);
+}
+
+void MainGameController::_drop_pause_menu() {
+    const bool settings_open = _settings && _settings->is_open();
+    if (!settings_open && !(_pause_menu && _pause_menu->is_visible())) return;  // not paused by us
+    if (settings_open) _settings->back();
+    if (_pause_menu) _pause_menu->close();
+    tree()->set_pause(false);
 }
 
 void MainGameController::open_settings() {

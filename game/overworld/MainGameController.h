@@ -27,7 +27,9 @@
 // Pause. The screen root runs through the program-wide pause (its cancel key must), so
 // the builder marks every part that did not choose for itself as pausable: the world
 // stops, while the pause menu, the settings panel, the radio and the core loop, which
-// run through the pause by their own choice, go on.
+// run through the pause by their own choice, go on. A death under the pause menu (the
+// core loop's drains go on) closes the menu and lifts the pause, as does a rewind, so the
+// death card and the new attempt play as they do without a pause.
 //
 // Leaving. The slice leaves to the main menu (its pause menu, the death overlay, the end
 // of the slice). Whatever the way out, leaving frees the pointer, releases held actions
@@ -154,6 +156,9 @@ private:
     void _build_directors();        // 7
     void _hand_over();              // 8
     void _attach_driver();
+
+    /// Closes the pause menu (and the settings panel over it) and lifts their pause, if on.
+    void _drop_pause_menu();
 
     /// Adds a part under `parent` (null: the builder), pausable unless it chose otherwise.
     Node* _add_part(Node* parent, std::unique_ptr<Node> part);

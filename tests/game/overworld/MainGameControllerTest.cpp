@@ -269,6 +269,55 @@ TEST(MainGameController, SettingsFromThePauseMenuAndBack) {
     EXPECT_EQ(s.mode(), Mode::PAUSE);
 }
 
+// The core loop drains through the pause, so the core can freeze with the pause menu up;
+// the death card and the rewind then go on exactly as they do in play.
+TEST(MainGameController, ADeathUnderThePauseMenuLiftsThePause) {
+    enum class Via { PAUSE_MENU, SETTINGS, REWIND_ONLY };
+    for (Via via : {Via::PAUSE_MENU, Via::SETTINGS, Via::REWIND_ONLY}) {
+        SCOPED_TRACE(int(via));
+        Slice s;
+        s.enter();
+        s.h.step(2);
+        auto* ticker = s.h.find("Overworld3D")->make<Ticker>();
+        auto* loop = s.h.find<kel::game::CoreLoopManager>("CoreLoopManager");
+        auto* overlay = s.h.find<kel::CanvasLayerNode>("DeathOverlay");
+        s.key("Escape");
+        if (via == Via::SETTINGS) s.press("PauseSettingsButton");
+        ASSERT_TRUE(s.h.tree().is_paused());
+
+        if (via == Via::REWIND_ONLY) {
+            loop->on_rewind_requested();  // the self-check rewinds without a death card
+        } else {
+            kel::game::Services::get()->bus().set_thermal_momentum(0.0f);
+            s.h.step(1);
+            EXPECT_EQ(loop->state, kel::game::CoreLoopManager::S::DEAD);
+            EXPECT_TRUE(overlay->is_visible());
+            EXPECT_EQ(s.mode(), Mode::DEAD);
+            EXPECT_FALSE(s.h.tree().is_paused()) << "the death card stands over a running world, as in play";
+            EXPECT_FALSE(s.pause_menu()->is_visible());
+            EXPECT_FALSE(s.settings()->is_open());
+            EXPECT_FALSE(Input::get().is_mouse_captured()) << "the card's buttons need the pointer";
+            s.press("RewindButton");
+        }
+        EXPECT_EQ(loop->state, kel::game::CoreLoopManager::S::THAW);
+        EXPECT_FALSE(overlay->is_visible());
+        EXPECT_FALSE(s.pause_menu()->is_visible());
+        EXPECT_FALSE(s.settings()->is_open());
+        EXPECT_FALSE(s.h.tree().is_paused());
+        EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+        EXPECT_TRUE(Input::get().is_mouse_captured());
+        const int frames = ticker->frames;
+        s.h.step(2);
+        EXPECT_EQ(ticker->frames, frames + 2) << "the new attempt runs";
+        // And the pause works as ever afterwards.
+        s.key("Escape");
+        EXPECT_TRUE(s.h.tree().is_paused());
+        EXPECT_TRUE(s.pause_menu()->is_visible());
+        s.key("Escape");
+        EXPECT_FALSE(s.h.tree().is_paused());
+    }
+}
+
 TEST(MainGameController, AstrolabeKeyIsTakenOnlyInGameplay) {
     Slice s;
     s.enter();
