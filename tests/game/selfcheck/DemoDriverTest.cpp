@@ -81,6 +81,31 @@ TEST_F(Demo, AMissedHookIsTriedAgainUntilItHolds) {
     EXPECT_NEAR(double(lines), 2.0 * (demo->t - DemoDriver::START_DELAY), 2.0) << out;
 }
 
+TEST_F(Demo, AFailedSwingIsRegrappledAtMostThreeTimesThenTheWalkGoesOn) {
+    // Each time the swing has carried the runner over the ridge, put it back in front of the
+    // wall, as a rope that let go too early would: the walk on stalls against the ridge.
+    const auto lines = [&](const char* text) { return h.log().count(text); };
+    for (int swing = 1; swing <= DemoDriver::MAX_GRAPPLE_RETRIES + 1; ++swing) {
+        SCOPED_TRACE(swing);
+        ASSERT_TRUE(until([&] { return demo->phase == 2; }, 30.0)) << h.log().all();
+        EXPECT_EQ(lines("[DemoDriver] released, phase -> 2 (t="), swing);
+        runner->respawn({0.0f, 0.05f, -21.0f});
+        if (swing <= DemoDriver::MAX_GRAPPLE_RETRIES) {
+            ASSERT_TRUE(until([&] { return demo->phase == 1; }, 10.0)) << h.log().all();
+            EXPECT_EQ(lines("[DemoDriver] wedged on the wall \u2014 re-grapple #"), swing);
+            EXPECT_TRUE(h.log().contains(format("re-grapple #%d (t=", swing)));
+            EXPECT_FALSE(demo->grappled);
+        }
+    }
+    // Out of retries: it backs off from the wall and tries again until the walk's deadline
+    // gives up on the waypoint and moves on.
+    ASSERT_TRUE(until([&] { return demo->phase == 3; }, 20.0)) << h.log().all();
+    EXPECT_GE(lines("[DemoDriver] no progress \u2014 backing off (t="), 1);
+    EXPECT_EQ(lines("[DemoDriver] _goto deadline \u2014 skip phase (t="), 1);
+    EXPECT_EQ(lines("re-grapple #"), DemoDriver::MAX_GRAPPLE_RETRIES);
+    EXPECT_EQ(lines("retry grapple #"), 0);
+}
+
 TEST_F(Demo, TheChargeApproachReachesThePadFromEverySide) {
     auto* loop = h.find<game::CoreLoopManager>("CoreLoopManager");
     ASSERT_NE(loop, nullptr);
