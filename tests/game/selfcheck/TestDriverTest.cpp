@@ -105,6 +105,22 @@ TEST(Gates, ThePlayersSaveSurvivesARunByteForByte) {
     EXPECT_FALSE(h.log().contains("damaged")) << "the gates' own junk is no news for the player";
 }
 
+TEST(Gates, ABrokenSaveThePlayerHadStaysInItsCopyAndTheSaveIsValidAfterwards) {
+    GameHarness h({"--gates"});
+    const std::string broken = "{\"version\": 3, \"sector_stars\": {\"0\": 3";
+    { std::ofstream(save().save_path(), std::ios::binary) << broken; }
+    save().load_save();  // as at start-up: the store warns and keeps a copy
+    ASSERT_EQ(h.log().count("is damaged"), 1);
+    ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+    EXPECT_EQ(run_until_quit(h), 0) << h.log().all();
+    EXPECT_TRUE(has_line(h, "=== RESULTS: 9/9 passed ===")) << h.log().all();
+    EXPECT_EQ(h.log().count("is damaged"), 1) << "only the player's own damage is reported";
+    EXPECT_EQ(read_file(save().damaged_copy_path()), broken);
+    const auto doc = nlohmann::json::parse(read_file(save().save_path()));
+    EXPECT_EQ(doc["version"], 3);
+    EXPECT_EQ(doc["upgrades"]["hook_range"], 0);
+}
+
 TEST(Gates, ASaveFileTheStoreCannotReadIsLeftAlone) {
     GameHarness h({"--gates"});
     // There but not readable as a file (as a save without read permission would be, which
