@@ -53,6 +53,20 @@ void BM_MainMenu(benchmark::State& state) {
     run_screen(state, MainMenu::PATH, [](test::WindowedGame& g) { g.step(120); });
 }
 
+// The main menu under one of its overlays.
+void menu_overlay(benchmark::State& state, void (MainMenu::*open)()) {
+    MainMenu::film_played = true;
+    run_screen(state, MainMenu::PATH, [open](test::WindowedGame& g) {
+        g.step(120);
+        if (auto* m = dynamic_cast<MainMenu*>(g.screen())) (m->*open)();
+        g.step(60);
+    });
+}
+
+void BM_Settings(benchmark::State& state) { menu_overlay(state, &MainMenu::open_settings); }
+void BM_HighScores(benchmark::State& state) { menu_overlay(state, &MainMenu::open_high_scores); }
+void BM_Credits(benchmark::State& state) { menu_overlay(state, &MainMenu::open_credits); }
+
 void BM_LevelSelect(benchmark::State& state) { run_screen(state, LevelSelect::PATH, {}); }
 
 void BM_Hangar(benchmark::State& state) { run_screen(state, Hangar::PATH, {}); }
@@ -85,6 +99,24 @@ void BM_SectorFlying(benchmark::State& state) { sector(state, 4, false, true); }
 void BM_SectorCrowdedAiming(benchmark::State& state) { sector(state, 33, true, false); }
 void BM_SectorFreezingAiming(benchmark::State& state) { sector(state, 4, true, true, 0.25); }
 
+// The results card of a first clear, its tally revealed.
+void BM_SectorResults(benchmark::State& state) {
+    SectorGame::requested_level = 4;
+    run_screen(state, SectorGame::PATH, [&state](test::WindowedGame& g) {
+        g.step(90);
+        g.touch(TouchPhase::PRESS, CENTRE);
+        g.touch(TouchPhase::RELEASE, CENTRE);
+        g.step(2);
+        auto* s = dynamic_cast<SectorGame*>(g.screen());
+        const Body* star = s ? s->run.def.goal_star() : nullptr;
+        if (!star) return state.SkipWithError("level 4 has no goal star");
+        s->run.pos = star->pos + glm::dvec2(star->zone - 2.0, 0.0);
+        s->run.vel = glm::dvec2(0.0, -20.0);
+        g.step(int(4.0 * 60));
+        if (!s->_win_shown) state.SkipWithError("no results card");
+    });
+}
+
 void BM_IntroFreeze(benchmark::State& state) {
     IntroCinematic::return_to_menu = true;
     run_screen(state, IntroCinematic::PATH, [](test::WindowedGame& g) {
@@ -101,6 +133,9 @@ void BM_StoryChapter(benchmark::State& state) {
 
 #define SCREEN(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(60)->MeasureProcessCPUTime()
 SCREEN(BM_MainMenu);
+SCREEN(BM_Settings);
+SCREEN(BM_HighScores);
+SCREEN(BM_Credits);
 SCREEN(BM_LevelSelect);
 SCREEN(BM_Hangar);
 SCREEN(BM_SectorWaiting);
@@ -108,6 +143,7 @@ SCREEN(BM_SectorAiming);
 SCREEN(BM_SectorFlying);
 SCREEN(BM_SectorCrowdedAiming);
 SCREEN(BM_SectorFreezingAiming);
+SCREEN(BM_SectorResults);
 SCREEN(BM_IntroFreeze);
 SCREEN(BM_StoryChapter);
 

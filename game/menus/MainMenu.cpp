@@ -30,6 +30,7 @@ namespace kel::game {
 namespace {
 
 constexpr Color CREDITS_INK{0.78f, 0.84f, 0.95f};  // light blue-grey of the credits text
+constexpr int PLANET_BANDS = 3;                     // rows of the planet redrawn a third at a time
 
 // Keeps a control centred across the window, its top at y.
 void centre_x(Control& c, float y, glm::vec2 size = {0.0f, 0.0f}) {
@@ -211,6 +212,9 @@ void MainMenu::_dress() {
     planet->set_name("Planet");
     planet->set_position(planet_at);
     if (_save && planet->material()) MenuStyle::apply_skin(*planet->material(), Rewards::skin(*_save));
+    // It stands still and turns by about a pixel in a twentieth of a second: a third of its
+    // rows redrawn per frame look the same at a third of the cost.
+    if (planet->material()) planet->material()->set_cache_bands(PLANET_BANDS);
     _content->add(std::move(planet));
 
     // A warm glow behind the title.

@@ -1,8 +1,9 @@
 // A picture of every screen at the moments players see most, at the four window
 // sizes the game is laid out for (a desktop, a large desktop, a wide phone and a
-// small window): the menus, the play screen waiting, aiming, after a crash, paused
-// and on its results, the film and a chapter. Slow with software GL and meant for a
-// person to look at, so it runs only when asked: KEL_LOOK_OUT=DIR keeps the PNGs.
+// small window): the menus and their overlays, the play screen waiting, aiming, after
+// a crash, paused and on its results, the film and a chapter. Slow with software GL
+// and meant for a person to look at, so it runs only when asked: KEL_LOOK_OUT=DIR
+// keeps the PNGs.
 #include "engine/ui/Button.h"
 #include "game/menus/Hangar.h"
 #include "game/menus/LevelSelect.h"
@@ -76,6 +77,16 @@ TEST(LookTour, EveryScreenAtEverySize) {
             menu->open_credits();
             t.h.step_seconds(0.8);
             t.shot("menu-credits");
+            menu->close_credits();
+            menu->open_high_scores();
+            t.h.step_seconds(0.8);
+            t.shot("menu-scores");
+        }
+        t.open(MainMenu::PATH);
+        if (auto* menu = dynamic_cast<MainMenu*>(t.h.tree().current_screen())) {
+            menu->open_settings();
+            t.h.step_seconds(0.8);
+            t.shot("menu-settings");
         }
 
         t.open(LevelSelect::PATH);
