@@ -21,6 +21,10 @@ using game::DeathOverlay;
 using game::Mode;
 using game::Phase;
 using S = CoreLoopManager::S;
+using kel::InputEvent;
+using kel::InputType;
+using kel::PadButton;
+using kel::PadKind;
 
 class CoreLoopTest : public ::testing::Test {
 protected:
@@ -54,6 +58,15 @@ protected:
         f.h.step_seconds(3.1);
         Input::get().action_release("interact");
         f.h.step(1);
+    }
+    /// A burn away from the destination that leaves fuel for one more.
+    void misaligned_burn_with_fuel_to_spare() {
+        f.bus().thruster_fuel_max = 200.0f;
+        f.bus().set_thruster_fuel(130.0f);
+        planner->planet_vel = {-30.0, 0.0};
+        planner->preview_dir = {-1.0, 0.0};
+        planner->preview_power = 0.5;
+        planner->_on_execute();
     }
     int upgrade_levels() {
         int n = 0;
@@ -174,13 +187,7 @@ TEST_F(CoreLoopTest, AlignedBurnFreezesAfterTwoAndAHalfSeconds) {
 TEST_F(CoreLoopTest, MisalignedBurnsDependOnTheFuelLeft) {
     build();
     charge();
-    // Fuel for a second burn: the player may burn again.
-    f.bus().thruster_fuel_max = 200.0f;
-    f.bus().set_thruster_fuel(130.0f);
-    planner->planet_vel = {-30.0, 0.0};
-    planner->preview_dir = {-1.0, 0.0};
-    planner->preview_power = 0.5;
-    planner->_on_execute();
+    misaligned_burn_with_fuel_to_spare();  // the player may burn again
     EXPECT_EQ(loop->state, S::BURN_READY);
     EXPECT_EQ(objective, "COURSE MISALIGNED \u2014 BURN TOWARD THE GREEN CORRIDOR");
     EXPECT_EQ(prompt, "RE-OPEN THE ASTROLABE (T) IF FUEL REMAINS");
@@ -194,6 +201,58 @@ TEST_F(CoreLoopTest, MisalignedBurnsDependOnTheFuelLeft) {
     EXPECT_EQ(loop->state, S::BURN);
     f.h.step_seconds(0.2);
     EXPECT_EQ(loop->state, S::FREEZE);
+}
+
+// The texts that name a control follow the device in hand: the keyboard's exact wording,
+// or the pad's buttons (a PlayStation pad's square and triangle here), changing at once.
+TEST_F(CoreLoopTest, PromptsNameThePadsButtonsWhenAPadWasUsedLast) {
+    build();
+    auto pad = [&](InputType type, PadButton button = PadButton::NONE, bool pressed = true) {
+        InputEvent e;
+        e.type = type;
+        e.pad_kind = PadKind::PLAYSTATION;
+        e.pad_button = button;
+        e.pressed = pressed;
+        f.h.app().inject(e);
+        f.h.step(1);
+    };
+    auto type_a_key = [&] {
+        f.h.tap_key("W");
+        f.h.step(1);
+    };
+    f.bus().set_cores_carried(3);
+    f.h.step(1);
+    EXPECT_EQ(objective, "CHARGE THE THRUSTER \u2014 HOLD E AT THE PAD");
+    pad(InputType::PAD_CONNECTION);  // plugged in mid-game
+    EXPECT_EQ(objective, "CHARGE THE THRUSTER \u2014 HOLD [\u25a1] AT THE PAD");
+    runner->set_position({0.0f, 0.0f, -61.0f});
+    f.h.step(1);
+    EXPECT_EQ(prompt, "HOLD [\u25a1] \u2014 CHARGE THRUSTER (3 CORES)");
+    type_a_key();
+    EXPECT_EQ(objective, "CHARGE THE THRUSTER \u2014 HOLD E AT THE PAD");
+    EXPECT_EQ(prompt, "HOLD E \u2014 CHARGE THRUSTER (3 CORES)");
+
+    // Charged by holding the pad's button.
+    pad(InputType::PAD_BUTTON, PadButton::X);
+    f.h.step_seconds(3.1);
+    pad(InputType::PAD_BUTTON, PadButton::X, false);
+    ASSERT_EQ(loop->state, S::BURN_READY);
+    EXPECT_EQ(objective, "OPEN THE ASTROLABE [\u25b3] \u2014 SET COURSE FOR NEW HEARTH");
+    EXPECT_EQ(prompt, "PRESS [\u25b3]");
+    type_a_key();
+    EXPECT_EQ(objective, "OPEN THE ASTROLABE (T) \u2014 SET COURSE FOR NEW HEARTH");
+    EXPECT_EQ(prompt, "PRESS T");
+
+    // A text another part put up since is left alone by a change of device.
+    f.bus().set_prompt("THERMAL PULSE!");
+    pad(InputType::PAD_BUTTON, PadButton::RIGHT_STICK);
+    EXPECT_EQ(prompt, "THERMAL PULSE!");
+    EXPECT_EQ(objective, "OPEN THE ASTROLABE [\u25b3] \u2014 SET COURSE FOR NEW HEARTH");
+
+    misaligned_burn_with_fuel_to_spare();
+    EXPECT_EQ(prompt, "RE-OPEN THE ASTROLABE [\u25b3] IF FUEL REMAINS");
+    type_a_key();
+    EXPECT_EQ(prompt, "RE-OPEN THE ASTROLABE (T) IF FUEL REMAINS");
 }
 
 TEST_F(CoreLoopTest, ThrusterChargedAfterTheSunDiedFreezesAtOnce) {

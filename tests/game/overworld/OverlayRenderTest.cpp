@@ -101,6 +101,21 @@ void tour(glm::ivec2 size) {
     s.bus().set_prompt("PRESS T");
     f.h.step(12);
     EXPECT_GT(shot("hud_burn"), 4.0);
+    // With a PlayStation pad in hand the same texts name its triangle.
+    InputEvent plug;
+    plug.type = InputType::PAD_CONNECTION;
+    plug.pad_kind = PadKind::PLAYSTATION;
+    plug.pressed = true;
+    f.h.app().inject(plug);
+    f.h.step(1);
+    s.bus().set_objective(CoreLoopManager::wording(CoreLoopManager::OBJECTIVE_OPEN_MAP));
+    s.bus().set_prompt(CoreLoopManager::wording(CoreLoopManager::PROMPT_OPEN_MAP));
+    f.h.step(6);
+    EXPECT_GT(shot("hud_burn_pad"), 4.0);
+    plug.pressed = false;
+    f.h.app().inject(plug);
+    f.h.tap_key("W");
+    f.h.step(1);
 
     // The Astrolabe at once: both forecasts and a wide corridor, a radio line over it.
     planner->open_map();
