@@ -23,27 +23,23 @@ bool run_to_quit(const std::vector<std::string>& args, double limit, double& gam
     return true;
 }
 
-void BM_GatesRun(benchmark::State& state) {
+/// One whole run with `args`; it must end within `limit` seconds of game time.
+void BM_Run(benchmark::State& state, const std::vector<std::string>& args, double limit) {
     double game_seconds = 0.0;
     for (auto _ : state)
-        if (!run_to_quit({"--gates"}, 10.0, game_seconds)) {
-            state.SkipWithError("the gates did not end");
+        if (!run_to_quit(args, limit, game_seconds)) {
+            state.SkipWithError("the run did not end");
             return;
         }
     state.counters["game_s"] = game_seconds;
 }
-BENCHMARK(BM_GatesRun)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_DemoRun(benchmark::State& state) {
-    double game_seconds = 0.0;
-    for (auto _ : state)
-        if (!run_to_quit({"--demo"}, 250.0, game_seconds)) {
-            state.SkipWithError("the autopilot did not end");
-            return;
-        }
-    state.counters["game_s"] = game_seconds;
-}
-BENCHMARK(BM_DemoRun)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Run, gates, std::vector<std::string>{"--gates"}, 10.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Run, demo, std::vector<std::string>{"--demo"}, 250.0)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

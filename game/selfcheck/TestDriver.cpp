@@ -55,8 +55,6 @@ bool write_whole_file(const std::filesystem::path& path, const std::string& text
     return true;
 }
 
-AstrolabeUI* planner() { return svc().bus().ref_as<AstrolabeUI>("astrolabe"); }
-
 } // namespace
 
 TestDriver::TestDriver() : Node(NAME) { set_process_mode(ProcessMode::ALWAYS); }
@@ -102,6 +100,12 @@ nlohmann::ordered_json TestDriver::report() const {
 void TestDriver::_check(const char* gate, bool pass, const std::string& detail) {
     log_print(format("  [%s] %s %s", pass ? "PASS" : "FAIL", gate, detail.c_str()));
     _results.push_back({gate, pass, detail});
+}
+
+AstrolabeUI* TestDriver::_planner_for(const char* gate) {
+    auto* p = svc().bus().ref_as<AstrolabeUI>("astrolabe");
+    if (!p) _check(gate, false, "astrolabe missing");
+    return p;
 }
 
 // ---- the run ----------------------------------------------------------------------------------
@@ -162,11 +166,8 @@ int TestDriver::_g1_pickup_once() {
 }
 
 int TestDriver::_g2_burn_reject() {
-    AstrolabeUI* p = planner();
-    if (!p) {
-        _check("G2_burn_reject", false, "astrolabe missing");
-        return 0;
-    }
+    AstrolabeUI* p = _planner_for("G2_burn_reject");
+    if (!p) return 0;
     PlanetaryStateBus& bus = svc().bus();
     bus.set_thruster_fuel(10.0f);
     const float fuel = bus.thruster_fuel();
@@ -178,11 +179,8 @@ int TestDriver::_g2_burn_reject() {
 }
 
 int TestDriver::_g3_cancel_clean() {
-    AstrolabeUI* p = planner();
-    if (!p) {
-        _check("G3_cancel_clean", false, "astrolabe missing");
-        return 0;
-    }
+    AstrolabeUI* p = _planner_for("G3_cancel_clean");
+    if (!p) return 0;
     PlanetaryStateBus& bus = svc().bus();
     bus.set_thruster_fuel(100.0f);
     const glm::dvec2 pos = p->planet_pos, vel = p->planet_vel;
@@ -196,11 +194,8 @@ int TestDriver::_g3_cancel_clean() {
 }
 
 int TestDriver::_g4_burn_once() {
-    AstrolabeUI* p = planner();
-    if (!p) {
-        _check("G4_burn_once", false, "astrolabe missing");
-        return 0;
-    }
+    AstrolabeUI* p = _planner_for("G4_burn_once");
+    if (!p) return 0;
     PlanetaryStateBus& bus = svc().bus();
     bus.set_thruster_fuel(100.0f);
     const glm::dvec2 before = p->planet_vel;

@@ -24,6 +24,8 @@
 
 namespace kel::game {
 
+class AstrolabeUI;
+
 class TestDriver : public Node {
 public:
     static constexpr const char* NAME = "TestDriver";
@@ -69,6 +71,8 @@ private:
     int _finish();
 
     void _check(const char* gate, bool pass, const std::string& detail);
+    /// The planner on the bus; without one, `gate` fails with "astrolabe missing".
+    AstrolabeUI* _planner_for(const char* gate);
     void _hold_player_save();
     void _restore_player_save();
 

@@ -23,6 +23,10 @@ endfunction()
 if(NOT rc EQUAL 0)
   fail("exit code ${rc}")
 endif()
+# Under the sanitizers a report fails the run even where the program goes on.
+if(err MATCHES "(Address|Leak|UndefinedBehavior)Sanitizer|runtime error:")
+  fail("a sanitizer report")
+endif()
 
 if(MODE STREQUAL "gates")
   string(REGEX MATCHALL "\n  \\[PASS\\] G[1-9]_[a-z_]+" _passes "\n${out}")
