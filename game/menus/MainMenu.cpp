@@ -73,9 +73,10 @@ void dress_layout_button(Button& b, float k, float glow_alpha) {
     b.set_focus_mode(FocusMode::ALL);
 }
 
-std::shared_ptr<Tween> fade(SceneTree* tree, Control* owner, Control* c, float to, double seconds, double delay = 0.0,
+// The fade belongs to the control it fades, so a rebuild that frees the control ends it.
+std::shared_ptr<Tween> fade(SceneTree* tree, Control* c, float to, double seconds, double delay = 0.0,
                             EaseType ease = EaseType::OUT) {
-    auto tw = tree->create_tween(owner);
+    auto tw = tree->create_tween(c);
     tw->tween_method<float>([c](float a) { c->set_opacity(a); }, c->opacity(), to, seconds)
         .set_delay(delay)
         .set_trans(Trans::SINE)
@@ -389,14 +390,14 @@ void MainMenu::_fade_in() {
     for (Control* c : {static_cast<Control*>(_title), static_cast<Control*>(_subtitle), static_cast<Control*>(_start)})
         c->set_opacity(0.0f);
     for (Button* b : _row) b->set_opacity(0.0f);
-    // Each fade belongs to the control it fades: a resize rebuilds them mid-fade.
-    fade(t, _title, _title, 1.0f, 1.0);
-    fade(t, _subtitle, _subtitle, 1.0f, 0.8, 0.4);
-    fade(t, _start, _start, 1.0f, 0.4, 0.9);
-    for (size_t i = 0; i < _row.size(); ++i) fade(t, _row[i], _row[i], 1.0f, 0.4, 1.1 + 0.1 * double(i));
+    // A resize rebuilds these controls mid-fade: their fades go with them.
+    fade(t, _title, 1.0f, 1.0);
+    fade(t, _subtitle, 1.0f, 0.8, 0.4);
+    fade(t, _start, 1.0f, 0.4, 0.9);
+    for (size_t i = 0; i < _row.size(); ++i) fade(t, _row[i], 1.0f, 0.4, 1.1 + 0.1 * double(i));
     if (_quit) {
         _quit->set_opacity(0.0f);
-        fade(t, _quit, _quit, 1.0f, 0.4, 1.1 + 0.1 * double(_row.size()));
+        fade(t, _quit, 1.0f, 0.4, 1.1 + 0.1 * double(_row.size()));
     }
 }
 
@@ -423,7 +424,7 @@ void MainMenu::_leave_to(const std::string& path) {
 
 void MainMenu::_fade_out_to(const std::string& path) {
     if (_leaving || _leave_fade) return;
-    _leave_fade = fade(tree(), this, this, 0.0f, 0.8, 0.0, EaseType::IN);
+    _leave_fade = fade(tree(), this, 0.0f, 0.8, 0.0, EaseType::IN);
     _leave_fade->tween_callback([this, path] {
         if (path == CAMPAIGN_PATH) SectorGameHandover::requested_level = -1;  // the campaign screen picks its own level
         _leave_to(path);
@@ -485,7 +486,7 @@ void MainMenu::open_credits() {
     txt->set_anchors(0.0f, 0.0f, 1.0f, 1.0f);
     txt->set_offsets(40.0f * k, 214.0f * k, -40.0f * k, -16.0f * k);
     _credits = layer;
-    fade(tree(), layer, layer, 1.0f, 0.5);
+    fade(tree(), layer, 1.0f, 0.5);
 }
 
 void MainMenu::close_credits() {
