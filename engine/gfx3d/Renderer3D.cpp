@@ -11,6 +11,7 @@
 #include "engine/gfx3d/Backend3D.h"
 #include "engine/gfx3d/Environment.h"
 #include "engine/gfx3d/Frustum.h"
+#include "engine/gfx3d/ShadowCasterVolume.h"
 #include "engine/gfx3d/GlobalShaderParams.h"
 #include "engine/gfx3d/Material3D.h"
 #include "engine/gfx3d/Mesh.h"
@@ -218,6 +219,7 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     // does not shimmer as the camera moves.
     f.shadows = q.shadows && sun.enabled && sun.shadows && sun.shadow_distance > 0.0f && f.sun_energy > 0.0f;
     Frustum shadow_frustum{};
+    ShadowCasterVolume casters;
     if (f.shadows) {
         const float dist = std::min(sun.shadow_distance, far);
         const float tan_y = std::tan(glm::radians(std::clamp(cam.fov_degrees, 1.0f, 179.0f)) * 0.5f);
@@ -245,7 +247,11 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
         f.shadow_params = {1.0f / float(q.shadow_map_size), dist * 0.8f, dist, texel * 1.5f};
         f.shadow_opacity = std::clamp(sun.shadow_opacity, 0.0f, 1.0f);
         shadow_frustum = Frustum::from_matrix(f.shadow_view_projection);
+        // Of what the map covers, only what can shadow the view is drawn into it.
+        casters = ShadowCasterVolume::from_view(glm::inverse(f.view_projection), 0.0f, (dist - near) / (far - near),
+                                                light_dir, texel * 4.0f);
     }
+    auto may_shadow = [&](const Aabb& box) { return shadow_frustum.intersects(box) && casters.intersects(box); };
 
     // Features of the colour pass.
     uint32_t base_features = 0;
@@ -294,7 +300,7 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
             const Aabb world_box = mesh_box.transformed(item.transform);
             const bool in_view = frustum.intersects(world_box) &&
                                  (item.visibility_range <= 0.0f || world_box.distance_to(f.camera_position) <= item.visibility_range);
-            const bool in_shadow = casts && shadow_frustum.intersects(world_box);
+            const bool in_shadow = casts && may_shadow(world_box);
             if (!in_view && !in_shadow) {
                 ++_stats.items_culled;
                 continue;
@@ -318,11 +324,10 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
                 if (pass == 0 && !in_view) continue;
                 if (pass == 1 && !in_shadow) continue;
                 std::vector<DrawCall3D>& to = pass == 0 ? list : f.shadow_draws;
-                const Frustum& fr = pass == 0 ? frustum : shadow_frustum;
                 const size_t start = to.size();
                 for (const MeshChunk& ch : chunks) {
                     const Aabb box = ch.bounds.transformed(item.transform);
-                    if (!fr.intersects(box)) continue;
+                    if (pass == 0 ? !frustum.intersects(box) : !may_shadow(box)) continue;
                     const float d = box.distance_to(f.camera_position);
                     int lod = lod_for(d);
                     if (pass == 1) lod = std::min(lods - 1, lod + 1); // shadows can be coarser
@@ -369,7 +374,6 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
         }
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1 && !casts) break;
-            const Frustum& fr = pass == 0 ? frustum : shadow_frustum;
             const uint32_t first = uint32_t(f.instances.size());
             Aabb visible;
             for (uint32_t i = 0; i < item.instances.size(); ++i) {
@@ -384,7 +388,8 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
                     if (pass == 0) ++_stats.instances_culled;
                     continue;
                 }
-                if (!fr.intersects_sphere(c, r)) {
+                if (pass == 0 ? !frustum.intersects_sphere(c, r)
+                              : !(shadow_frustum.intersects_sphere(c, r) && casters.intersects_sphere(c, r))) {
                     if (pass == 0) ++_stats.instances_culled;
                     continue;
                 }

@@ -124,12 +124,21 @@ TEST(Renderer3D, SunShadowsTakeOpaqueCastersOnly) {
     glass->set_translucent(true);
     fx.add(box, {0, 0, -10});
     fx.add(box, {2, 0, -12}, glass.get());
-    fx.add(box, {0, 0, 6}); // behind the camera, but it can throw a shadow into view
+    fx.add(box, {-2, 20, 4}); // behind and above the camera: its shadow falls into view
+    fx.add(box, {0, 0, 6});   // behind the camera, its shadow falls behind it too
+    fx.add(box, {-40, 0, -10}); // off to the side, its shadow falls down and away
     fx.scene.sun = {true, glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f)), Color::white(), 2.0f, true, 70.0f, 1.0f};
     const Frame3D& f = fx.render();
     EXPECT_TRUE(f.shadows);
-    EXPECT_EQ(f.shadow_draws.size(), 2u);
+    ASSERT_EQ(f.shadow_draws.size(), 2u);
     EXPECT_EQ(fx.r.stats().shadow_draw_calls, 2u);
+    EXPECT_EQ(f.instances[f.shadow_draws[0].instance_first].origin(), glm::vec3(0, 0, -10));
+    EXPECT_EQ(f.instances[f.shadow_draws[1].instance_first].origin(), glm::vec3(-2, 20, 4));
+    // The two left out lie inside the shadow map's square: the map is not what dropped them.
+    for (glm::vec3 p : {glm::vec3(0, 0, 6), glm::vec3(-40, 0, -10)}) {
+        const glm::vec4 c = f.shadow_view_projection * glm::vec4(p, 1.0f);
+        EXPECT_LT(glm::max(glm::abs(c.x), glm::max(glm::abs(c.y), glm::abs(c.z))), c.w * 0.95f);
+    }
     // The shadow map's texel grid: moving the camera a little keeps the projection on it.
     glm::vec4 o1 = f.shadow_matrix * glm::vec4(0, 0, 0, 1);
     fx.scene.camera.world = at({0.013f, 0, 0});
