@@ -5,6 +5,7 @@
 #include "game/sector/SectorGame.h"
 
 #include "engine/core/Ease.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/platform/App.h"
@@ -103,9 +104,7 @@ int SectorGame::_first_unbeaten() const {
     const int count = SectorDefs::count();
     for (int i = 0; i < count; ++i)
         if (_best_stars(i) == 0) return i;
-    int last = 0;
-    const auto& d = _save().data;
-    if (auto it = d.find("last_level"); it != d.end() && it->is_number()) last = int(it->get<double>());
+    const int last = json_read::int_saturating_or(json_read::member(_save().data, "last_level"), 0);
     return std::clamp(last, 0, std::max(0, count - 1));
 }
 

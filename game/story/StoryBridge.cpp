@@ -5,6 +5,7 @@
 #include "game/story/StoryLayout.h"
 
 #include "engine/core/Ease.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/Font.h"
@@ -101,10 +102,9 @@ void StoryBridge::_take_totals() {
     ChronoSaveManager& save = services->save();
     _totals.stars = save.total_stars();
     const nlohmann::json& rw = Rewards::state(save);
-    if (auto it = rw.find("dust_total"); it != rw.end() && it->is_number()) _totals.dust = it->get<int>();
+    _totals.dust = json_read::int_saturating_or(json_read::member(rw, "dust_total"), _totals.dust);
     _totals.medals = Rewards::medal_count(save);
-    if (auto it = save.data.find("total_rewinds"); it != save.data.end() && it->is_number())
-        _totals.rewinds = it->get<int>();
+    _totals.rewinds = json_read::int_saturating_or(json_read::member(save.data, "total_rewinds"), _totals.rewinds);
 }
 
 std::string StoryBridge::totals_text() const {

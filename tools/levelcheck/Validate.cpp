@@ -319,12 +319,16 @@ void check_lenses_file(Checker& c, const json& doc, const std::vector<std::strin
                 for (size_t k = 0; k < stones->size(); ++k) {
                     const json& s = (*stones)[k];
                     const std::string sk = at + format("stones[%d]", int(k));
-                    if (!s.is_array() || s.size() != 3 || !s[0].is_number() || !s[1].is_number() || !s[2].is_number()) {
+                    const bool three = s.is_array() && s.size() == 3;
+                    const std::optional<double> x = three ? json_read::number(s[0]) : std::nullopt;
+                    const std::optional<double> y = three ? json_read::number(s[1]) : std::nullopt;
+                    const std::optional<double> t = three ? json_read::number(s[2]) : std::nullopt;
+                    if (!x || !y || !t) {
                         c.add(lv, sk, "a stone is [x, y, turn]");
                         continue;
                     }
-                    c.on_field(lv, sk, s[0].get<double>(), s[1].get<double>());
-                    const double turn = s[2].get<double>();
+                    c.on_field(lv, sk, *x, *y);
+                    const double turn = *t;
                     if (turn != std::floor(turn) || turn == 0.0 || std::abs(turn) > 180.0)
                         c.add(lv, sk, "turn is a whole number of degrees, not 0, at most 180 either way");
                 }
