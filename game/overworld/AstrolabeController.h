@@ -58,7 +58,7 @@ public:
     bool is_active = false;
     float thruster_angle = 0.0f;  ///< radians, the last steering direction
     float thruster_power = 0.0f;  ///< 0 .. 1
-    float view_zoom = 0.3f;       ///< pixels per map unit
+    float view_zoom = 0.2f;       ///< pixels per map unit
 
     /// The pull of every body at p (no softening; a body closer than 1 unit is skipped).
     glm::vec2 gravity_at(glm::vec2 p) const;

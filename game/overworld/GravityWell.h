@@ -14,7 +14,7 @@ namespace kel::game {
 class GravityWell : public Node2D {
 public:
     /// However small the map is drawn, a body is at least this many pixels across its radius.
-    static constexpr float MIN_PIXELS = 4.0f;
+    static constexpr float MIN_PIXELS = 6.0f;
 
     explicit GravityWell(std::string name = "GravityWell") : Node2D(std::move(name)) {}
 

@@ -1,7 +1,11 @@
 // The garden: the same layout on every run, nothing on the course, under water or on steep
-// ground, unfilled slots drawing nothing, and a clear error without a terrain.
+// ground, unfilled slots drawing nothing, fewer plants drawn on the low tier, and a clear
+// error without a terrain.
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/gfx/RenderDevice.h"
+#include "engine/scene3d/Camera3D.h"
+#include "engine/scene3d/SceneRenderer3D.h"
 #include "engine/scene3d/InstancedMeshNode.h"
 #include "game/overworld/FloraSpawner.h"
 #include "game/overworld/TerrainGenerator.h"
@@ -121,6 +125,51 @@ TEST(FloraSpawner, WhenTheAttemptsRunOutTheRestStayEmpty) {
     EXPECT_EQ(f->reeds_planted(), 0);
     EXPECT_EQ(f->reeds()->batch.used_count(), 0);
     EXPECT_EQ(f->canopies()->batch.used_count(), 0);
+}
+
+// The whole garden seen from high above, each batch alone, on both tiers, with the batches'
+// draw ranges lifted so only the tier's thinning tells the counts apart.
+TEST(FloraSpawner, TheLowTierDrawsEveryTreeButOnlyAShareOfShroomsAndReeds) {
+    SceneTree tree;
+    tree.set_viewport_size({1280.0f, 720.0f});
+    SceneTree ground;  // the terrain is not drawn: only the plants are counted
+    auto* terrain = ground.root()->add(std::make_unique<TerrainGenerator>());
+    auto screen = std::make_unique<Node3D>("Garden");
+    Node3D* world = screen.get();
+    tree.change_screen_to(std::move(screen), "test/Garden");
+    tree._flush_screen_change();
+    auto plant = std::make_unique<FloraSpawner>();
+    plant->terrain = terrain;
+    FloraSpawner* f = world->add(std::move(plant));
+    auto* eye = world->make<Camera3D>("Eye");
+    eye->set_position({0.0f, 150.0f, 0.1f});
+    eye->look_at({0.0f, 0.0f, 0.0f});
+    eye->set_fov(70.0f);
+    auto dev = RenderDevice::create_null({1280, 720});
+    SceneRenderer3D renderer(*dev);
+    InstancedMeshNode* batches[] = {f->trunks(), f->canopies(), f->stalks(), f->caps(), f->reeds()};
+    const int planted[] = {f->trees_planted(), 2 * f->trees_planted(), f->shrooms_planted(), f->shrooms_planted(),
+                           f->reeds_planted()};
+    for (InstancedMeshNode* b : batches) b->visibility_range = 0.0f;
+    size_t drawn[5][2];
+    for (int i = 0; i < 5; ++i) {
+        for (InstancedMeshNode* b : batches) b->set_visible(b == batches[i]);
+        for (int t = 0; t < 2; ++t) {
+            renderer.renderer().set_quality(t ? QualityTier::LOW : QualityTier::HIGH);
+            tree.end_frame();
+            renderer.render(tree, tree.root(), {1280, 720});
+            drawn[i][t] = renderer.renderer().stats().instances_drawn;
+        }
+        EXPECT_EQ(drawn[i][0], size_t(planted[i])) << batches[i]->name() << ": the high tier draws every plant";
+    }
+    ASSERT_GT(f->shrooms_planted(), 40);
+    ASSERT_GT(f->reeds_planted(), 100);
+    EXPECT_EQ(drawn[0][1], drawn[0][0]) << "every trunk on the low tier";
+    EXPECT_EQ(drawn[1][1], drawn[1][0]) << "every canopy on the low tier";
+    EXPECT_EQ(drawn[2][1], drawn[3][1]) << "a shroom's stalk and cap go together";
+    const double shrooms = double(drawn[2][1]) / double(drawn[2][0]), reeds = double(drawn[4][1]) / double(drawn[4][0]);
+    EXPECT_NEAR(shrooms, FloraSpawner::LOW_TIER_SHROOMS, 0.15);
+    EXPECT_NEAR(reeds, FloraSpawner::LOW_TIER_REEDS, 0.1);
 }
 
 } // namespace

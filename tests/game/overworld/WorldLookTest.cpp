@@ -2,7 +2,7 @@
 // SDL's offscreen driver): the dying sun at solar distance 0, 0.5 and 1, Umbra troopers
 // beaming at the thruster and a pulse bursting them, the star map of the burn, the rail,
 // the plates and the frozen sea, the Heliovore's reveal, the escape card at two window
-// sizes, the finale's stages and the touch controls on a phone-sized window. The freeze
+// sizes, the finale's stages and the touch controls on a phone-sized and a small window. The freeze
 // must look darker and colder than the thaw. On request (KEL_WORLD_SHOTS=DIR) every picture
 // is kept.
 #include "engine/gfx/Image.h"
@@ -14,6 +14,7 @@
 #include "game/overworld/CoreRunner.h"
 #include "game/overworld/FinaleSequence.h"
 #include "game/overworld/HeliovoreEncounter.h"
+#include "game/overworld/TutorialSequence.h"
 #include "game/overworld/UmbraEncounter.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -37,7 +38,8 @@ struct View {
 
 constexpr View PAD{{0.0f, 0.05f, 3.0f}, 0.0f, -0.02f};
 constexpr View EAST_SEA{{22.0f, 0.05f, -6.0f}, -1.2f, -0.12f};
-constexpr View THRUSTER_WATCH{{11.0f, 0.05f, -52.0f}, 0.666f, 0.12f};
+constexpr View UMBRA_DROP{{0.0f, 0.05f, -30.0f}, 0.0f, 0.34f};
+constexpr View UMBRA_SIDE{{-2.0f, 0.05f, -58.0f}, -0.92f, 0.08f};
 constexpr View RAIL{{-26.0f, 0.05f, -26.0f}, 2.7f, -0.05f};
 constexpr View HELIOVORE{{4.0f, 0.05f, -40.0f}, 0.61f, 0.3f};
 
@@ -122,7 +124,10 @@ TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
     if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
     Slice s({1280, 720});
     if (!s.enter()) GTEST_SKIP() << "no GL context here";
-    // The freeze as the core loop runs it: its state and phase, the lit pilot, the drop.
+    // The opening's lines and steps played out, then the freeze as the core loop runs it:
+    // its state and phase, the lit pilot, the drop.
+    s.game.step(420);
+    if (auto* tutorial = s.tree().find<game::TutorialSequence>("TutorialSequence")) tutorial->done = true;
     auto* loop = s.tree().find<game::CoreLoopManager>("CoreLoopManager");
     ASSERT_NE(loop, nullptr);
     loop->state = game::CoreLoopManager::S::FREEZE;
@@ -131,23 +136,23 @@ TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
     s.bus().set_objective("SURVIVE THE FREEZE \u2014 STAY NEAR THE LIT THRUSTER");
     if (auto* pilot = dynamic_cast<game::ChargeThrusterRole*>(s.tree().get_first_node_in_group("charge_thruster")))
         pilot->ignite_pilot();
-    s.stand(THRUSTER_WATCH);
     auto* enc = s.tree().find<game::UmbraEncounter>("UmbraEncounter");
     ASSERT_NE(enc, nullptr);
+    // Well back from the thruster, looking up at the drop.
+    s.stand(UMBRA_DROP);
     enc->begin_encounter(3);
     s.game.step(30);
-    s.stand(THRUSTER_WATCH);
+    s.stand(UMBRA_DROP);
     s.shoot("umbra-drop", 10);
     s.game.step(300);
-    s.stand(THRUSTER_WATCH);
+    // Beside the first trooper, the snow behind it, its beam reaching into the thruster.
+    s.stand(UMBRA_SIDE);
     s.shoot("umbra-beaming", 10);
     ASSERT_EQ(enc->standing(), 3);
-    // Up close to two of them, and the pulse.
-    s.stand({{6.0f, 0.05f, -55.5f}, 0.1f, 0.08f});
-    s.game.step(5);
+    // The pulse from there reaches the two nearer troopers (9 and 5 m), not the third (14 m).
     s.runner()->pulse_timer = 0.0f;
     ASSERT_TRUE(s.runner()->thermal_pulse());
-    EXPECT_LT(enc->standing(), 3);
+    EXPECT_EQ(enc->standing(), 1);
     s.shoot("umbra-pulse", 6);
 }
 
@@ -204,17 +209,21 @@ TEST(WorldLook, TheHeliovoreTheEscapeCardAndTheFinale) {
     }
 }
 
-TEST(WorldLook, TouchControlsOnAPhone) {
+TEST(WorldLook, TouchControlsOnAPhoneAndASmallWindow) {
     if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
-    Slice s({2340, 1080});
-    if (!s.enter()) GTEST_SKIP() << "no GL context here";
-    s.stand(PAD);
-    s.game.touch(TouchPhase::PRESS, {300.0f, 800.0f});
-    s.game.step(2);
-    s.game.touch(TouchPhase::DRAG, {330.0f, 770.0f});
-    s.shoot("touch-2340x1080", 3);
-    s.game.touch(TouchPhase::RELEASE, {330.0f, 770.0f});
-    s.game.step(2);
+    for (glm::ivec2 size : {glm::ivec2(2340, 1080), glm::ivec2(800, 600)}) {
+        Slice s(size);
+        if (!s.enter()) GTEST_SKIP() << "no GL context here";
+        s.stand(PAD);
+        // A thumb on the left half, dragged up and right: the joystick floats to it.
+        const glm::vec2 thumb(float(size.x) * 0.13f, float(size.y) * 0.74f);
+        s.game.touch(TouchPhase::PRESS, thumb);
+        s.game.step(2);
+        s.game.touch(TouchPhase::DRAG, thumb + glm::vec2(30.0f, -30.0f));
+        s.shoot(("touch-" + std::to_string(size.x) + "x" + std::to_string(size.y)).c_str(), 3);
+        s.game.touch(TouchPhase::RELEASE, thumb + glm::vec2(30.0f, -30.0f));
+        s.game.step(2);
+    }
 }
 
 } // namespace
