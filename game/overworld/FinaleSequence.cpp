@@ -68,6 +68,8 @@ void FinaleSequence::brake() {
 void FinaleSequence::_enter(Stage s) {
     stage = s;
     stage_timer = 0.0;
+    // The surf's bar belongs to the surf.
+    if (ProgressBar* bar = _shockwave.get(); bar && s != Stage::DUAL_SURF) bar->hide();
 }
 
 void FinaleSequence::process(double dt) {
@@ -96,6 +98,8 @@ void FinaleSequence::process(double dt) {
             shockwave_progress = 0.0;
             b->set_solar_distance(1.0f);
             b->set_thermal_momentum(10.0f);
+            // Said here, it replaces the freeze's low-heat advice the cold core would raise.
+            b->set_prompt(SURF_PROMPT);
             if (Services* s = Services::get()) s->sfx().play("burn", 0.0f, 0.6f);
             _enter(Stage::DUAL_SURF);
             _instruct("SHOCKWAVE INCOMING \u2014 ANGLE THE PLATE AT 45 DEGREES!");

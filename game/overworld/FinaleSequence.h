@@ -40,6 +40,7 @@ public:
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
     static constexpr const char* SURF_OBJECTIVE = "ESCAPE THE HELIOVORE \u2014 SURF THE SUPERNOVA";
     static constexpr const char* BRAKE_OBJECTIVE = "ESCAPE THE HELIOVORE \u2014 BRAKE INTO ORBIT";
+    static constexpr const char* SURF_PROMPT = "THE CORE IS NEARLY COLD \u2014 THE SURF WARMS IT";
     static constexpr const char* VICTORY_OBJECTIVE = "ORBIT LOCKED \u2014 WELCOME TO NEW HEARTH";
 
     FinaleSequence();

@@ -247,6 +247,8 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     auto track = [&] {
         if (seen.empty() || seen.back() != finale->stage) seen.push_back(finale->stage);
     };
+    std::string prompt = "unset";
+    f.bus().prompt_changed.connect([&](const std::string& p) { prompt = p; });
     f.bus().supernova_sequence_started.emit();
     ASSERT_TRUE(finale->active);
     EXPECT_EQ(runner->position(), glm::vec3(0.0f, 5.0f, 0.0f));
@@ -263,6 +265,7 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     track();
     ASSERT_EQ(finale->stage, FStage::DUAL_SURF);
     EXPECT_NEAR(f.bus().thermal_momentum(), 10.0f + 0.5f * float(finale->stage_timer), 0.02f) << "the core nearly cold";
+    EXPECT_EQ(prompt, game::FinaleSequence::SURF_PROMPT) << "not the freeze's low-heat advice";
     f.h.step_seconds(1.2);
     EXPECT_FLOAT_EQ(overlay->opacity(), 0.0f) << "the glare fades over a second";
     EXPECT_EQ(instruction->text(), "SURF THE SHOCKWAVE \u2014 VENT THE THRUSTERS!");
@@ -284,6 +287,8 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     EXPECT_FLOAT_EQ(f.bus().solar_distance(), 0.05f);
     EXPECT_FLOAT_EQ(f.bus().thermal_momentum(), 100.0f);
     EXPECT_EQ(instruction->text(), "ORBIT LOCKED \u2014 S-RANK PARKING!");
+    EXPECT_FALSE(bar->is_visible()) << "the surf's bar goes with the surf";
+    EXPECT_EQ(prompt, "");
     f.h.step_seconds(7.9);
     EXPECT_NE(f.h.tree().current_screen_path(), "scenes/ui/MainMenu");
     f.h.step_seconds(0.3);
