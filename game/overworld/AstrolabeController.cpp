@@ -43,7 +43,10 @@ void AstrolabeController::ready() {
         b->reset_transient.connect(this, [this] { _reset_planet(); });
     }
     // The panel around the map may carry a status line.
-    if (Node* panel = canvas_layer()) _status = dynamic_cast<Label*>(panel->find_node("StarMapStatus"));
+    if (Node* panel = canvas_layer()) {
+        _status = dynamic_cast<Label*>(panel->find_node("StarMapStatus"));
+        _hint = dynamic_cast<Label*>(panel->find_node("StarMapHint"));
+    }
     setup_sector();
     _follow_camera();
 }
@@ -244,6 +247,7 @@ void AstrolabeController::process(double dt) {
         _notice_left -= dt;
         if (_notice_left <= 0.0) _notice.clear();
     }
+    if (Label* hint = _hint.get()) hint->set_visible(is_active);
     Label* status = _status.get();
     PlanetaryStateBus* b = bus();
     if (!status || !b) return;
@@ -252,8 +256,9 @@ void AstrolabeController::process(double dt) {
         return;
     }
     const float speed = glm::length(b->planet_velocity);
-    status->set_text(format("VELOCITY %d   THRUST %d%%%s", int(speed), int(std::lround(thruster_power * 100.0f)),
-                            is_active ? "" : "   \u2014 HOLDING"));
+    // Once the burn is over the thrust means nothing: the course is held.
+    status->set_text(is_active ? format("VELOCITY %d   THRUST %d%%", int(speed), int(std::lround(thruster_power * 100.0f)))
+                               : format("VELOCITY %d   COURSE HELD", int(speed)));
 }
 
 void AstrolabeController::_draw_planet(Canvas& c) {

@@ -7,7 +7,8 @@
 // from sector_index. It is separate from the Astrolabe burn planner, which has its own map.
 //
 // Lifecycle: the sector is laid out on creation; entering the bus phase BURN activates the
-// map and shows it (its canvas layer), leaving BURN stops the coasting and leaves it shown.
+// map and shows it (its canvas layer), leaving BURN stops the coasting and leaves it shown
+// (the status line then reads the course held and the steering hint "StarMapHint" hides).
 // A black hole asks the bus for a chrono-rewind, which on this map sends the planet back to
 // the sector's edge; a new attempt (reset_transient) does the same.
 //
@@ -95,6 +96,7 @@ private:
     double _notice_left = 0.0;
     bool _firing = false;
     NodeRef<Label> _status;  // "StarMapStatus" in the scene, when there is one
+    NodeRef<Label> _hint;    // "StarMapHint", the steering keys: shown while the map steers
 };
 
 } // namespace kel::game

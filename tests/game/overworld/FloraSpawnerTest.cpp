@@ -2,6 +2,8 @@
 // ground, unfilled slots drawing nothing, fewer plants drawn on the low tier, and a clear
 // error without a terrain.
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/gfx3d/Shader3D.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/scene3d/Camera3D.h"
@@ -130,6 +132,9 @@ TEST(FloraSpawner, WhenTheAttemptsRunOutTheRestStayEmpty) {
 // The whole garden seen from high above, each batch alone, on both tiers, with the batches'
 // draw ranges lifted so only the tier's thinning tells the counts apart.
 TEST(FloraSpawner, TheLowTierDrawsEveryTreeButOnlyAShareOfShroomsAndReeds) {
+    // The glow shader is read from the game's files (and not from a miss an earlier test kept).
+    Resources::set_root(KEL_SOURCE_DIR);
+    Shader3D::clear_cache();
     SceneTree tree;
     tree.set_viewport_size({1280.0f, 720.0f});
     SceneTree ground;  // the terrain is not drawn: only the plants are counted
