@@ -47,7 +47,8 @@ struct Frame3D {
     glm::ivec2 drawable{0};       ///< window pixels
     glm::ivec2 target{0};         ///< 3D resolution (drawable × render scale)
     QualitySettings3D quality;
-    bool post = false;            ///< into an HDR target with bloom and a tone-mapping blit (else tone mapped in the shaders)
+    bool post = false;            ///< into a target of its own, then blitted onto the window (else straight onto it)
+    bool hdr = false;             ///< that target is HDR, with bloom and tone mapping in the blit (else tone mapped in the shaders)
     bool bloom = false;
     float time = 0.0f;
 

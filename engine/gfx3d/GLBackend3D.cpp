@@ -139,6 +139,7 @@ struct MeshGpu {
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     glm::ivec2 size{0};
+    GLenum format = 0;
 };
 
 class GLBackend3D final : public Backend3D {
@@ -172,7 +173,9 @@ public:
         ++_frame;
         _current_program = 0; // the 2D device uses programs of its own between frames
         if (++_sweep >= 120) sweep_meshes();
-        const bool post = f.post && _hdr_ok;
+        // Without float targets (some GLES) the world goes straight onto the window.
+        const bool hdr = f.post && f.hdr && _hdr_ok;
+        const bool post = f.post && (hdr || !f.hdr);
         if (times) {
             glFinish();
             _lap = std::chrono::steady_clock::now();
@@ -190,7 +193,7 @@ public:
 
         // The world: into the HDR target, or straight onto the window.
         if (post) {
-            ensure_target(_hdr, f.target, true);
+            ensure_target(_hdr, f.target, true, hdr ? _hdr_format : GL_RGBA8);
             glBindFramebuffer(GL_FRAMEBUFFER, _hdr.fbo);
             glViewport(0, 0, f.target.x, f.target.y);
             glClearColor(f.background.r, f.background.g, f.background.b, 1.0f);
@@ -204,16 +207,16 @@ public:
         }
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        draw_list(f, f.opaque_draws, false, post);
+        draw_list(f, f.opaque_draws, false, hdr);
         lap(times ? &times->opaque : nullptr);
-        if (f.sky) background(f, post);
+        if (f.sky) background(f, hdr);
         lap(times ? &times->background : nullptr);
-        draw_list(f, f.translucent_draws, true, post);
+        draw_list(f, f.translucent_draws, true, hdr);
         lap(times ? &times->translucent : nullptr);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        if (post) post_chain(f);
+        if (post) post_chain(f, hdr);
         lap(times ? &times->post : nullptr);
 
         // Leave what the 2D device expects.
@@ -431,7 +434,7 @@ private:
         glCullFace(c == Cull3D::BACK ? GL_BACK : GL_FRONT);
     }
 
-    void draw_list(const Frame3D& f, const std::vector<DrawCall3D>& list, bool translucent, bool post) {
+    void draw_list(const Frame3D& f, const std::vector<DrawCall3D>& list, bool translucent, bool hdr) {
         const glm::mat4& vp = f.view_projection;
         Blend3D blend = Blend3D::OPAQUE;
         if (translucent) {
@@ -446,7 +449,7 @@ private:
         for (const DrawCall3D& d : list) {
             const Material3D& m = *d.material;
             uint32_t features = d.features;
-            if (!post) features |= Shader3DFeature::TONEMAP;
+            if (!hdr) features |= Shader3DFeature::TONEMAP;
             const ShaderProgramRef& sp = m.shader()->variant(features);
             if (!sp) continue;
             ProgramGL* pg = program(*sp, m.shader().get());
@@ -650,8 +653,8 @@ private:
         }
     }
 
-    void background(const Frame3D& f, bool post) {
-        const ShaderProgramRef& sp = Shader3D::post_program(PostProgram3D::BACKGROUND, post ? 0u : Shader3DFeature::TONEMAP);
+    void background(const Frame3D& f, bool hdr) {
+        const ShaderProgramRef& sp = Shader3D::post_program(PostProgram3D::BACKGROUND, hdr ? 0u : Shader3DFeature::TONEMAP);
         ProgramGL* pg = program(*sp);
         if (!pg) return;
         use(sp->gpu.id);
@@ -674,13 +677,13 @@ private:
 
     // ---- post-processing --------------------------------------------------------------------
 
-    void ensure_target(Target& t, glm::ivec2 size, bool depth) {
-        if (t.fbo && t.size == size) return;
+    void ensure_target(Target& t, glm::ivec2 size, bool depth, GLenum format) {
+        if (t.fbo && t.size == size && t.format == format) return;
         free_target(t);
         glGenFramebuffers(1, &t.fbo);
         glGenTextures(1, &t.color);
         glBindTexture(GL_TEXTURE_2D, t.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(_hdr_format), size.x, size.y, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), size.x, size.y, 0, GL_RGBA, format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -699,6 +702,7 @@ private:
             _hdr_ok = false;
         }
         t.size = size;
+        t.format = format;
     }
 
     static void free_target(Target& t) {
@@ -716,16 +720,16 @@ private:
         frame_uniforms(*pg_out, f, f.view_projection);
     }
 
-    void post_chain(const Frame3D& f) {
+    void post_chain(const Frame3D& f, bool hdr) {
         glBindVertexArray(_empty_vao);
         glDisable(GL_BLEND);
-        const bool bloom = f.bloom;
+        const bool bloom = f.bloom && hdr;
         const int levels = bloom ? std::max(f.quality.bloom_levels, 1) : 0;
         if (bloom) {
             if (int(_bloom.size()) < levels) _bloom.resize(size_t(levels));
             glm::ivec2 size = glm::max(f.target / std::max(f.quality.bloom_divisor, 1), glm::ivec2(1));
             for (int i = 0; i < levels; ++i) {
-                ensure_target(_bloom[size_t(i)], size, false);
+                ensure_target(_bloom[size_t(i)], size, false, _hdr_format);
                 size = glm::max(size / 2, glm::ivec2(1));
             }
             ProgramGL* pg = nullptr;
@@ -765,7 +769,7 @@ private:
             }
         }
         ProgramGL* pg = nullptr;
-        fullscreen(PostProgram3D::COMPOSITE, f, pg, bloom ? Shader3DFeature::BLOOM : 0u);
+        fullscreen(PostProgram3D::COMPOSITE, f, pg, (bloom ? Shader3DFeature::BLOOM : 0u) | (hdr ? Shader3DFeature::TONEMAP : 0u));
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, f.drawable.x, f.drawable.y);
         if (!pg) return;

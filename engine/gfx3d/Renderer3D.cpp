@@ -106,8 +106,11 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     f.quality = q;
     f.time = time();
     f.bloom = env.glow_enabled && q.bloom_divisor > 0;
-    // An HDR target when there is something to do with it: bloom, or a lower 3D resolution.
+    // A target of its own when there is something to do with it: bloom, or a lower 3D
+    // resolution. Only bloom needs its colours unclipped (HDR); without it the shaders tone map
+    // and the target holds 8 bits a channel, which software GL writes and reads far faster.
     f.post = f.bloom || q.render_scale < 0.999f;
+    f.hdr = f.bloom;
     f.target = f.post ? glm::max(glm::ivec2(glm::vec2(drawable) * q.render_scale + 0.5f), glm::ivec2(1)) : drawable;
 
     // Camera.
@@ -256,7 +259,7 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     // Features of the colour pass.
     uint32_t base_features = 0;
     if (f.fog) base_features |= Shader3DFeature::FOG;
-    if (!f.post) base_features |= Shader3DFeature::TONEMAP;
+    if (!f.hdr) base_features |= Shader3DFeature::TONEMAP;
     if (f.shadows) base_features |= Shader3DFeature::SHADOWS | (q.soft_shadows ? Shader3DFeature::SOFT_SHADOWS : 0u);
     if (q.sky_reflections && f.sky) base_features |= Shader3DFeature::SKY_REFLECTIONS;
 

@@ -3,7 +3,8 @@
 // reach it, fits the sun's shadow map, sorts, and hands the frame to its back end: OpenGL on a
 // GL device, nothing on the null device (headless), which still gets the same draw lists and
 // counts. Passes on GL: shadow map, sky cube map (when it changed), opaque, sky, translucent,
-// then bloom and the tone-mapping blit (HDR target), or tone mapping in the shaders (no post).
+// then bloom and the tone-mapping blit (HDR target, with bloom), or tone mapping in the shaders
+// and a plain blit (an 8-bit target at a lower resolution) or none (straight onto the window).
 //
 //   Renderer3D r(canvas_renderer.device());
 //   r.render(scene, drawable_size);   // after the frame began, before the 2D canvas draws

@@ -426,14 +426,20 @@ uniform sampler2D SCENE;
 uniform sampler2D BLOOM;
 uniform vec4 GLOW;        // intensity, strength, bloom, threshold
 void main() {
-    vec3 c = kel_tonemap(texture(SCENE, v_uv).rgb);
+    vec3 c = texture(SCENE, v_uv).rgb;
+#ifdef TONEMAP
+    c = kel_tonemap(c);
+#endif
 #ifdef BLOOM_ON
     // The glow is screened over the tone-mapped picture: it brightens without burning out.
     vec3 g = clamp(texture(BLOOM, v_uv).rgb * (GLOW.x * 0.5), 0.0, 1.0);
     c = 1.0 - (1.0 - c) * (1.0 - g);
 #endif
-    // Against banding in gradients: interleaved gradient noise, a dot and two fracts.
+#ifdef TONEMAP
+    // Against banding in gradients: interleaved gradient noise, a dot and two fracts (an 8-bit
+    // source was quantised already).
     c += (fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) - 0.5) / 255.0;
+#endif
     FRAG_OUT = vec4(c, 1.0);
 }
 )";
@@ -578,7 +584,7 @@ std::string Shader3D::fragment_stage(uint32_t f) const {
 const ShaderProgramRef& Shader3D::post_program(PostProgram3D which, uint32_t features) {
     static std::map<uint32_t, ShaderProgramRef> cache;
     if (which == PostProgram3D::BACKGROUND) features &= Shader3DFeature::TONEMAP;
-    else if (which == PostProgram3D::COMPOSITE) features &= Shader3DFeature::BLOOM;
+    else if (which == PostProgram3D::COMPOSITE) features &= Shader3DFeature::BLOOM | Shader3DFeature::TONEMAP;
     else features = 0;
     const uint32_t key = uint32_t(which) << 16 | features;
     auto it = cache.find(key);

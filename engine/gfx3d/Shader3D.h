@@ -47,7 +47,7 @@ enum class PostProgram3D : uint8_t {
     BACKGROUND,      ///< the sky cube map behind the world (the TONEMAP feature applies)
     BLOOM_PREFILTER, ///< the bright part of the picture, downsampled
     BLOOM_BLUR,      ///< one blur step: a level down, or a level up added to the larger one
-    COMPOSITE,       ///< HDR picture + bloom, tone mapped, onto the window
+    COMPOSITE,       ///< the world's target (+ bloom, tone mapped when HDR) onto the window
     SKY_DOWNSAMPLE,  ///< a mip level of the sky's cube map from the level above
 };
 
@@ -59,7 +59,7 @@ enum : uint32_t {
     SHADOWS = 1u << 2,         ///< samples the sun's shadow map
     SOFT_SHADOWS = 1u << 3,    ///< two filtered taps instead of one
     BILLBOARD = 1u << 4,       ///< quads turned to the camera, scaled by the instance
-    TONEMAP = 1u << 5,         ///< tone mapping in the shader (no post chain)
+    TONEMAP = 1u << 5,         ///< tone mapping in the shader (no HDR target; in the composite: from one)
     FOG = 1u << 6,             ///< analytic distance and height fog
     SKY_REFLECTIONS = 1u << 7, ///< ambient specular from the sky cube map
     BLOOM = 1u << 8,           ///< the composite adds the glow (post programs only)
@@ -96,7 +96,7 @@ public:
     /// Complete GLSL (without the version line) of a variant's stages.
     std::string fragment_stage(uint32_t features) const;
     std::string vertex_stage(uint32_t features) const;
-    /// A post program: TONEMAP matters for BACKGROUND, BLOOM for COMPOSITE, nothing else.
+    /// A post program: TONEMAP matters for BACKGROUND and COMPOSITE, BLOOM for COMPOSITE, nothing else.
     static const ShaderProgramRef& post_program(PostProgram3D which, uint32_t features = 0);
 
     /// Warns once per unknown parameter name set from code.
