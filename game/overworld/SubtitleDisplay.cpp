@@ -5,6 +5,7 @@
 #include "engine/core/TimerNode.h"
 #include "engine/ui/Label.h"
 #include "game/menus/MenuStyle.h"
+#include "game/overworld/TouchControls.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 
@@ -88,13 +89,27 @@ void SubtitleDisplay::_fit() {
     const float k = MenuStyle::scale_for(tree()->viewport_size());
     _speaker->set_font_size(MenuStyle::font_px(float(_speaker_px), k));
     _line->set_font_size(MenuStyle::font_px(float(_line_px), k));
-    const float w = std::min(tree()->viewport_size().x * 0.9f, 720.0f * k);
+    float w = std::min(tree()->viewport_size().x * 0.9f, 720.0f * k);
+    if (_touch_margin > 0.0f) w = std::min(w, std::max(tree()->viewport_size().x - 2.0f * _touch_margin, 240.0f * k));
     _line->set_custom_minimum_size({w - 40.0f * k, 0.0f});
     // Bottom centre, above the HUD's prompt line and the Astrolabe's buttons;
     // grows upward with a wrapped line.
     _box->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
     _box->set_grow(GrowDirection::BOTH, GrowDirection::BEGIN);
     _box->set_offsets(-w * 0.5f, -180.0f, w * 0.5f, -134.0f);
+}
+
+void SubtitleDisplay::process(double) {
+    // Looked up once, on the first frame, when the whole screen is in the tree.
+    if (!_touch_looked && tree()) {
+        _touch_looked = true;
+        _touch = tree()->find<TouchControls>(TouchControls::NAME);
+    }
+    const TouchControls* touch = _touch.get();
+    const float margin = touch ? touch->side_margin() : 0.0f;
+    if (margin == _touch_margin) return;
+    _touch_margin = margin;
+    _fit();
 }
 
 void SubtitleDisplay::_on_radio_line(int speaker, const std::string& text) {

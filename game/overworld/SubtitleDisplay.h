@@ -1,9 +1,11 @@
 // The overworld's subtitles ("SubtitleDisplay", scene scenes/ui/SubtitleDisplay):
 // every radio_line of the state bus is queued and shown in turn, speaker name
 // tinted in the speaker's colour above the line, 3.3 s each (0.2 s fade in,
-// 3.0 s on its "Timer", 0.3 s fade out). Runs through the pause.
+// 3.0 s on its "Timer", 0.3 s fade out). Runs through the pause. While the touch controls
+// ("TouchControls") are shown the box narrows to the room between them.
 #pragma once
 
+#include "engine/core/NodeRef.h"
 #include "engine/gfx/Color.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 
@@ -19,6 +21,8 @@ class Tween;
 }
 
 namespace kel::game {
+
+class TouchControls;
 
 class SubtitleDisplay : public CanvasLayerNode {
 public:
@@ -45,6 +49,7 @@ public:
 protected:
     void ready() override;
     void notification(Notification what) override;
+    void process(double dt) override;
 
 private:
     struct Line {
@@ -64,6 +69,9 @@ private:
     TimerNode* _timer = nullptr;
     std::shared_ptr<Tween> _tween;
     int _speaker_px = 16, _line_px = 20;  // font sizes at interface scale 1
+    NodeRef<TouchControls> _touch;        // the screen's touch controls, when it has them
+    bool _touch_looked = false;
+    float _touch_margin = 0.0f;           // what the touch controls cover at each side, pixels
 };
 
 } // namespace kel::game

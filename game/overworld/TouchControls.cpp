@@ -29,6 +29,13 @@ glm::vec2 TouchControls::button_center(const ButtonSpec& b) const {
     return {screen_size.x - b.from_edge.x * ui_scale, screen_size.y - b.from_edge.y * ui_scale};
 }
 
+float TouchControls::side_margin() const {
+    if (!is_shown()) return 0.0f;
+    float left = joystick_center.x + joystick_size * 0.5f, right = 0.0f;
+    for (const ButtonSpec& b : BUTTONS) right = std::max(right, screen_size.x - button_center(b).x + button_size * 0.5f);
+    return std::max(left, right) + 12.0f * ui_scale;
+}
+
 bool TouchControls::button_held(const std::string& name) const {
     const auto it = _held.find(name);
     return it != _held.end() && !it->second.empty();

@@ -77,6 +77,9 @@ public:
     bool button_held(const std::string& name) const;
     /// Whether the controls are on screen now.
     bool is_shown() const { return is_visible(); }
+    /// Pixels at each side of the window the controls cover while shown (0 when hidden),
+    /// so centred text can keep clear of them.
+    float side_margin() const;
 
 protected:
     void ready() override;

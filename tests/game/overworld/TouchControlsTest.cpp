@@ -1,8 +1,12 @@
 // Touch controls: shown only after a real touch (never for the mouse), the floating
 // joystick's deadzone and strengths, the look drag, buttons that hold their actions (also
-// when a finger slides onto them), the 40 % line, and what leaving gameplay or resizing does.
+// when a finger slides onto them), the 40 % line, what leaving gameplay or resizing does, and
+// the subtitles keeping clear of them on a small window.
 #include "engine/gfx/nodes/Node2D.h"
 #include "engine/input/Input.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Control.h"
+#include "game/overworld/SubtitleDisplay.h"
 #include "game/overworld/TouchControls.h"
 #include "tests/game/overworld/SliceFixture.h"
 
@@ -176,6 +180,35 @@ TEST_F(TouchTest, LeavingGameplayLetsGoAndHidesAndAResizeMovesNothing) {
     f.h.step(1);
     EXPECT_EQ(touch->screen_size, size);
     EXPECT_EQ(dynamic_cast<Node2D*>(touch->get_child_named("Btn_Jump"))->position(), jump);
+}
+
+TEST(TouchAndSubtitles, OnASmallWindowTheSubtitlesNarrowBetweenTheControlsWhileTheyShow) {
+    Resources::set_root(KEL_SOURCE_DIR);
+    SliceFixture f;
+    f.h.tree().set_viewport_size({800.0f, 600.0f});
+    auto* subs = f.screen().add(game::SubtitleDisplay::instantiate());
+    auto* touch = f.add<TouchControls>();
+    f.input_mode().set_mode(game::Mode::OVERWORLD);
+    f.h.step(2);
+    auto* box = subs->find<Control>("SubtitleBox");
+    ASSERT_NE(box, nullptr);
+    const float wide = box->size().x;
+    EXPECT_GT(wide, 500.0f) << "most of the window without touch";
+    f.h.touch(TouchPhase::PRESS, {600.0f, 200.0f});
+    f.h.step(1);
+    f.h.touch(TouchPhase::RELEASE, {600.0f, 200.0f});
+    f.h.step(2);
+    ASSERT_TRUE(touch->is_shown());
+    float buttons_from = 800.0f;
+    for (const auto& b : TouchControls::BUTTONS)
+        buttons_from = std::min(buttons_from, touch->button_center(b).x - touch->button_size * 0.5f);
+    const Rect2 r = box->global_rect();
+    EXPECT_GE(r.position.x, touch->joystick_center.x + touch->joystick_size * 0.5f) << "clear of the joystick";
+    EXPECT_LE(r.end().x, buttons_from) << "clear of the buttons";
+    f.h.tap_key("W");
+    f.h.step(2);
+    ASSERT_FALSE(touch->is_shown());
+    EXPECT_FLOAT_EQ(box->size().x, wide);
 }
 
 } // namespace
