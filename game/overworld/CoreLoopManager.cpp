@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/input/Input.h"
-#include "engine/input/InputPrompt.h"
 #include "engine/scene3d/Node3D.h"
 #include "game/overworld/AstrolabeUI.h"
 #include "game/overworld/AudioIntegrator.h"
@@ -58,9 +57,7 @@ void CoreLoopManager::_start() {
     bus.thermal_changed.connect(this, [this](float v) {
         if (v <= 0.0f && started && state != S::DEAD && state != S::COMPLETE) _die(CAUSE_FROZE);
     });
-    bus.objective_changed.connect(this, [this](const std::string& t) { _objective_shown = t; });
-    bus.prompt_changed.connect(this, [this](const std::string& t) { _prompt_shown = t; });
-    Input::get().device_changed.connect(this, [this] { _reword(); });
+    _words = std::make_unique<DeviceWording>(bus);
     begin_slice();
 }
 
@@ -109,7 +106,7 @@ void CoreLoopManager::_thaw(double dt) {
     if (bus.cores_carried() >= TUNE.cores_required) {
         state = S::CHARGING;
         charge_progress = 0.0;
-        _say_objective(OBJECTIVE_CHARGE);
+        _words->say_objective(OBJECTIVE_CHARGE);
         bus.set_prompt("");
     }
 }
@@ -127,7 +124,7 @@ void CoreLoopManager::_charging(double dt) {
         return;
     }
     if (!svc().input_mode().is_gameplay() || !Input::get().is_action_pressed("interact")) {
-        bus.set_prompt(format(wording(PROMPT_HOLD).c_str(), TUNE.cores_required));
+        bus.set_prompt(format(DeviceWording::wording(PROMPT_HOLD).c_str(), TUNE.cores_required));
         charge_progress = 0.0;
         return;
     }
@@ -148,8 +145,8 @@ void CoreLoopManager::_charging(double dt) {
     bus.camera_trauma.emit(0.5f);
     state = S::BURN_READY;
     bus.set_current_phase(Phase::BURN);
-    _say_objective(OBJECTIVE_OPEN_MAP);
-    _say_prompt(PROMPT_OPEN_MAP);
+    _words->say_objective(OBJECTIVE_OPEN_MAP);
+    _words->say_prompt(PROMPT_OPEN_MAP);
     _queue_radio("first_burn");
 }
 
@@ -196,7 +193,7 @@ void CoreLoopManager::_on_burn_executed(glm::vec2 /*dv*/, float /*cost*/) {
         return;
     }
     bus.set_objective("COURSE MISALIGNED \u2014 BURN TOWARD THE GREEN CORRIDOR");
-    _say_prompt(PROMPT_REOPEN_MAP);
+    _words->say_prompt(PROMPT_REOPEN_MAP);
     if (bus.thruster_fuel() < BURN_FUEL_COST && state == S::BURN_READY) {
         state = S::BURN;
         bus.set_objective("THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
@@ -273,28 +270,6 @@ void CoreLoopManager::on_rewind_requested() {
 }
 
 // ---- helpers --------------------------------------------------------------------------------
-
-std::string CoreLoopManager::wording(const Worded& text) {
-    return InputPrompt::device() == InputDevice::GAMEPAD ? InputPrompt::format(text.pad) : std::string(text.keys);
-}
-
-void CoreLoopManager::_say_objective(const Worded& text) {
-    _objective_words = &text;
-    _objective_said = wording(text);
-    svc().bus().set_objective(_objective_said);
-}
-
-void CoreLoopManager::_say_prompt(const Worded& text) {
-    _prompt_words = &text;
-    _prompt_said = wording(text);
-    svc().bus().set_prompt(_prompt_said);
-}
-
-// A pad picked up, or the keyboard again: the texts on screen name the controls in hand.
-void CoreLoopManager::_reword() {
-    if (_objective_words && _objective_shown == _objective_said) _say_objective(*_objective_words);
-    if (_prompt_words && _prompt_shown == _prompt_said) _say_prompt(*_prompt_words);
-}
 
 void CoreLoopManager::_close_planner() {
     if (auto* planner = svc().bus().ref_as<AstrolabeUI>("astrolabe")) planner->close();

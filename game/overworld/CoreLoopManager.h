@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/Node.h"
+#include "game/services/DeviceWording.h"
 
 #include <glm/vec2.hpp>
 
@@ -53,12 +54,8 @@ public:
 
     enum class S { BOOT, THAW, CHARGING, BURN_READY, BURN, FREEZE, DEAD, COMPLETE };
 
-    /// A text that names a control: as written for the keyboard (the mouse and touch read
-    /// it too), and with the pad's button in place of "{action}" when a pad was used last.
-    struct Worded {
-        const char* keys;
-        const char* pad;
-    };
+    /// The texts that name a control, in their keyboard and pad wordings.
+    using Worded = DeviceWording::Text;
     static constexpr Worded OBJECTIVE_CHARGE{"CHARGE THE THRUSTER \u2014 HOLD E AT THE PAD",
                                              "CHARGE THE THRUSTER \u2014 HOLD {interact} AT THE PAD"};
     static constexpr Worded PROMPT_HOLD{"HOLD E \u2014 CHARGE THRUSTER (%d CORES)",
@@ -68,8 +65,6 @@ public:
     static constexpr Worded PROMPT_OPEN_MAP{"PRESS T", "PRESS {astrolabe_toggle}"};
     static constexpr Worded PROMPT_REOPEN_MAP{"RE-OPEN THE ASTROLABE (T) IF FUEL REMAINS",
                                               "RE-OPEN THE ASTROLABE {astrolabe_toggle} IF FUEL REMAINS"};
-    /// The text for the device in use (InputPrompt::device()).
-    static std::string wording(const Worded& text);
 
     static constexpr const char* CAUSE_FROZE = "THE CORE FROZE SOLID";
     static constexpr const char* CAUSE_VOID = "LOST TO THE VOID";
@@ -102,9 +97,6 @@ private:
     void _on_burn_executed(glm::vec2 dv, float cost);
     void _close_planner();
     void _queue_radio(const char* cue);
-    void _say_objective(const Worded& text);
-    void _say_prompt(const Worded& text);
-    void _reword();
     Node* _runner() const;
     Node* _thruster() const;
     Node* _encounter_node() const;
@@ -113,12 +105,7 @@ private:
     bool _freeze_entered = false;
     bool _first_burn_done = false;
     bool _start_next_frame = false;
-    // The last objective and prompt said with a control in them, worded again for another
-    // device while they are still the ones shown (any other text replaces them for good).
-    const Worded* _objective_words = nullptr;
-    const Worded* _prompt_words = nullptr;
-    std::string _objective_said, _prompt_said;
-    std::string _objective_shown, _prompt_shown;
+    std::unique_ptr<DeviceWording> _words;  // the objective and prompt that name a control
     Node* _encounter = nullptr;
     std::weak_ptr<void> _encounter_life;
 };

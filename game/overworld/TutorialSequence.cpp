@@ -14,18 +14,24 @@ namespace kel::game {
 
 namespace {
 
+// The objective and prompt of each step, as the keyboard reads them and with the pad's controls.
 struct Step {
-    const char* objective;
-    const char* prompt;
+    DeviceWording::Text objective;
+    DeviceWording::Text prompt;
 };
 
 constexpr Step STEPS[] = {
-    {"ORIENTATION \u2014 LOOK AROUND (MOUSE)", "WASD: move \u00b7 MOUSE: look \u00b7 SHIFT: sprint"},
-    {"CROSS THE ROCK \u2014 JUMP WITH SPACE", "SPACE to jump \u00b7 coyote-time is forgiving"},
-    {"GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, RIGHT-CLICK",
-     "Crosshair turns VALID near anchors \u00b7 release with right-click again"},
-    {"HARVEST VOLATILE CORES \u2014 WALK INTO THE GOLD LIGHT", "Cores glow gold. You need 3 to charge the thruster."},
-    {"KEEP HARVESTING \u2014 THEN CHARGE THE THRUSTER", ""},
+    {{"ORIENTATION \u2014 LOOK AROUND (MOUSE)", "ORIENTATION \u2014 LOOK AROUND {look_right}"},
+     {"WASD: move \u00b7 MOUSE: look \u00b7 SHIFT: sprint",
+      "{move_forward}: move \u00b7 {look_right}: look \u00b7 {sprint}: sprint"}},
+    {{"CROSS THE ROCK \u2014 JUMP WITH SPACE", "CROSS THE ROCK \u2014 JUMP WITH {jump}"},
+     {"SPACE to jump \u00b7 coyote-time is forgiving", "{jump} to jump \u00b7 coyote-time is forgiving"}},
+    {{"GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, RIGHT-CLICK",
+      "GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, PULL {hook_grapple}"},
+     {"Crosshair turns VALID near anchors \u00b7 release with right-click again",
+      "Crosshair turns VALID near anchors \u00b7 release with {hook_grapple} again"}},
+    {{"HARVEST VOLATILE CORES \u2014 WALK INTO THE GOLD LIGHT"}, {"Cores glow gold. You need 3 to charge the thruster."}},
+    {{"KEEP HARVESTING \u2014 THEN CHARGE THE THRUSTER"}, {""}},
 };
 
 } // namespace
@@ -52,6 +58,7 @@ void TutorialSequence::_start() {
     auto* runner = dynamic_cast<RunnerRole*>(_runner());
     if (!runner) return;
     _started = true;
+    _words = std::make_unique<DeviceWording>(Services::get()->bus());
     runner->set_view_angles(0.0f, START_PITCH);
     _enter(0);
 }
@@ -59,8 +66,8 @@ void TutorialSequence::_start() {
 void TutorialSequence::_enter(int s) {
     step = s;
     Services& svc = *Services::get();
-    svc.bus().set_objective(STEPS[s].objective);
-    svc.bus().set_prompt(STEPS[s].prompt);
+    _words->say_objective(STEPS[s].objective);
+    _words->say_prompt(STEPS[s].prompt);
     if (s == 1) svc.sfx().play("charge", -8.0f);
     if (s == 2)
         if (auto* radio = tree()->find<AudioIntegrator>("AudioIntegrator")) radio->queue_radio("first_hook");

@@ -1,11 +1,14 @@
 // The slice's guided opening ("TutorialSequence"): five steps that set the
 // objective and prompt and wait for the player to move, jump onto the course,
-// grapple across the gap and take the first volatile core. Starts with the
-// world (before the core loop), runs once per visit: a rewind neither
-// restarts it nor interrupts the step it waits on.
+// grapple across the gap and take the first volatile core. Its texts name the
+// keys, or the pad's controls when a pad was used last, and are worded again
+// when the player changes device. Starts with the world (before the core loop),
+// runs once per visit: a rewind neither restarts it nor interrupts the step it
+// waits on.
 #pragma once
 
 #include "engine/core/Node.h"
+#include "game/services/DeviceWording.h"
 
 #include <memory>
 
@@ -38,6 +41,7 @@ private:
     bool _start_next_frame = false;
     Node* _runner_node = nullptr;
     std::weak_ptr<void> _runner_life;
+    std::unique_ptr<DeviceWording> _words;  // the steps' texts, worded for the device in hand
 };
 
 } // namespace kel::game

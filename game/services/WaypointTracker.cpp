@@ -1,6 +1,7 @@
 #include "game/services/WaypointTracker.h"
 
 #include "engine/core/SceneTree.h"
+#include "engine/input/Input.h"
 #include "engine/scene3d/Node3D.h"
 #include "game/services/PlanetaryStateBus.h"
 
@@ -11,6 +12,7 @@ namespace kel::game {
 WaypointTracker::WaypointTracker(PlanetaryStateBus& bus, const SceneTree* tree) : _bus(bus), _tree(tree) {
     _bus.phase_changed.connect(this, [this](int, int) { resolve(); });
     _bus.objective_changed.connect(this, [this](const std::string&) { resolve(); });
+    Input::get().device_changed.connect(this, [this] { _reword(); });
     resolve();
 }
 
@@ -53,6 +55,7 @@ void WaypointTracker::resolve() {
     std::string name;
     glm::vec3 pos{0.0f};
     bool shown = false;
+    _target_words = nullptr;
     switch (_bus.current_phase()) {
     case Phase::THAW:
         shown = true;
@@ -64,7 +67,10 @@ void WaypointTracker::resolve() {
             pos = _nearest_core();
         }
         break;
-    case Phase::BURN: name = "ASTROLABE (T)"; break;
+    case Phase::BURN:
+        _target_words = &ASTROLABE_TARGET;
+        name = DeviceWording::wording(ASTROLABE_TARGET);
+        break;
     case Phase::FREEZE:
         name = "LIT THRUSTER";
         pos = _thruster();
@@ -78,6 +84,15 @@ void WaypointTracker::resolve() {
     _target_position = pos;
     _has_target = shown;
     if (renamed || moved) target_changed.emit(_target_name, _target_position);
+}
+
+// The same target, named for the device now in hand.
+void WaypointTracker::_reword() {
+    if (!_target_words) return;
+    std::string name = DeviceWording::wording(*_target_words);
+    if (name == _target_name) return;
+    _target_name = std::move(name);
+    target_changed.emit(_target_name, _target_position);
 }
 
 } // namespace kel::game

@@ -2,9 +2,12 @@
 // (the nearest volatile core, the thruster pad, the lit thruster) for the
 // compass and the HUD's navigation line. A global service: it resolves on
 // every phase and objective change (and once on creation), never per frame.
+// A name that names a control is worded for the device in hand, and again
+// (announced, the target unmoved) when the player changes device.
 #pragma once
 
 #include "engine/core/Signal.h"
+#include "game/services/DeviceWording.h"
 
 #include <glm/vec3.hpp>
 
@@ -31,6 +34,8 @@ public:
     static constexpr glm::vec3 THRUSTER_FALLBACK{0.0f, 1.0f, -66.0f};  ///< metres
     /// A shown target that moves further than this is announced again, metres.
     static constexpr float MOVE_ANNOUNCE = 0.5f;
+    /// The burn's target, named after the control that opens the Astrolabe.
+    static constexpr DeviceWording::Text ASTROLABE_TARGET{"ASTROLABE (T)", "ASTROLABE {astrolabe_toggle}"};
 
     /// `tree` is where the running screen's nodes are looked up (may be null).
     WaypointTracker(PlanetaryStateBus& bus, const SceneTree* tree);
@@ -51,10 +56,12 @@ public:
 private:
     glm::vec3 _nearest_core() const;
     glm::vec3 _thruster() const;
+    void _reword();
 
     PlanetaryStateBus& _bus;
     const SceneTree* _tree;
     std::string _target_name;
+    const DeviceWording::Text* _target_words = nullptr;  // a name that names a control
     glm::vec3 _target_position{0.0f};
     bool _has_target = false;
 };

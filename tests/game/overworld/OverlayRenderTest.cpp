@@ -108,8 +108,8 @@ void tour(glm::ivec2 size) {
     plug.pressed = true;
     f.h.app().inject(plug);
     f.h.step(1);
-    s.bus().set_objective(CoreLoopManager::wording(CoreLoopManager::OBJECTIVE_OPEN_MAP));
-    s.bus().set_prompt(CoreLoopManager::wording(CoreLoopManager::PROMPT_OPEN_MAP));
+    s.bus().set_objective(game::DeviceWording::wording(CoreLoopManager::OBJECTIVE_OPEN_MAP));
+    s.bus().set_prompt(game::DeviceWording::wording(CoreLoopManager::PROMPT_OPEN_MAP));
     f.h.step(6);
     EXPECT_GT(shot("hud_burn_pad"), 4.0);
     plug.pressed = false;

@@ -6,10 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace kel::test {
 namespace {
 
 using game::TutorialSequence;
+
+/// Plugs in a pad of that family: it counts as the device in hand.
+void plug_pad(SliceFixture& f, PadKind kind) {
+    InputEvent e;
+    e.type = InputType::PAD_CONNECTION;
+    e.pad_kind = kind;
+    e.pressed = true;
+    f.h.app().inject(e);
+    f.h.step(1);
+}
 
 class TutorialTest : public ::testing::Test {
 protected:
@@ -63,6 +75,62 @@ TEST_F(TutorialTest, StepsRunInOrderAndEndWithTheFirstCore) {
     EXPECT_EQ(tutorial->step, 4);
     EXPECT_TRUE(tutorial->done);
     EXPECT_EQ(objective, "KEEP HARVESTING \u2014 THEN CHARGE THE THRUSTER");
+    EXPECT_EQ(prompt, "");
+}
+
+// Each step in the keyboard's exact wording and, with a pad in hand (a PlayStation pad
+// here), naming the pad's controls; the step on screen is worded again at once when the
+// player changes device, and steps that name no control read the same on both.
+TEST_F(TutorialTest, StepsNameThePadsControlsWhenAPadWasUsedLast) {
+    struct Case {
+        const char *keys_objective, *keys_prompt, *pad_objective, *pad_prompt;
+        glm::vec3 next;  // where the runner goes for the next step
+    };
+    const Case cases[] = {
+        {"ORIENTATION \u2014 LOOK AROUND (MOUSE)", "WASD: move \u00b7 MOUSE: look \u00b7 SHIFT: sprint",
+         "ORIENTATION \u2014 LOOK AROUND [R-STICK]", "[L-STICK]: move \u00b7 [R-STICK]: look \u00b7 [L1]: sprint",
+         {0.0f, 1.0f, -8.0f}},
+        {"CROSS THE ROCK \u2014 JUMP WITH SPACE", "SPACE to jump \u00b7 coyote-time is forgiving",
+         "CROSS THE ROCK \u2014 JUMP WITH [\u2715]", "[\u2715] to jump \u00b7 coyote-time is forgiving",
+         {0.0f, 1.2f, -14.0f}},
+        {"GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, RIGHT-CLICK",
+         "Crosshair turns VALID near anchors \u00b7 release with right-click again",
+         "GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, PULL [R2]",
+         "Crosshair turns VALID near anchors \u00b7 release with [R2] again", {0.0f, 1.2f, -36.0f}},
+        {"HARVEST VOLATILE CORES \u2014 WALK INTO THE GOLD LIGHT", "Cores glow gold. You need 3 to charge the thruster.",
+         "HARVEST VOLATILE CORES \u2014 WALK INTO THE GOLD LIGHT", "Cores glow gold. You need 3 to charge the thruster.",
+         {0.0f, 1.2f, -36.0f}},
+    };
+    f.h.step(1);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        ASSERT_EQ(tutorial->step, i);
+        // Reached with the keyboard, then a pad picked up; and the other way round.
+        const bool pad_first = i % 2 == 1;
+        EXPECT_EQ(objective, pad_first ? c.pad_objective : c.keys_objective);
+        EXPECT_EQ(prompt, pad_first ? c.pad_prompt : c.keys_prompt);
+        if (pad_first) {
+            f.h.tap_key("W");
+            f.h.step(1);
+        } else {
+            plug_pad(f, PadKind::PLAYSTATION);
+        }
+        EXPECT_EQ(objective, pad_first ? c.keys_objective : c.pad_objective);
+        EXPECT_EQ(prompt, pad_first ? c.keys_prompt : c.pad_prompt);
+        runner->set_position(c.next);
+        f.h.step(1);
+    }
+    f.bus().set_cores_carried(1);
+    f.h.step(1);
+    ASSERT_TRUE(tutorial->done);
+
+    // A text another part put up since stays through a change of device.
+    f.bus().set_objective("HARVEST VOLATILE CORES  (1/3)");
+    f.h.tap_key("W");
+    f.h.step(1);
+    plug_pad(f, PadKind::XBOX);
+    EXPECT_EQ(objective, "HARVEST VOLATILE CORES  (1/3)");
     EXPECT_EQ(prompt, "");
 }
 

@@ -1,0 +1,49 @@
+// Texts that name a control, worded for the device in hand. Each comes as written for the
+// keyboard (the mouse and touch read it too) and, where it names a control, with the pad's
+// buttons in place of "{action}" (through InputPrompt), picked when a pad was used last.
+//
+// A DeviceWording puts such texts up as the bus's objective and prompt and words them again
+// at once when the player changes device, while they are still the ones shown: any text
+// another part puts up since replaces them for good.
+#pragma once
+
+#include "engine/core/Signal.h"
+
+#include <string>
+
+namespace kel::game {
+
+class PlanetaryStateBus;
+
+class DeviceWording : public Tracked {
+public:
+    /// One text in its two wordings; `pad` null: it names no control, the same on every device.
+    struct Text {
+        const char* keys;
+        const char* pad = nullptr;
+    };
+    /// The text for the device in use (InputPrompt::device()).
+    static std::string wording(const Text& text);
+
+    explicit DeviceWording(PlanetaryStateBus& bus);
+    DeviceWording(const DeviceWording&) = delete;
+    DeviceWording& operator=(const DeviceWording&) = delete;
+
+    /// Sets the bus's objective (prompt) to `text`, worded for the device in use. `text`
+    /// must outlive the wording (the tables of texts are constants).
+    void say_objective(const Text& text);
+    void say_prompt(const Text& text);
+
+private:
+    struct Line {
+        const Text* words = nullptr;  // the last text said with a control in it
+        std::string said, shown;
+    };
+    void _say(Line& line, const Text& text, void (PlanetaryStateBus::*set)(const std::string&));
+    void _reword();
+
+    PlanetaryStateBus& _bus;
+    Line _objective, _prompt;
+};
+
+} // namespace kel::game
