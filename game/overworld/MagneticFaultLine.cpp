@@ -70,7 +70,7 @@ void MagneticFaultLine::_make_missing_parts() {
     if (!_sparks) {
         _sparks = make<ParticleEmitter3D>("SparkParticles", std::uint64_t(0x59a4c));
         ParticleSettings3D& s = _sparks->settings();
-        s.amount = 60;
+        s.amount = 90;
         s.lifetime = 0.45f;
         s.lifetime_randomness = 0.5f;
         s.direction = {0.0f, 1.0f, 0.0f};
@@ -83,11 +83,11 @@ void MagneticFaultLine::_make_missing_parts() {
         s.scale_end = 0.1f;
         Gradient g;
         g.add_point(0.0f, Color(1.0f, 1.0f, 1.0f, spark_color.a));
-        g.add_point(0.25f, spark_color);
+        g.add_point(0.5f, spark_color);  // white-hot for half their life, so they read on the rail
         g.add_point(1.0f, spark_color.with_alpha(0.0f));
         s.color_ramp = g;
         s.visibility_box = {glm::vec3(-4.0f), glm::vec3(4.0f)};
-        _sparks->mesh = Primitives::sphere(0.05f, 0.1f, 4, 2, false);
+        _sparks->mesh = Primitives::sphere(0.08f, 0.16f, 4, 2, false);
         auto m = StandardMaterial3D::create(spark_color);
         m->set_unshaded(true);
         m->set_emission(spark_color);

@@ -7,6 +7,7 @@
 // is kept.
 #include "engine/gfx/Image.h"
 #include "engine/gfx/RenderDevice.h"
+#include "engine/scene3d/Camera3D.h"
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "game/app/Game.h"
 #include "game/overworld/ChoiceSystem.h"
@@ -40,7 +41,7 @@ constexpr View PAD{{0.0f, 0.05f, 3.0f}, 0.0f, -0.02f};
 constexpr View EAST_SEA{{22.0f, 0.05f, -6.0f}, -1.2f, -0.12f};
 constexpr View UMBRA_DROP{{0.0f, 0.05f, -30.0f}, 0.0f, 0.34f};
 constexpr View UMBRA_SIDE{{-2.0f, 0.05f, -58.0f}, -0.92f, 0.08f};
-constexpr View RAIL{{-26.0f, 0.05f, -26.0f}, 2.7f, -0.05f};
+constexpr View RAIL{{-23.0f, 1.4f, -30.5f}, -0.12f, -0.3f};  // on the fault rail's start, along it
 constexpr View HELIOVORE{{4.0f, 0.05f, -40.0f}, 0.61f, 0.3f};
 
 double mean_luminance(const Image& img) {
@@ -116,8 +117,19 @@ TEST(WorldLook, TheWorldDiesAndFreezesAsTheSunFades) {
     EXPECT_GT(light[0], light[2]) << "the dying sun leaves a darker world";
     EXPECT_GT(cold[2], cold[0] + 10.0) << "and a bluer one";
     if (!tour) return;
+    // Grinding the fault rail in the freeze: the sparks at the runner's feet.
     s.stand(RAIL);
-    s.shoot("rail-and-plates");
+    s.game.step(12);
+    EXPECT_TRUE(s.runner()->is_grinding());
+    s.shoot("rail-grind", 4);
+    // And from beside the rail, a watcher's camera on the runner as it grinds past.
+    auto* watcher = s.tree().current_screen()->make<Camera3D>("RailWatcher");
+    const glm::vec3 at = s.runner()->global_position();
+    watcher->set_position(at + glm::vec3(3.5f, 1.2f, -1.5f));
+    watcher->look_at(at + glm::vec3(0.0f, 0.3f, 0.0f));
+    watcher->make_current();
+    s.shoot("rail-sparks", 2);
+    watcher->queue_free();
 }
 
 TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
