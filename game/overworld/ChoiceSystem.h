@@ -50,6 +50,8 @@ public:
     void show_choice(const std::string& choice_id);
     /// Picks "A" or "B" of the card on screen (what its buttons do); ignored once one is applied.
     void choose(const std::string& option);
+    /// Takes the card on screen down with no option applied, lifting its pause; the input mode is left at `mode`.
+    void withdraw(Mode mode) { if (is_showing()) { _mode_before = int(mode); _close(); } }
     /// Runs an option's effect on the state bus (an unknown effect does nothing).
     static void apply_effect(const std::string& effect);
 

@@ -11,6 +11,7 @@
 #include "game/menus/SettingsPanel.h"
 #include "game/overworld/AstrolabeUI.h"
 #include "game/overworld/AudioIntegrator.h"
+#include "game/overworld/ChoiceSystem.h"
 #include "game/overworld/ContinentalThruster.h"
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/DeathOverlay.h"
@@ -162,13 +163,13 @@ void MainGameController::_build_directors() {
             if (mode() == Mode::PAUSE && _pause_menu) _pause_menu->open();
         });
 
-    // The core loop runs through the pause, so the core can freeze with the pause menu up:
-    // the death card (input mode DEAD) and the rewind take over from the pause menu then.
+    // The core loop runs through the pause, so the core can freeze with the pause menu or the
+    // choice card up: the death card (input mode DEAD) and the rewind take over from them then.
     if (Services* s = Services::get()) {
         s->input_mode().mode_changed.connect(this, [this](int, int to) {
-            if (to == int(Mode::DEAD)) _drop_pause_menu();
+            if (to == int(Mode::DEAD)) _drop_pausing_cards();
         });
-        s->bus().chrono_rewind_triggered.connect(this, [this] { _drop_pause_menu(); });
+        s->bus().chrono_rewind_triggered.connect(this, [this] { _drop_pausing_cards(); });
     }
 }
 
@@ -215,6 +216,13 @@ void MainGameController::resume() {
     if (_pause_menu) _pause_menu->close();
     tree()->set_pause(false);
     set_mode(Mode::OVERWORLD);
+}
+
+// The choice card was for the attempt that ended: it goes unanswered (no effect runs on the
+// next attempt), its pause lifted and the input mode left to the death card or the rewind.
+void MainGameController::_drop_pausing_cards() {
+    if (auto* card = tree()->find<ChoiceSystem>(ChoiceSystem::NAME)) card->withdraw(mode());
+    _drop_pause_menu();
 }
 
 void MainGameController::_drop_pause_menu() {

@@ -29,7 +29,8 @@
 // stops, while the pause menu, the settings panel, the radio and the core loop, which
 // run through the pause by their own choice, go on. A death under the pause menu (the
 // core loop's drains go on) closes the menu and lifts the pause, as does a rewind, so the
-// death card and the new attempt play as they do without a pause.
+// death card and the new attempt play as they do without a pause; a choice card up then
+// is withdrawn unanswered with its pause.
 //
 // Leaving. The slice leaves to the main menu (its pause menu, the death overlay, the end
 // of the slice). Whatever the way out, leaving frees the pointer, releases held actions
@@ -157,6 +158,8 @@ private:
     void _hand_over();              // 8
     void _attach_driver();
 
+    /// At a death or a rewind: withdraws the choice card and drops the pause menu.
+    void _drop_pausing_cards();
     /// Closes the pause menu (and the settings panel over it) and lifts their pause, if on.
     void _drop_pause_menu();
 

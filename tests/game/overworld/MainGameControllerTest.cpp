@@ -12,6 +12,7 @@
 #include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/overworld/AstrolabeUI.h"
+#include "game/overworld/ChoiceSystem.h"
 #include "game/overworld/CoreLoopManager.h"
 #include "game/overworld/MainGameController.h"
 #include "game/overworld/PauseMenu.h"
@@ -315,6 +316,58 @@ TEST(MainGameController, ADeathUnderThePauseMenuLiftsThePause) {
         EXPECT_TRUE(s.pause_menu()->is_visible());
         s.key("Escape");
         EXPECT_FALSE(s.h.tree().is_paused());
+    }
+}
+
+// The choice card pauses the game while the core loop drains on, so the core can freeze
+// under it: the death and the rewind end the attempt the card was for, so the card goes,
+// nothing chosen, and its pause with it.
+TEST(MainGameController, ADeathUnderTheChoiceCardWithdrawsIt) {
+    for (bool death_card : {true, false}) {
+        SCOPED_TRACE(death_card ? "death card, then rewind" : "rewind without a death card");
+        Slice s;
+        s.enter();
+        s.h.step(2);
+        auto* ticker = s.h.find("Overworld3D")->make<Ticker>();
+        auto* loop = s.h.find<kel::game::CoreLoopManager>("CoreLoopManager");
+        auto* card = s.h.find<kel::game::ChoiceSystem>(kel::game::ChoiceSystem::NAME);
+        ASSERT_NE(card, nullptr);
+        auto& bus = kel::game::Services::get()->bus();
+        std::vector<std::string> chosen;
+        bus.choice_made.connect([&](const std::string& c) { chosen.push_back(c); });
+        card->show_choice("ice_comet");
+        s.h.step(1);
+        ASSERT_TRUE(card->is_showing());
+        ASSERT_TRUE(s.h.tree().is_paused());
+
+        if (death_card) {
+            bus.set_thermal_momentum(0.0f);
+            s.h.step(1);
+            ASSERT_EQ(loop->state, kel::game::CoreLoopManager::S::DEAD);
+            EXPECT_FALSE(card->is_showing());
+            EXPECT_FALSE(card->is_visible());
+            EXPECT_FALSE(s.h.tree().is_paused()) << "the death card stands over a running world, as in play";
+            EXPECT_EQ(s.mode(), Mode::DEAD);
+            EXPECT_FALSE(Input::get().is_mouse_captured()) << "the death card's buttons need the pointer";
+            s.press("RewindButton");
+        } else {
+            loop->on_rewind_requested();  // the self-check rewinds without a death card
+            s.h.step(1);
+        }
+        EXPECT_EQ(loop->state, kel::game::CoreLoopManager::S::THAW);
+        EXPECT_FALSE(card->is_showing());
+        EXPECT_FALSE(s.h.tree().is_paused());
+        EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+        EXPECT_TRUE(Input::get().is_mouse_captured());
+        const int frames = ticker->frames;
+        // Past the card's countdown and its consequence: nothing comes back, nothing is chosen.
+        s.h.step_seconds(kel::game::ChoiceSystem::COUNTDOWN + kel::game::ChoiceSystem::CONSEQUENCE_SECONDS + 1.0, 0.25);
+        EXPECT_GT(ticker->frames, frames) << "the new attempt runs";
+        EXPECT_EQ(s.mode(), Mode::OVERWORLD);
+        EXPECT_TRUE(chosen.empty());
+        // And a card can come up again in the new attempt.
+        card->show_choice("ice_comet");
+        EXPECT_TRUE(card->is_showing());
     }
 }
 
