@@ -122,6 +122,8 @@ void FinaleSequence::process(double dt) {
         if (stage_timer >= SURF_SECONDS) {
             _enter(Stage::CONTINENTAL_BRAKE);
             _instruct("CONTINENTAL BRAKE \u2014 PANGEA FAULT LOCK!");
+            b->set_objective(BRAKE_OBJECTIVE);
+            b->set_prompt("");  // the surf has warmed the core
         }
         break;
     }

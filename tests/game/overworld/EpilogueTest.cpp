@@ -249,7 +249,10 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     };
     std::string prompt = "unset";
     f.bus().prompt_changed.connect([&](const std::string& p) { prompt = p; });
+    std::string objective;
+    f.bus().objective_changed.connect([&](const std::string& o) { objective = o; });
     f.bus().supernova_sequence_started.emit();
+    EXPECT_EQ(objective, game::FinaleSequence::SURF_OBJECTIVE);
     ASSERT_TRUE(finale->active);
     EXPECT_EQ(runner->position(), glm::vec3(0.0f, 5.0f, 0.0f));
     EXPECT_EQ(instruction->text(), "DIVE INTO THE PLANETARY CORE!");
@@ -279,6 +282,8 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     f.h.step(2);
     track();
     EXPECT_EQ(finale->stage, FStage::PARALLEL_PARK) << "after a full surf the brake lasts a frame";
+    EXPECT_EQ(prompt, "") << "the surf's advice goes with the surf";
+    EXPECT_EQ(objective, game::FinaleSequence::BRAKE_OBJECTIVE);
     for (int i = 0; i < 60 * 120 && finale->stage == FStage::PARALLEL_PARK; ++i) f.h.step(1);
     track();
     ASSERT_EQ(finale->stage, FStage::VICTORY);
@@ -288,6 +293,7 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     EXPECT_FLOAT_EQ(f.bus().thermal_momentum(), 100.0f);
     EXPECT_EQ(instruction->text(), "ORBIT LOCKED \u2014 S-RANK PARKING!");
     EXPECT_FALSE(bar->is_visible()) << "the surf's bar goes with the surf";
+    EXPECT_EQ(objective, game::FinaleSequence::VICTORY_OBJECTIVE);
     EXPECT_EQ(prompt, "");
     f.h.step_seconds(7.9);
     EXPECT_NE(f.h.tree().current_screen_path(), "scenes/ui/MainMenu");
