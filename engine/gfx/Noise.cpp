@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 
 namespace kel {
@@ -239,6 +240,8 @@ uint32_t octave_seed(uint32_t seed, int octave) { return seed * 747796405u + uin
 const Image& cached_noise_image(const NoiseParams& p) {
     using Key = std::tuple<uint32_t, float, int, int, float, float, bool>;
     static std::map<Key, std::unique_ptr<Image>> cache;
+    static std::mutex lock; // the game makes its backdrop's images on a worker at start-up
+    const std::lock_guard<std::mutex> hold(lock);
     Key key{p.seed, p.frequency, p.size, p.octaves, p.lacunarity, p.gain, p.normalize};
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, std::make_unique<Image>(make_noise_image(p))).first;

@@ -7,6 +7,7 @@
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "engine/ui/Gui.h"
 #include "game/art/Gallery.h"
+#include "game/art/SectorArt.h"
 #include "game/art/Gallery3D.h"
 #include "engine/input/Input.h"
 #include "game/app/BootScreen.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 
 namespace kel::game {
 
@@ -135,6 +137,9 @@ int run_game(int argc, char** argv) {
         log_error(config.usage_error);
         return 2;
     }
+    // The backdrop's noise images are a good part of the first screen's build: made on a
+    // worker while the window and the GL driver start, they are ready when it is built.
+    std::future<void> backdrop = std::async(std::launch::async, SectorArt::prepare_nebula_noise);
     App app(config);
     std::string error;
     if (!app.init(&error)) {
@@ -151,6 +156,7 @@ int run_game(int argc, char** argv) {
         log_error(format("Unknown screen %s; registered screens:%s", screen.c_str(), list.c_str()));
         return 2;
     }
+    backdrop.wait();
     app.start(screen);
     return app.run();
 }

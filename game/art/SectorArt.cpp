@@ -127,13 +127,18 @@ FontRef SectorArt::heading_font(float embolden, int spacing) {
 
 TextureRef SectorArt::nebula_noise(uint32_t noise_seed, float freq) { return make_noise_texture(noise_seed, freq); }
 
+void SectorArt::prepare_nebula_noise() {
+    cached_noise_image(NEBULA_NOISE_A);
+    cached_noise_image(NEBULA_NOISE_B);
+}
+
 std::unique_ptr<ColorRect> SectorArt::nebula_rect() {
     auto rect = std::make_unique<ColorRect>("Nebula");
     rect->set_preset(Preset::FULL_RECT);
     rect->set_mouse_filter(MouseFilter::IGNORE);
     MaterialRef mat = ShaderMaterial::create("shaders/nebula");
-    mat->set_param("noise_a", nebula_noise(1311, 0.0035f));
-    mat->set_param("noise_b", nebula_noise(77, 0.007f));
+    mat->set_param("noise_a", make_noise_texture(NEBULA_NOISE_A));
+    mat->set_param("noise_b", make_noise_texture(NEBULA_NOISE_B));
     // The backdrop drifts by a few pixels a second: a strip of it per frame keeps it alive
     // at an eighth of the cost of drawing it whole every frame.
     mat->set_cache_bands(NEBULA_BANDS);

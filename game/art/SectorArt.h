@@ -33,6 +33,7 @@
 #include "engine/gfx/Canvas.h"
 #include "engine/gfx/Color.h"
 #include "engine/gfx/Font.h"
+#include "engine/gfx/Noise.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/nodes/ParticleNodes.h"
@@ -135,6 +136,13 @@ public:
     /// A new 512 x 512 seamless noise texture: simplex noise with that seed and frequency
     /// (features per pixel), 5 octaves. The pixels are generated once per pair and shared.
     static TextureRef nebula_noise(uint32_t noise_seed, float freq);
+    /// The two noise images the nebula is drawn from (nebula_noise(1311, 0.0035) and
+    /// nebula_noise(77, 0.007)).
+    static constexpr NoiseParams NEBULA_NOISE_A{.seed = 1311, .frequency = 0.0035f};
+    static constexpr NoiseParams NEBULA_NOISE_B{.seed = 77, .frequency = 0.007f};
+    /// Makes the nebula's noise images ahead of the first nebula_rect; any thread may call it
+    /// (the game does while its window and GL driver start).
+    static void prepare_nebula_noise();
     /// Strips of the nebula redrawn per frame (its material's cache bands).
     static constexpr int NEBULA_BANDS = 12;
     /// A new full-window rectangle that lets the pointer through, drawn by shaders/nebula with
