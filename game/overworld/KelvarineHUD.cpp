@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneTree.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputPrompt.h"
 #include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
@@ -32,6 +33,7 @@ const Color HEAT_YELLOW{0.95f, 0.8f, 0.3f};
 const Color HEAT_RED{1.0f, 0.35f, 0.3f};
 const Color HOOK_HINT_COLOR{1.0f, 0.55f, 0.45f};
 const Color AIM_HINT_COLOR{0.55f, 0.95f, 0.8f, 0.85f};
+constexpr const char* AIM_HINT = "{hook_grapple} HOOK";  // under the crosshair while it rests on an anchor
 constexpr const char* OBJECTIVE_PREFIX = "OBJECTIVE: ";
 
 Label* hud_label(Node* parent, const std::string& name, const std::string& text, int size, Color color,
@@ -106,6 +108,11 @@ void KelvarineHUD::ready() {
     bus.fuel_changed.connect(this, [this](float v) { _fuel->set_text(format("THRUSTER FUEL: %d", int(v))); });
     bus.phase_changed.connect(this, &KelvarineHUD::_on_phase);
     bus.aim_state.connect(this, &KelvarineHUD::_on_aim);
+    // A pad plugged in (or a key pressed again) while the crosshair rests on an anchor renames
+    // the hook's control at once; a refusal being shown is left to run out.
+    Input::get().device_changed.connect(this, [this] {
+        if (_hook_hint_left <= 0.0 && _hook_hint->is_visible()) _hook_hint->set_text(InputPrompt::format(AIM_HINT));
+    });
     bus.hook_rejected.connect(this, [this](const std::string& reason) {
         _hook_hint->set_text(reason);
         _hook_hint_left = HOOK_HINT_SECONDS;
@@ -271,7 +278,7 @@ void KelvarineHUD::_on_aim(const std::string& state) {
     // On an anchor the hint names the hook's control, unless a refusal is being shown.
     if (_hook_hint_left <= 0.0) {
         if (state == "VALID") {
-            const std::string hint = InputPrompt::format("{hook_grapple} HOOK");
+            const std::string hint = InputPrompt::format(AIM_HINT);
             if (_hook_hint->text() != hint) _hook_hint->set_text(hint);
             _hook_hint->set_color(AIM_HINT_COLOR);
             _hook_hint->show();

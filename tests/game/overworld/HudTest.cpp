@@ -124,6 +124,17 @@ TEST_F(HudTest, ARefusedHookSaysWhyUnderTheCrosshairForAMoment) {
     f.bus().aim_state.emit("VALID");
     EXPECT_TRUE(hint->is_visible());
     EXPECT_EQ(hint->text(), "[RIGHT CLICK] HOOK");
+    // A pad plugged in while resting on the anchor renames the control at once.
+    InputEvent plug;
+    plug.type = InputType::PAD_CONNECTION;
+    plug.pad_kind = PadKind::XBOX;
+    plug.pressed = true;
+    f.h.app().inject(plug);
+    f.h.step(1);
+    EXPECT_EQ(hint->text(), "[RT] HOOK");
+    f.h.tap_key("W");
+    f.h.step(1);
+    EXPECT_EQ(hint->text(), "[RIGHT CLICK] HOOK");
     f.bus().aim_state.emit("BLOCKED");
     EXPECT_FALSE(hint->is_visible());
 }
