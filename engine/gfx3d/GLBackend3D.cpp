@@ -274,7 +274,7 @@ private:
         return &_programs.emplace(id, std::move(pg)).first->second;
     }
 
-    // The frame's values, once per program per frame (and again when the pass's matrix differs).
+    // The frame's values, once per program per frame (each program serves one pass, so one matrix).
     void frame_uniforms(ProgramGL& pg, const Frame3D& f, const glm::mat4& view_projection) {
         if (pg.frame == _frame) return;
         pg.frame = _frame;
