@@ -490,17 +490,23 @@ void Gallery::process(double dt) {
 // Page keys are read before the controls see them: the arrow keys would otherwise move
 // the focus exhibit's focus instead of turning the page.
 void Gallery::input(InputEvent& event) {
+    handle_page_keys(*this, event, _page, PAGE_COUNT, [this](int page) { show_page(page); });
+}
+
+bool Gallery::handle_page_keys(Node& screen, InputEvent& event, int page, int page_count,
+                               const std::function<void(int)>& show) {
     if (event.is_action_pressed(ACTION_CANCEL) || event.type == InputType::BACK) {
-        if (tree()) tree()->quit(0);
+        if (screen.tree()) screen.tree()->quit(0);
         event.handled = true;
-        return;
+        return true;
     }
-    if (event.type != InputType::KEY || !event.pressed || event.echo) return;
-    if (event.key == "Right") show_page(_page + 1);
-    else if (event.key == "Left") show_page(_page - 1);
-    else if (event.key.size() == 1 && event.key[0] >= '1' && event.key[0] < char('1' + PAGE_COUNT)) show_page(event.key[0] - '1');
-    else return;
+    if (event.type != InputType::KEY || !event.pressed || event.echo) return false;
+    if (event.key == "Right") show(page + 1);
+    else if (event.key == "Left") show(page - 1);
+    else if (event.key.size() == 1 && event.key[0] >= '1' && event.key[0] < char('1' + page_count)) show(event.key[0] - '1');
+    else return false;
     event.handled = true;
+    return true;
 }
 
 } // namespace kel::game

@@ -6,6 +6,7 @@
 // its caption in a strip below. tiles() lists them so rendering checks can look inside each.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ public:
     static std::unique_ptr<Node> create() { return std::make_unique<Gallery>(); }
 
     void show_page(int page);
+    /// The keys both development galleries share: cancel or back quits, Left/Right and the
+    /// digit keys turn the page (`show` is called with the new page). True when `event` was
+    /// one of them, and then it is marked handled.
+    static bool handle_page_keys(Node& screen, InputEvent& event, int page, int page_count,
+                                 const std::function<void(int)>& show);
     int page() const { return _page; }
 
     struct Tile {

@@ -19,6 +19,7 @@
 #include "engine/scene3d/WorldEnvironment.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
+#include "game/art/Gallery.h"
 #include "game/art/SectorArt.h"
 
 namespace kel::game {
@@ -269,16 +270,9 @@ void Gallery3D::_update_captions() {
 }
 
 void Gallery3D::input(InputEvent& event) {
-    if (event.is_action_pressed(ACTION_CANCEL) || event.type == InputType::BACK) {
-        if (tree()) tree()->quit(0);
-        event.handled = true;
-        return;
-    }
+    if (Gallery::handle_page_keys(*this, event, _page, PAGE_COUNT, [this](int page) { show_page(page); })) return;
     if (event.type != InputType::KEY || !event.pressed || event.echo) return;
-    if (event.key == "Right") show_page(_page + 1);
-    else if (event.key == "Left") show_page(_page - 1);
-    else if (event.key.size() == 1 && event.key[0] >= '1' && event.key[0] < char('1' + PAGE_COUNT)) show_page(event.key[0] - '1');
-    else if (event.key == "Q" && tree()) {
+    if (event.key == "Q" && tree()) {
         if (SceneRenderer3D* r = SceneRenderer3D::of(*tree()))
             r->renderer().set_quality(r->renderer().quality() == QualityTier::HIGH ? QualityTier::LOW : QualityTier::HIGH);
     } else if (event.key == "S") {
