@@ -7,6 +7,10 @@
 //   LP_NUM_THREADS=0 ./build/bench/bench_screens_gl
 //
 // (with the process CPU time counted, llvmpipe's own threads are included otherwise).
+//
+// To see what a part of a screen costs, name nodes to hide before the measured frames:
+//
+//   KEL_BENCH_HIDE=World,WinCard LP_NUM_THREADS=0 ./build/bench/bench_screens_gl --benchmark_filter=Results
 #include "game/menus/Hangar.h"
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
@@ -17,7 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/gfx/nodes/CanvasLayerNode.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +34,26 @@ using namespace kel;
 using namespace kel::game;
 
 const glm::vec2 CENTRE{640.0f, 360.0f};
+
+// Hides the screen's nodes named in KEL_BENCH_HIDE (comma-separated), so the frames measure
+// the screen without them; an unknown name is reported.
+void hide_named(test::WindowedGame& game) {
+    const char* names = std::getenv("KEL_BENCH_HIDE");
+    Node* screen = game.screen();
+    if (!names || !screen) return;
+    std::string_view rest(names);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (name.empty()) continue;
+        Node* node = screen->find_node(name);
+        if (auto* item = dynamic_cast<CanvasItem*>(node)) item->hide();
+        else if (auto* layer = dynamic_cast<CanvasLayerNode*>(node)) layer->hide();
+        else std::fprintf(stderr, "KEL_BENCH_HIDE: no node \"%.*s\" on this screen\n", int(name.size()), name.data());
+    }
+    game.step(2);
+}
 
 // Opens `path` in a fresh windowed game, runs `setup` (warm-up frames, input), then
 // measures finished frames.
@@ -40,6 +69,7 @@ void run_screen(benchmark::State& state, const std::string& path, const std::fun
     }
     game.step(30);
     if (setup) setup(game);
+    hide_named(game);
     game.finish();
     for (auto _ : state) {
         game.step(1);
