@@ -11,6 +11,9 @@
 // To see what a part of a screen costs, name nodes to hide before the measured frames:
 //
 //   KEL_BENCH_HIDE=World,WinCard LP_NUM_THREADS=0 ./build/bench/bench_screens_gl --benchmark_filter=Results
+//
+// KEL_BENCH_SHOT=DIR keeps each screen's last measured frame as DIR/<benchmark>.png, to
+// compare the look before and after a change (drawn at a fixed shader time).
 #include "game/menus/Hangar.h"
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
@@ -25,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -34,6 +38,9 @@ using namespace kel;
 using namespace kel::game;
 
 const glm::vec2 CENTRE{640.0f, 360.0f};
+
+// The benchmark running, for the name of its picture.
+const char* g_screen = "";
 
 // Hides the screen's nodes named in KEL_BENCH_HIDE (comma-separated), so the frames measure
 // the screen without them; an unknown name is reported.
@@ -76,6 +83,15 @@ void run_screen(benchmark::State& state, const std::string& path, const std::fun
         game.finish();
     }
     state.counters["draw_calls"] = double(game.renderer()->device().stats().draw_calls);
+    if (const char* dir = std::getenv("KEL_BENCH_SHOT")) {
+        // At a fixed shader time and drawn whole, so two runs give the same picture.
+        RenderDevice& device = game.renderer()->device();
+        device.set_shader_time(10.0);
+        device.set_draw_caches(false);
+        std::filesystem::create_directories(dir);
+        game.app().draw_frame();
+        device.save_screenshot(std::filesystem::path(dir) / (std::string(g_screen) + ".png"));
+    }
 }
 
 void BM_MainMenu(benchmark::State& state) {
@@ -161,7 +177,14 @@ void BM_StoryChapter(benchmark::State& state) {
     run_screen(state, StoryBridge::PATH, [](test::WindowedGame& g) { g.step(int(5.0 * 60)); });
 }
 
-#define SCREEN(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(60)->MeasureProcessCPUTime()
+#define SCREEN(fn)                                                                                   \
+    const auto* fn##_reg = benchmark::RegisterBenchmark(#fn, [](benchmark::State& s) {                 \
+                               g_screen = #fn;                                                         \
+                               fn(s);                                                                  \
+                           })                                                                          \
+                               ->Unit(benchmark::kMillisecond)                                         \
+                               ->Iterations(60)                                                        \
+                               ->MeasureProcessCPUTime()
 SCREEN(BM_MainMenu);
 SCREEN(BM_Settings);
 SCREEN(BM_HighScores);

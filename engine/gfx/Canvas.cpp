@@ -110,7 +110,8 @@ void Canvas::begin(glm::vec2 viewport_size, float pixel_ratio) {
 // ---- Layers -----------------------------------------------------------------------------
 
 void Canvas::push_layer(int depth, const Transform2D& camera) {
-    _layer_stack.push_back({_layer, _xf.size(), _mod.size(), _mat.size(), _clip.size()});
+    _layer_stack.push_back({_layer, _xf.size(), _mod.size(), _mat.size(), _clip.size(), _covered});
+    _covered = Rect2();
     CanvasLayer l;
     l.depth = depth;
     l.order = int(_layers.size());
@@ -135,6 +136,7 @@ void Canvas::pop_layer() {
     _mod.resize(s.mod);
     _mat.resize(s.mat);
     _clip.resize(s.clip);
+    _covered = s.covered;
 }
 
 // ---- State ------------------------------------------------------------------------------
@@ -808,18 +810,53 @@ void Canvas::draw_rounded_shadow(const Rect2& rect, const CornerRadii& radii, fl
 
 // ---- Images -----------------------------------------------------------------------------
 
+namespace {
+
+// The parts of a quad outside a covered rectangle, as ranges of the quad's own coordinates
+// (0..1 from corner 0 toward corners 1 and 3). False when the quad is to be drawn whole: not
+// axis-aligned on screen, or not meeting the rectangle.
+bool uncovered_parts(const glm::vec2 c[4], const Rect2& covered, Rect2 parts[4], int& count) {
+    count = 0;
+    if (!covered.has_area()) return false;
+    constexpr float EPS = 1e-3f;
+    const glm::vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+    if (std::fabs(ex.y) > EPS || std::fabs(ey.x) > EPS || std::fabs(ex.x) < EPS || std::fabs(ey.y) < EPS)
+        return false;
+    float s0 = (covered.position.x - c[0].x) / ex.x, s1 = (covered.end().x - c[0].x) / ex.x;
+    float t0 = (covered.position.y - c[0].y) / ey.y, t1 = (covered.end().y - c[0].y) / ey.y;
+    if (s0 > s1) std::swap(s0, s1);
+    if (t0 > t1) std::swap(t0, t1);
+    s0 = std::max(s0, 0.0f), s1 = std::min(s1, 1.0f);
+    t0 = std::max(t0, 0.0f), t1 = std::min(t1, 1.0f);
+    if (!(s1 > s0 && t1 > t0)) return false;
+    if (t0 > 0.0f) parts[count++] = Rect2(0.0f, 0.0f, 1.0f, t0);
+    if (t1 < 1.0f) parts[count++] = Rect2(0.0f, t1, 1.0f, 1.0f - t1);
+    if (s0 > 0.0f) parts[count++] = Rect2(0.0f, t0, s0, t1 - t0);
+    if (s1 < 1.0f) parts[count++] = Rect2(s1, t0, 1.0f - s1, t1 - t0);
+    return true;
+}
+
+} // namespace
+
 void Canvas::textured_quad(const Texture* tex, const ShaderMaterial* mat, const glm::vec2 c[4], const Rect2& uv,
-                           glm::vec2 size, uint32_t color) {
+                           const Rect2& local, glm::vec2 size, uint32_t color) {
+    Rect2 parts[4];
+    int count = 0;
+    const bool cut = uncovered_parts(c, _covered, parts, count);
+    if (cut && count == 0) return;
     DrawCommand& cmd = command(tex, mat, size);
-    CanvasVertex* v;
-    uint32_t base = add_vertices(4, v);
-    glm::vec2 u0 = uv.position, u1 = uv.end();
-    put(v + (0), c[0], u0, color, {0.0f, 0.0f});
-    put(v + (1), c[1], {u1.x, u0.y}, color, {size.x, 0.0f});
-    put(v + (2), c[2], u1, color, size);
-    put(v + (3), c[3], {u0.x, u1.y}, color, {0.0f, size.y});
-    uint32_t* o = add_indices(cmd, 6);
-    quad(o, base, base + 1, base + 2, base + 3);
+    const glm::vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+    for (int k = 0; k < (cut ? count : 1); ++k) {
+        const Rect2 part = cut ? parts[k] : Rect2(0.0f, 0.0f, 1.0f, 1.0f);
+        const glm::vec2 f[4] = {part.position, {part.end().x, part.position.y}, part.end(),
+                                {part.position.x, part.end().y}};
+        CanvasVertex* v;
+        const uint32_t base = add_vertices(4, v);
+        for (int i = 0; i < 4; ++i)
+            put(v + i, cut ? c[0] + f[i].x * ex + f[i].y * ey : c[i], uv.position + f[i] * uv.size, color,
+                local.position + f[i] * local.size);
+        quad(add_indices(cmd, 6), base, base + 1, base + 2, base + 3);
+    }
 }
 
 void Canvas::draw_texture(const TextureRef& texture, glm::vec2 pos, Color modulate) {
@@ -833,7 +870,7 @@ void Canvas::draw_texture_rect(const TextureRef& texture, const Rect2& r, Color 
     glm::vec2 c[4] = {t.xform(r.position), t.xform({r.end().x, r.position.y}), t.xform(r.end()),
                       t.xform({r.position.x, r.end().y})};
     keep(texture, _last_kept_tex);
-    textured_quad(texture.get(), current_material(), c, uv, r.size, pack(modulate));
+    textured_quad(texture.get(), current_material(), c, uv, Rect2({0.0f, 0.0f}, r.size), r.size, pack(modulate));
 }
 
 void Canvas::draw_shader_rect(const MaterialRef& material, const Rect2& r, Color modulate, const TextureRef& texture) {
@@ -847,7 +884,7 @@ void Canvas::draw_shader_rect(const MaterialRef& material, const Rect2& r, Color
                       t.xform({r.position.x, r.end().y})};
     keep(texture, _last_kept_tex);
     keep(material, _last_kept_mat);
-    textured_quad(texture.get(), material.get(), c, {0, 0, 1, 1}, r.size, pack(modulate));
+    textured_quad(texture.get(), material.get(), c, {0, 0, 1, 1}, Rect2({0.0f, 0.0f}, r.size), r.size, pack(modulate));
 }
 
 void Canvas::draw_shader_rect_part(const MaterialRef& material, const Rect2& r, const Rect2& part, Color modulate,
@@ -858,16 +895,10 @@ void Canvas::draw_shader_rect_part(const MaterialRef& material, const Rect2& r, 
     const Transform2D& t = _xf.back();
     keep(texture, _last_kept_tex);
     keep(material, _last_kept_mat);
-    DrawCommand& cmd = command(texture.get(), material.get(), r.size);
-    CanvasVertex* v;
-    const uint32_t base = add_vertices(4, v);
-    const uint32_t color = pack(modulate);
-    const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-    for (int k = 0; k < 4; ++k) {
-        const glm::vec2 local = corners[k] - r.position;
-        put(v + k, t.xform(corners[k]), local / r.size, color, local);
-    }
-    quad(add_indices(cmd, 6), base, base + 1, base + 2, base + 3);
+    const glm::vec2 corners[4] = {t.xform(lo), t.xform({hi.x, lo.y}), t.xform(hi), t.xform({lo.x, hi.y})};
+    const Rect2 local(lo - r.position, hi - lo);
+    textured_quad(texture.get(), material.get(), corners, Rect2(local.position / r.size, local.size / r.size), local,
+                  r.size, pack(modulate));
 }
 
 // ---- Text -------------------------------------------------------------------------------
@@ -909,7 +940,7 @@ void Canvas::draw_text_layout(const Font& font, glm::vec2 pos, const TextLayout&
                 c[0] = t.xform(o); c[1] = t.xform(o + glm::vec2(s->size.x, 0));
                 c[2] = t.xform(o + s->size); c[3] = t.xform(o + glm::vec2(0, s->size.y));
             }
-            textured_quad(s->page.get(), mat, c, Rect2(s->uv0, s->uv1 - s->uv0), s->size, col);
+            textured_quad(s->page.get(), mat, c, Rect2(s->uv0, s->uv1 - s->uv0), Rect2({0.0f, 0.0f}, s->size), s->size, col);
         }
     };
     const int outline = std::max(0, style.outline_size);

@@ -5,7 +5,8 @@
 // Index of this header
 //   Frame       begin, viewport_size
 //   Layers      push_layer / pop_layer: ordered by depth, each with its own camera transform
-//   State       transforms, modulate (tint and opacity), materials, clipping, anti-aliasing
+//   State       transforms, modulate (tint and opacity), materials, clipping, anti-aliasing,
+//               the covered rectangle
 //   Shapes      disc, circle, arc, line, polyline, rect, polygon, rounded rect/border/shadow
 //   Images      texture, texture rect, shader rect (sprites and full-window effects)
 //   Text        draw_text, draw_text_layout
@@ -135,6 +136,12 @@ public:
     /// Limits drawing to a local rectangle (its bounding box on screen), within the current clip.
     void push_clip(const Rect2& local_rect);
     void pop_clip();
+    /// A rectangle in viewport pixels that something opaque drawn later covers (a card over
+    /// the world), for the rest of the current layer (a new layer starts with none): images,
+    /// shader rects and sprites that stay axis-aligned on screen leave it out, so its pixels
+    /// are not shaded for nothing. Other shapes are drawn whole. Empty: nothing covered.
+    void set_covered(const Rect2& viewport_rect) { _covered = viewport_rect; }
+    const Rect2& covered() const { return _covered; }
     /// Feathered edges on (default) or off.
     void set_antialiased(bool on) { _aa = on; }
     bool antialiased() const { return _aa; }
@@ -229,7 +236,7 @@ private:
         size_t _n = 0, _cap = 0;
     };
     struct Clip { bool on = false; Rect2 rect; };
-    struct LayerSave { size_t layer, xf, mod, mat, clip; };
+    struct LayerSave { size_t layer, xf, mod, mat, clip; Rect2 covered; };
 
     DrawCommand& command(const Texture* tex, const ShaderMaterial* mat, glm::vec2 size, bool force_new = false);
     // Reserves room and returns the first new vertex index; out = vertex storage.
@@ -247,8 +254,10 @@ private:
     // segs[k] arc segments per corner (0: sharp corner), clockwise from the top-left.
     static void rounded_outline(const Rect2& rect, const glm::vec2 radii[4], const int segs[4], std::vector<glm::vec2>& out);
     void corner_segments(const glm::vec2 radii[4], int segs[4]) const;
+    // A quad (corners clockwise from the one at uv.position / local.position) less what is
+    // covered; `size` is the command's SIZE.
     void textured_quad(const Texture* tex, const ShaderMaterial* mat, const glm::vec2 corners[4], const Rect2& uv,
-                       glm::vec2 size, uint32_t color);
+                       const Rect2& local, glm::vec2 size, uint32_t color);
     void keep(const std::shared_ptr<const void>& p, const void*& last);
     void fill_triangles(const glm::vec2* pts, size_t n, const uint32_t* colors, bool per_point, const glm::vec2* uvs,
                         const std::vector<uint32_t>& tris, const Texture* tex);
@@ -266,6 +275,7 @@ private:
     std::vector<Color> _mod;
     std::vector<MaterialRef> _mat;
     std::vector<Clip> _clip;
+    Rect2 _covered;
     // Textures and materials drawn this frame stay alive until the next begin().
     std::vector<std::shared_ptr<const void>> _keep;
     const void* _last_kept_tex = nullptr;

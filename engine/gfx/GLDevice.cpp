@@ -428,6 +428,8 @@ private:
         bool filled = false;             // every strip drawn since the last reset
         int next_band = 0;
         uint32_t color = 0;              // tint of the last draw
+        uint32_t index_count = 0;        // the last draw's shape: where the picture is kept
+        glm::vec2 corner{0.0f};
         std::vector<ParamValue> values;  // parameters of the last draw
         uint64_t frame = 0;              // last frame it was used
     };
@@ -471,9 +473,15 @@ private:
             d.size = _drawable;
             d.filled = false;
         }
-        const uint32_t color = canvas.vertices()[canvas.indices()[c.first_index]].color;
-        if (color != d.color || jumped(d.values, m->values())) d.filled = false;
-        d.color = color;
+        const CanvasVertex& first = canvas.vertices()[canvas.indices()[c.first_index]];
+        // A new shape (the rect cut around a covered part, or whole again) leaves part of the
+        // kept picture unrefreshed.
+        if (first.color != d.color || c.index_count != d.index_count || first.pos != d.corner ||
+            jumped(d.values, m->values()))
+            d.filled = false;
+        d.color = first.color;
+        d.index_count = c.index_count;
+        d.corner = first.pos;
         d.values = m->values();
         return &d;
     }

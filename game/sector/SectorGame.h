@@ -393,6 +393,7 @@ private:
     /// The card's vertical list (the card itself is its parent).
     VBox* _card(Control* overlay, const std::string& name);
     void _fit_cards();
+    void _cover_under_card();
     // results panel widgets (built with the HUD)
     void _build_win_panel();
     void _hide_win_panel();

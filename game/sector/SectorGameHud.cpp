@@ -396,6 +396,33 @@ void SectorGame::_update_hud() {
 
     // Sizing a card walks its whole tree; only an open one needs it.
     if (w.pause_overlay->is_visible() || w.win_panel->is_visible()) _fit_cards();
+    _cover_under_card();
+}
+
+// A card that has finished fading in hides the backdrop and the world behind it (it lets
+// 4 % through, too little to see them move): their images and sprites leave its inside out,
+// which halves a software rasteriser's work on the results screen.
+void SectorGame::_cover_under_card() {
+    Widgets& w = *_w;
+    Rect2 covered;
+    Control* card = w.open_card;
+    Control* overlay = card ? dynamic_cast<Control*>(card->parent()) : nullptr;
+    auto* panel = dynamic_cast<PanelContainer*>(card);
+    const auto* style = panel ? dynamic_cast<const StyleBoxFlat*>(panel->style()) : nullptr;
+    if (overlay && style && overlay->is_visible_in_tree() && overlay->opacity() >= 1.0f && card->opacity() >= 1.0f &&
+        style->bg_color.a >= 0.95f) {
+        // Inside the border all round, rounded corners included, and a pixel for its feather.
+        const float r = style->corner_radius.top_left;
+        const float b = style->border_width.left;
+        const float inset = std::max(b, r - (r - b) * 0.70710678f) + 1.0f;
+        const glm::vec2 size = card->size() - glm::vec2(2.0f * inset);
+        if (size.x > 0.0f && size.y > 0.0f) {
+            const Transform2D t = card->screen_transform();
+            const glm::vec2 a = t.xform(glm::vec2(inset)), z = t.xform(glm::vec2(inset) + size);
+            covered = Rect2(glm::min(a, z), glm::abs(z - a));
+        }
+    }
+    for (CanvasLayerNode* layer : {w.backdrop_layer, w.world, w.frost_layer}) layer->set_covered(covered);
 }
 
 // The clock stays between the sector chip and the pause button: a word as wide as

@@ -47,6 +47,11 @@ public:
     /// Recomputes the fit for the current viewport (done automatically on resize).
     void refit();
 
+    /// A rectangle in viewport pixels that an opaque thing in a higher layer covers: the
+    /// layer's images and sprites leave it out (see Canvas::set_covered). Empty: none.
+    void set_covered(const Rect2& viewport_rect) { _covered = viewport_rect; }
+    const Rect2& covered() const { return _covered; }
+
     /// What Controls under this layer take as their parent area: the fitted world when there
     /// is one, else the viewport.
     glm::vec2 canvas_size() const;
@@ -67,6 +72,7 @@ private:
     glm::vec2 _zoom{1.0f};
     float _rotation = 0.0f;
     std::optional<glm::vec2> _fit;
+    Rect2 _covered;
 };
 
 } // namespace kel

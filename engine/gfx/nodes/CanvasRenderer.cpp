@@ -88,7 +88,10 @@ void CanvasRenderer::build(Node* root, glm::vec2 viewport_size) {
     _drawn.clear();
     for (const CanvasWalkLayer& layer : _walk.layers()) {
         const bool own = layer.node != nullptr;
-        if (own) _canvas.push_layer(layer.depth, layer.camera);
+        if (own) {
+            _canvas.push_layer(layer.depth, layer.camera);
+            _canvas.set_covered(layer.node->covered());
+        }
         for (const CanvasWalkItem& it : layer.items) {
             if (it.clipped) _canvas.push_clip(it.clip);
             _canvas.push_transform(it.transform);

@@ -283,6 +283,59 @@ TEST(Canvas, LinesAndPolylinesCarryPerPointColoursAndWidths) {
     EXPECT_LT(c.vertices()[1].color >> 24, 255u);
 }
 
+// Images under a covered rectangle are cut around it: the parts left keep the image's own
+// texture coordinates and LOCAL, so they draw what the whole image drew there. Only images
+// that stay axis-aligned on screen are cut, and a new layer starts uncovered.
+TEST(Canvas, CoveredRectangleCutsImagesAroundIt) {
+    struct Case {
+        const char* what;
+        Transform2D xf;
+        Rect2 covered;
+        double area;   // on screen, of what is drawn
+        size_t quads;  // drawn
+    };
+    const Case cases[] = {
+        {"a hole in the middle", Transform2D::identity(), {25, 25, 50, 50}, 7500.0, 4},
+        {"a bite off one side", Transform2D::identity(), {60, -10, 100, 200}, 6000.0, 1},
+        {"mirrored and zoomed", Transform2D::translation({300, 0}) * Transform2D::scaling({-2, 2}), {150, 50, 100, 100}, 30000.0, 4},
+        {"all of it covered", Transform2D::identity(), {-1, -1, 200, 200}, 0.0, 0},
+        {"nothing covered", Transform2D::identity(), {}, 10000.0, 1},
+        {"beside it", Transform2D::identity(), {150, 0, 20, 20}, 10000.0, 1},
+        {"turned on screen: drawn whole", Transform2D::rotation(0.3f), {25, 25, 50, 50}, 10000.0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Canvas c;
+        c.begin({400, 400});
+        c.push_transform(k.xf);
+        c.set_covered(k.covered);
+        c.draw_texture_rect(nullptr, {0, 0, 100, 100}, Color::white(), {0.2f, 0.0f, 0.5f, 1.0f});
+        EXPECT_NEAR(covered_area(c), k.area, 0.5);
+        ASSERT_EQ(c.vertices().size(), k.quads * 4);
+        // Every vertex maps back to the image's own coordinates.
+        const Transform2D inv = k.xf.affine_inverse();
+        for (const CanvasVertex& v : c.vertices()) {
+            const glm::vec2 local = inv.xform(v.pos);
+            EXPECT_NEAR(v.local.x, local.x, 1e-3f);
+            EXPECT_NEAR(v.local.y, local.y, 1e-3f);
+            EXPECT_NEAR(v.uv.x, 0.2f + 0.5f * local.x / 100.0f, 1e-5f);
+            EXPECT_NEAR(v.uv.y, local.y / 100.0f, 1e-5f);
+            if (k.covered.has_area() && k.quads > 1) {
+                EXPECT_FALSE(k.covered.grown(-1e-3f).has_point(v.pos));
+            }
+        }
+    }
+    Canvas c;
+    c.begin({400, 400});
+    c.set_covered({0, 0, 400, 400});
+    c.push_layer(5);
+    c.draw_texture_rect(nullptr, {0, 0, 100, 100});
+    c.pop_layer();
+    EXPECT_EQ(c.vertices().size(), 4u) << "a layer starts with nothing covered";
+    c.draw_texture_rect(nullptr, {0, 0, 100, 100});
+    EXPECT_EQ(c.vertices().size(), 4u) << "and the cover comes back after it";
+}
+
 TEST(NullDevice, AcceptsFramesAndCountsWhatWouldBeDrawn) {
     auto dev = RenderDevice::create_null({320, 200});
     ASSERT_TRUE(dev);

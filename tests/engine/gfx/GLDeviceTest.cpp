@@ -178,6 +178,32 @@ void main() { FRAG_COLOR = vec4(level, UV.y, 0.0, 1.0) * COLOR; }
     EXPECT_NEAR(red_at_row(direct, 2), 0.35f, 0.02f) << "without caches every frame is drawn afresh";
 }
 
+// A cached picture cut around a covered rectangle is redrawn whole when the cut changes:
+// nothing kept from before the cover shows once it is gone.
+TEST_F(GLDevice, CachedMaterialUnderACoverIsRedrawnWholeWhenTheCoverGoes) {
+    auto prog = ShaderProgram::from_source("shaders/test_level", R"(
+uniform float level; //= 0.0
+void main() { FRAG_COLOR = vec4(level, 0.0, 0.0, 1.0) * COLOR; }
+)");
+    ASSERT_TRUE(device->prepare(*prog)) << prog->error();
+    MaterialRef m = ShaderMaterial::create(prog);
+    m->set_cache_bands(4);
+    const Rect2 middle(W / 4.0f, H / 4.0f, W / 2.0f, H / 2.0f);
+    auto frame = [&](float level, const Rect2& covered) {
+        m->set_param("level", level);
+        canvas.begin({float(W), float(H)});
+        canvas.set_covered(covered);
+        canvas.draw_shader_rect(m, {0, 0, float(W), float(H)});
+        return render();
+    };
+    frame(0.5f, {});
+    Image cut = frame(0.55f, middle);  // a drift small enough to redraw a strip only
+    EXPECT_NEAR(cut.get(W / 2, H / 2).r, 0.0f, 0.02f) << "the covered part is left out";
+    EXPECT_NEAR(cut.get(4, 4).r, 0.55f, 0.02f) << "the rest is drawn whole at the new shape";
+    Image back = frame(0.6f, {});
+    EXPECT_NEAR(back.get(W / 2, H / 2).r, 0.6f, 0.02f) << "uncovered, the middle is current at once";
+}
+
 TEST_F(GLDevice, BrokenShaderLogsOnceAndDrawsNothingWhileTheRestDraws) {
     auto broken = ShaderProgram::from_source("shaders/broken.frag", "void main() { FRAG_COLOR = vec4(oops); }\n");
     MaterialRef m = ShaderMaterial::create(broken);

@@ -3,6 +3,7 @@
 // with a remark up (the longest one the game has), while aiming, paused and on the
 // results panel. The HUD grows and shrinks with the window like the menus.
 #include "SectorTestKit.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "game/art/SectorArt.h"
 #include "support/game/LayoutCheck.h"
 
@@ -92,5 +93,43 @@ TEST(SectorLayout, TrainingPauseCardAndResultsFitEveryWindow) {
         const auto* card = s.h.find<kel::Control>("WinCard");
         EXPECT_LE(kel::test::window_rect(card, kel::Rect2({0, 0}, card->size())).size.y, view.y * 0.9f)
             << "the results card leaves the world in sight around it";
+    }
+}
+
+// A card that has faded in covers the layers below it, never more than its inside; while it
+// fades, and once it is gone, nothing is covered.
+TEST(SectorLayout, AnOpenCardCoversTheWorldOnlyOnceFadedIn) {
+    for (glm::vec2 view : SIZES) {
+        SCOPED_TRACE(size_name(view));
+        Sized s(view);
+        s.open(2);
+        s.seconds(0.5);
+        const auto* world = s.h.find<kel::CanvasLayerNode>("World");
+        const auto* backdrop = s.h.find<kel::CanvasLayerNode>("Backdrop");
+        ASSERT_TRUE(world && backdrop);
+        EXPECT_FALSE(world->covered().has_area()) << "in flight nothing is covered";
+
+        auto expect_inside = [&](const char* name) {
+            const auto* card = s.h.find<kel::Control>(name);
+            const kel::Rect2 box = kel::test::window_rect(card, kel::Rect2({0, 0}, card->size()));
+            const kel::Rect2 c = world->covered();
+            ASSERT_TRUE(c.has_area()) << name;
+            EXPECT_EQ(box.intersection(c), c) << name << ": inside the card";
+            EXPECT_GT(c.size.x * c.size.y, 0.85f * box.size.x * box.size.y) << name << ": most of it";
+            EXPECT_EQ(backdrop->covered(), c);
+        };
+        s.g->_pause();
+        s.step(1);
+        EXPECT_FALSE(world->covered().has_area()) << "fading in, the world shows through";
+        s.seconds(0.5);
+        expect_inside("PauseCard");
+        s.g->_resume();
+        s.step(1);
+        EXPECT_FALSE(world->covered().has_area()) << "closed";
+
+        s.win_now();
+        s.seconds(SectorGame::WIN_DELAY + 4.0);
+        ASSERT_TRUE(s.g->_win_shown);
+        expect_inside("WinCard");
     }
 }
