@@ -409,7 +409,7 @@ void SectorGame::_cover_under_card() {
     Control* overlay = card ? dynamic_cast<Control*>(card->parent()) : nullptr;
     auto* panel = dynamic_cast<PanelContainer*>(card);
     const auto* style = panel ? dynamic_cast<const StyleBoxFlat*>(panel->style()) : nullptr;
-    if (overlay && style && overlay->is_visible_in_tree() && overlay->opacity() >= 1.0f && card->opacity() >= 1.0f &&
+    if (overlay && style && card->is_visible_in_tree() && overlay->opacity() >= 1.0f && card->opacity() >= 1.0f &&
         style->bg_color.a >= 0.95f) {
         // Inside the border all round, rounded corners included, and a pixel for its feather.
         const float r = style->corner_radius.top_left;
