@@ -6,9 +6,9 @@
 #include "engine/gfx3d/RenderScene3D.h"
 #include "engine/input/Input.h"
 #include "engine/scene3d/ParticleEmitter3D.h"
-#include "game/overworld/ContinentalThruster.h"
-#include "game/overworld/GrappleAnchor.h"
-#include "game/overworld/TerrainField.h"
+#include "game/overworld/actors/ContinentalThruster.h"
+#include "game/overworld/actors/GrappleAnchor.h"
+#include "game/overworld/world/TerrainField.h"
 #include "tests/game/overworld/RunnerRig.h"
 
 #include <benchmark/benchmark.h>

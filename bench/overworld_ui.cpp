@@ -5,19 +5,19 @@
 // tutorial, the radio, the death card; readouts written, the compass
 // projected and drawn, the canvas built) against the same frame of an empty
 // screen. Counters: allocations per frame.
-#include "tests/support/CountingNew.h"
-#include "engine/ui/Rects.h"
-#include "game/overworld/AstrolabeUI.h"
-#include "game/overworld/AudioIntegrator.h"
-#include "game/overworld/DeathOverlay.h"
-#include "game/overworld/TutorialSequence.h"
-#include "game/overworld/CoreLoopManager.h"
-#include "game/overworld/KelvarineHUD.h"
-#include "game/overworld/SubtitleDisplay.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Rects.h"
 #include "game/app/Game.h"
+#include "game/overworld/interface/DeathOverlay.h"
+#include "game/overworld/interface/KelvarineHUD.h"
+#include "game/overworld/interface/SubtitleDisplay.h"
+#include "game/overworld/interface/TutorialSequence.h"
+#include "game/overworld/loop/CoreLoopManager.h"
+#include "game/overworld/planner/AstrolabeUI.h"
+#include "game/overworld/radio/AudioIntegrator.h"
 #include "support/game/WindowedGame.h"
 #include "tests/game/overworld/SliceFixture.h"
+#include "tests/support/CountingNew.h"
 
 #include <benchmark/benchmark.h>
 

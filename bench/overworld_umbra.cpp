@@ -4,9 +4,9 @@
 // (outside the timing).
 #include "engine/input/Input.h"
 #include "engine/physics/StaticBody.h"
-#include "game/overworld/ContinentalThruster.h"
-#include "game/overworld/TerrainField.h"
-#include "game/overworld/UmbraTrooper.h"
+#include "game/overworld/actors/ContinentalThruster.h"
+#include "game/overworld/actors/UmbraTrooper.h"
+#include "game/overworld/world/TerrainField.h"
 #include "tests/game/overworld/SliceFixture.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 // draw calls of the 3D passes).
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "game/app/Game.h"
-#include "game/overworld/MainGameController.h"
-#include "game/overworld/TerrainField.h"
+#include "game/overworld/loop/MainGameController.h"
+#include "game/overworld/world/TerrainField.h"
 #include "support/game/GameHarness.h"
 #include "support/game/WindowedGame.h"
 

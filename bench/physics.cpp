@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/StaticBody.h"
 #include "engine/physics/TriggerArea.h"
-#include "game/overworld/TerrainField.h"
+#include "game/overworld/world/TerrainField.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>

@@ -3,8 +3,8 @@
 // the fixed tick and input. Removal is deferred to the end of the frame.
 #pragma once
 
+#include "engine/core/InputEvent.h"
 #include "engine/core/Signal.h"
-#include "engine/input/InputEvent.h"
 
 #include <any>
 #include <memory>

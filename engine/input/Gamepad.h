@@ -2,7 +2,7 @@
 // buttons, axes and pad families as they are written in scripts, and the stick deadzone.
 #pragma once
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <optional>
 #include <string>

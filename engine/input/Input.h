@@ -11,9 +11,9 @@
 // presses as events, as they see keys.
 #pragma once
 
+#include "engine/core/InputEvent.h"
 #include "engine/core/Signal.h"
 #include "engine/input/Gamepad.h"
-#include "engine/input/InputEvent.h"
 
 #include <array>
 #include <cstdint>

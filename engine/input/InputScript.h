@@ -14,7 +14,7 @@
 //   {"frame":900,"type":"quit","code":0}
 #pragma once
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <nlohmann/json.hpp>
 

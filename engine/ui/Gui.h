@@ -31,7 +31,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 namespace kel {
 

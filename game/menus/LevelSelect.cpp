@@ -16,9 +16,9 @@
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
 #include "game/services/MusicDirector.h"
+#include "game/services/ScreenHandover.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
-#include "game/app/ScreenHandover.h"
 
 namespace kel::game {
 

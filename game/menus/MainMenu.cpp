@@ -14,7 +14,6 @@
 #include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Rects.h"
-#include "game/app/ScreenHandover.h"
 #include "game/art/SectorArt.h"
 #include "game/flight/SectorDefs.h"
 #include "game/menus/HighScores.h"
@@ -23,6 +22,7 @@
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
 #include "game/services/MusicDirector.h"
+#include "game/services/ScreenHandover.h"
 #include "game/services/Services.h"
 
 namespace kel::game {

@@ -27,7 +27,6 @@
 // case); only the screen itself changes it during play.
 
 #include "engine/core/Node.h"
-#include "game/app/ScreenHandover.h"
 #include "engine/core/Rng.h"
 #include "engine/gfx/Color.h"
 #include "engine/input/Input.h"
@@ -35,6 +34,7 @@
 #include "game/flight/SectorRun.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
+#include "game/services/ScreenHandover.h"
 
 #include <glm/vec2.hpp>
 

@@ -18,9 +18,9 @@
 // State is public so tests can look at it; only the screen changes it.
 
 #include "engine/core/Node.h"
-#include "game/app/ScreenHandover.h"
 #include "engine/core/Rng.h"
 #include "engine/gfx/Color.h"
+#include "game/services/ScreenHandover.h"
 
 #include <glm/vec2.hpp>
 

@@ -2,7 +2,7 @@
 // labels shrunk to fit their room, and what counts as a tap.
 #pragma once
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/App.h"
 #include "engine/ui/Label.h"
 

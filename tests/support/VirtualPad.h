@@ -3,7 +3,7 @@
 // events on the following frames, exactly as a real pad's would.
 #pragma once
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "support/AppHarness.h"
 
 #include <glm/vec2.hpp>

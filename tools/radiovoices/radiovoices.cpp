@@ -1,5 +1,5 @@
 // Synthesises the overworld's radio voice files (audio/radio/cue_*.wav) from
-// the lines in game/overworld/RadioCues.h: espeak-ng speaks each line in its
+// the lines in game/overworld/radio/RadioCues.h: espeak-ng speaks each line in its
 // speaker's voice, sox narrows it to a radio band, adds a little grit, a hiss
 // bed and squelch clicks, and levels it. Deterministic (sox -R, no dithering
 // noise from a clock), so regenerating gives the same files.
@@ -9,7 +9,7 @@
 //
 // The words are written to a temporary file and handed to espeak-ng with -f,
 // so nothing in a line ever reaches a shell.
-#include "game/overworld/RadioCues.h"
+#include "game/overworld/radio/RadioCues.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/InputEvent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
-#include "engine/gfx/RenderDevice.h"
-#include "engine/input/InputEvent.h"
-#include "engine/gfx/Shader.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
+#include "engine/gfx/RenderDevice.h"
+#include "engine/gfx/Shader.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Gui.h"
 #include "game/art/Gallery.h"

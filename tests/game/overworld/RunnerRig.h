@@ -5,7 +5,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/physics/StaticBody.h"
-#include "game/overworld/CoreRunner.h"
+#include "game/overworld/actors/CoreRunner.h"
 #include "tests/game/overworld/SliceFixture.h"
 
 #include <gtest/gtest.h>

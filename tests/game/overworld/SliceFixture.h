@@ -6,7 +6,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/scene3d/Node3D.h"
 #include "game/flight/OrbitalSim.h"
-#include "game/overworld/SliceRoles.h"
+#include "game/overworld/roles/SliceRoles.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"

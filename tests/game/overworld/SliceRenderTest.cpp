@@ -6,7 +6,7 @@
 #include "engine/gfx/RenderDevice.h"
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "game/app/Game.h"
-#include "game/overworld/SliceRoles.h"
+#include "game/overworld/roles/SliceRoles.h"
 #include "support/game/WindowedGame.h"
 
 #include <gtest/gtest.h>

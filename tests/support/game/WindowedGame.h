@@ -9,8 +9,8 @@
 //   game.step(60);
 #pragma once
 
+#include "engine/core/InputEvent.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
-#include "engine/input/InputEvent.h"
 #include "engine/platform/App.h"
 #include "support/TempDir.h"
 

@@ -1,0 +1,146 @@
+#include "game/overworld/interface/SubtitleDisplay.h"
+
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneTree.h"
+#include "engine/core/TimerNode.h"
+#include "engine/ui/Label.h"
+#include "game/menus/MenuStyle.h"
+#include "game/overworld/interface/TouchControls.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
+
+#include <cmath>
+
+namespace kel::game {
+
+namespace {
+
+struct SpeakerLook {
+    const char* name;
+    Color color;
+};
+constexpr SpeakerLook SPEAKERS[] = {
+    {"Dr. Aris Vane", {1.0f, 0.7f, 0.2f}},
+    {"Commander Slate", {0.5f, 0.7f, 1.0f}},
+    {"High Priestess Vespera", {0.8f, 0.3f, 0.8f}},
+    {"Core Runner", {0.4f, 1.0f, 0.6f}},
+    {"System", {0.6f, 0.8f, 1.0f}},
+};
+
+} // namespace
+
+SubtitleDisplay::SubtitleDisplay() : CanvasLayerNode("SubtitleDisplay", LAYER) {
+    set_process_mode(ProcessMode::ALWAYS);
+}
+
+std::unique_ptr<SubtitleDisplay> SubtitleDisplay::instantiate() {
+    std::unique_ptr<Node> n = SceneLoader::load(SCENE);
+    if (auto* s = dynamic_cast<SubtitleDisplay*>(n.get())) {
+        n.release();
+        return std::unique_ptr<SubtitleDisplay>(s);
+    }
+    return std::make_unique<SubtitleDisplay>();
+}
+
+const char* SubtitleDisplay::speaker_name(int speaker) {
+    return speaker >= 0 && speaker < int(std::size(SPEAKERS)) ? SPEAKERS[speaker].name : "???";
+}
+
+Color SubtitleDisplay::speaker_color(int speaker) {
+    return speaker >= 0 && speaker < int(std::size(SPEAKERS)) ? SPEAKERS[speaker].color : Color::white();
+}
+
+float SubtitleDisplay::opacity() const { return _box ? _box->opacity() : 0.0f; }
+
+void SubtitleDisplay::ready() {
+    set_layer(LAYER);
+    _box = find<Control>("SubtitleBox");
+    _speaker = find<Label>("SpeakerLabel");
+    _line = find<Label>("LineLabel");
+    _timer = find<TimerNode>("Timer");
+    // Without its scene the display still works, in a plain layout.
+    if (!_box) {
+        _box = make<Control>("SubtitleBox");
+        _box->set_preset(Preset::CENTER_BOTTOM);
+        _box->set_mouse_filter(MouseFilter::IGNORE);
+    }
+    if (!_speaker) _speaker = _box->make<Label>("SpeakerLabel");
+    if (!_line) _line = _box->make<Label>("LineLabel");
+    if (!_timer) _timer = make<TimerNode>("Timer");
+    _speaker_px = _speaker->font_size();
+    _line_px = _line->font_size();
+    _timer->set_one_shot(true);
+    _timer->set_process_mode(ProcessMode::ALWAYS);
+    _timer->timeout.connect(this, [this] { _fade(0.0f, FADE_OUT, true); });
+    _box->set_opacity(0.0f);
+    _fit();
+    if (Services* s = Services::get()) s->bus().radio_line.connect(this, &SubtitleDisplay::_on_radio_line);
+}
+
+void SubtitleDisplay::notification(Notification what) {
+    CanvasLayerNode::notification(what);
+    if (what == Notification::WINDOW_RESIZED) _fit();
+}
+
+// Text is laid out at the window's interface scale, so it stays sharp and
+// inside an 800 x 600 window.
+void SubtitleDisplay::_fit() {
+    if (!tree() || !_speaker || !_line) return;
+    const float k = MenuStyle::scale_for(tree()->viewport_size());
+    _speaker->set_font_size(MenuStyle::font_px(float(_speaker_px), k));
+    _line->set_font_size(MenuStyle::font_px(float(_line_px), k));
+    float w = std::min(tree()->viewport_size().x * 0.9f, 720.0f * k);
+    if (_touch_margin > 0.0f) w = std::min(w, std::max(tree()->viewport_size().x - 2.0f * _touch_margin, 240.0f * k));
+    _line->set_custom_minimum_size({w - 40.0f * k, 0.0f});
+    // Bottom centre, above the HUD's prompt line and the Astrolabe's buttons;
+    // grows upward with a wrapped line.
+    _box->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
+    _box->set_grow(GrowDirection::BOTH, GrowDirection::BEGIN);
+    _box->set_offsets(-w * 0.5f, -180.0f, w * 0.5f, -134.0f);
+}
+
+void SubtitleDisplay::process(double) {
+    // Looked up once, on the first frame, when the whole screen is in the tree.
+    if (!_touch_looked && tree()) {
+        _touch_looked = true;
+        _touch = tree()->find<TouchControls>(TouchControls::NAME);
+    }
+    const TouchControls* touch = _touch.get();
+    const float margin = touch ? touch->side_margin() : 0.0f;
+    if (margin == _touch_margin) return;
+    _touch_margin = margin;
+    _fit();
+}
+
+void SubtitleDisplay::_on_radio_line(int speaker, const std::string& text) {
+    _line_queue.push_back({speaker, text});
+    if (!_is_showing) _show_next();
+}
+
+void SubtitleDisplay::_show_next() {
+    if (_line_queue.empty()) {
+        _fade(0.0f, FADE_IN, false);
+        _is_showing = false;
+        return;
+    }
+    _is_showing = true;
+    Line line = std::move(_line_queue.front());
+    _line_queue.pop_front();
+    _speaker->set_text(speaker_name(line.speaker));
+    _speaker->set_color(speaker_color(line.speaker));
+    _line->set_text(std::move(line.text));
+    _fade(1.0f, FADE_IN, false);
+    _timer->start(HOLD);
+}
+
+void SubtitleDisplay::_fade(float to, double seconds, bool then_next) {
+    if (_tween) _tween->kill();
+    if (!tree()) return;
+    _tween = tree()->create_tween(this);
+    _tween->set_process_always(true);
+    Control* box = _box;
+    _tween->tween_method<float>([box](float a) { box->set_opacity(a); }, box->opacity(), to, seconds);
+    if (then_next) _tween->tween_callback([this] { _show_next(); });
+}
+
+} // namespace kel::game

@@ -1,0 +1,503 @@
+#include "game/overworld/planner/AstrolabeUI.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
+#include "engine/input/InputPrompt.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Containers.h"
+#include "engine/ui/Label.h"
+#include "game/art/SectorArt.h"
+#include "game/menus/MenuStyle.h"
+#include "game/overworld/interface/OverlayStyle.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "game/services/InputMode.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
+#include "game/services/Sfx.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel::game {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr Color OUTLINE = OverlayStyle::OUTLINE;
+const Color CORRIDOR{0.3f, 1.0f, 0.6f};
+const Color WARNING{1.0f, 0.55f, 0.35f};
+
+// Map text: outlined, in the given size and colour.
+TextStyle map_text(int size, Color color) {
+    TextStyle st;
+    st.size = size;
+    st.color = color;
+    st.outline_size = 2;
+    st.outline_color = OUTLINE;
+    return st;
+}
+
+double angle_of(glm::dvec2 v) { return std::atan2(v.y, v.x); }
+
+double angle_between(glm::dvec2 a, glm::dvec2 b) {
+    double d = std::fabs(angle_of(a) - angle_of(b));
+    return d > PI ? 2.0 * PI - d : d;
+}
+
+// An arrow shaft with a head of two strokes, 9 px back and 4.5 px aside.
+void draw_arrow(Canvas& c, glm::vec2 from, glm::vec2 dir, float length, float width, Color col) {
+    const glm::vec2 tip = from + dir * length;
+    c.draw_line(from, tip, col, width);
+    const glm::vec2 side(-dir.y, dir.x);
+    c.draw_line(tip, tip - dir * 9.0f + side * 4.5f, col, 2.0f);
+    c.draw_line(tip, tip - dir * 9.0f - side * 4.5f, col, 2.0f);
+}
+
+Label* make_label(Node* parent, const std::string& name, int size, Color color, float embolden = 0.45f) {
+    return OverlayStyle::label(parent, name, "", size, color, embolden);
+}
+
+void centre_line(Control* c, float anchor_y, float y) {
+    c->set_anchors(0.0f, anchor_y, 1.0f, anchor_y);
+    c->set_offsets(0.0f, y, 0.0f, y);
+    if (auto* l = dynamic_cast<Label*>(c)) l->set_align(TextAlign::CENTER);
+}
+
+} // namespace
+
+AstrolabeUI::AstrolabeUI() : CanvasLayerNode("AstrolabeUI", LAYER) {}
+
+void AstrolabeUI::set_start_orbit(glm::dvec2 pos, glm::dvec2 vel) {
+    planet_pos = _start_pos = pos;
+    planet_vel = _start_vel = vel;
+    _start_set = true;
+}
+
+// ---- building -------------------------------------------------------------------------------
+
+void AstrolabeUI::ready() {
+    if (!_start_set) set_start_orbit(planet_pos, planet_vel);
+    _build();
+    hide();
+    if (Services* s = Services::get())
+        s->bus().reset_transient.connect(this, [this] {
+            planet_pos = _start_pos;
+            planet_vel = _start_vel;
+            _accum = 0.0;
+            if (open) recompute_paths();
+        });
+    // A pad picked up while the map is open: the controls line names its buttons.
+    Input::get().device_changed.connect(this, [this] {
+        if (open) _refresh_prompts();
+    });
+}
+
+void AstrolabeUI::_build() {
+    _root = make<Control>("AstrolabeRoot");
+    _root->set_preset(Preset::FULL_RECT);
+    _root->set_mouse_filter(MouseFilter::IGNORE);
+    _root->on_draw = [this](Canvas& c) { _draw(c); };
+
+    _title = make_label(_root, "AstrolabeTitle", 22, Color(0.6f, 0.9f, 1.0f), 0.8f);
+    _title->set_text("\u2014 THE ASTROLABE \u2014");
+    centre_line(_title, 0.0f, 16.0f);
+    _fuel = make_label(_root, "FuelLine", 16, Color(1.0f, 0.75f, 0.3f));
+    _fuel->set_position({22.0f, 54.0f});  // a row of its own: the title needs the whole top row in a small window
+    _corridor_hint = make_label(_root, "CorridorHint", 14, CORRIDOR);
+    centre_line(_corridor_hint, 0.0f, 84.0f);
+
+    auto* buttons = _root->make<HBox>("AstrolabeButtons", 14);
+    buttons->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
+    buttons->set_offsets(-230.0f, -122.0f, 230.0f, -80.0f);
+    buttons->set_grow(GrowDirection::BOTH, GrowDirection::BEGIN);
+    buttons->set_alignment(BoxAlign::CENTER);
+    buttons->set_mouse_filter(MouseFilter::IGNORE);
+    _execute = buttons->make<Button>("ExecuteButton", "EXECUTE BURN  [ENTER]");
+    MenuStyle::dress_button(*_execute, 1.0f, 16.0f, SectorArt::GREEN);
+    _execute->set_custom_minimum_size({230.0f, 42.0f});
+    _execute->pressed.connect(this, [this] { _on_execute(); });
+    _cancel = buttons->make<Button>("CancelButton", "CANCEL  [ESC]");
+    MenuStyle::dress_button(*_cancel, 1.0f, 16.0f, SectorArt::AMBER);
+    _cancel->set_custom_minimum_size({170.0f, 42.0f});
+    _cancel->pressed.connect(this, [this] { close(); });
+
+    _status = make_label(_root, "StatusLine", 15, Color(0.85f, 0.93f, 1.0f));
+    centre_line(_status, 1.0f, -70.0f);
+    _power = make_label(_root, "PowerLine", 13, Color(0.7f, 0.85f, 1.0f, 0.95f));
+    centre_line(_power, 1.0f, -46.0f);
+}
+
+// ---- open and close -------------------------------------------------------------------------
+
+void AstrolabeUI::open_map() {
+    if (open) return;
+    open = true;
+    show();
+    if (Services* s = Services::get()) s->input_mode().set_mode(Mode::ASTROLABE);
+    const double speed = glm::length(planet_vel);
+    if (speed > 0.0) preview_dir = planet_vel / speed;
+    preview_power = 0.5;
+    _last_power = -1.0;
+    _last_dir.reset();
+    recompute_paths();
+    _last_power = preview_power;
+    _last_dir = preview_dir;
+    _refresh_prompts();
+    _refresh_lines();
+}
+
+void AstrolabeUI::_refresh_prompts() {
+    const Input& in = Input::get();
+    _status->set_text(status_text(in.last_device(), in.last_pad_kind()));
+    _execute->set_text("EXECUTE BURN  " + InputPrompt::glyph(ACTION_ACCEPT));
+    _cancel->set_text("CANCEL  " + InputPrompt::glyph(ACTION_CANCEL));
+}
+
+std::string AstrolabeUI::status_text(InputDevice device, PadKind kind) {
+    if (device != InputDevice::GAMEPAD)
+        return "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
+    return InputPrompt::axis_glyph(PadAxis::LEFT_X, kind) + " aim burn \u00b7 [D-PAD] power \u00b7 " +
+           InputPrompt::format("{ui_accept} execute \u00b7 {ui_cancel} cancel", device, kind);
+}
+
+void AstrolabeUI::close() {
+    if (!open) return;
+    open = false;
+    hide();
+    if (Services* s = Services::get()) s->input_mode().set_mode(Mode::OVERWORLD);
+    closed.emit();
+}
+
+// ---- the burn -------------------------------------------------------------------------------
+
+double AstrolabeUI::yield() const {
+    Services* s = Services::get();
+    return 1.0 + (s ? s->save().upgrade_amount("thruster_output") : 0.0) / 100.0;
+}
+
+bool AstrolabeUI::can_afford() const {
+    Services* s = Services::get();
+    return s && s->bus().thruster_fuel() >= BURN_FUEL_COST;
+}
+
+glm::dvec2 AstrolabeUI::planned_dv() const {
+    return preview_dir * (BURN_THRUST * yield() * (preview_power * MAX_BURN_SECONDS));
+}
+
+bool AstrolabeUI::burn_is_aligned(glm::dvec2 dv) const {
+    if (!dest_world) return true;
+    return glm::dot(*dest_world - planet_pos, planet_vel + dv) > 0.0;
+}
+
+double AstrolabeUI::corridor_half_angle() const {
+    if (!dest_world) return PI;
+    const glm::dvec2 to = *dest_world - planet_pos;
+    const double len = glm::length(to);
+    if (len <= 0.0) return 0.0;
+    const double along = glm::dot(planet_vel, to / len);  // the coast's speed toward the destination
+    const double w = BURN_THRUST * yield() * preview_power * MAX_BURN_SECONDS;
+    // Aligned when along + w cos(phi) > 0, phi measured from the direction to the destination.
+    if (w <= 1e-9) return along > 0.0 ? PI : 0.0;
+    const double k = -along / w;
+    if (k < -1.0) return PI;
+    if (k >= 1.0) return 0.0;
+    return std::acos(k);
+}
+
+void AstrolabeUI::_on_execute() {
+    Services* s = Services::get();
+    if (!s) return;
+    if (!can_afford()) {
+        _status->set_text(format("INSUFFICIENT FUEL \u2014 harvest more Volatile Cores (%d needed)", int(BURN_FUEL_COST)));
+        s->sfx().play("hook_invalid");
+        return;
+    }
+    const glm::dvec2 dv = planned_dv();
+    const double power = preview_power;
+    const glm::dvec2 dir = preview_dir;
+    PlanetaryStateBus& bus = s->bus();
+    bus.set_thruster_fuel(float(bus.thruster_fuel() - BURN_FUEL_COST));
+    planet_vel += dv;
+    bus.orbit_changed.emit(glm::vec2(planet_pos), glm::vec2(planet_vel));
+    bus.burn_executed.emit(glm::vec2(dv), float(BURN_FUEL_COST));  // judged before this returns
+    bus.fire_thruster(0, float(power), glm::vec2(dir));
+    _status->set_text(format("BURN EXECUTED \u2014 \u0394v %.0f applied", glm::length(dv)));
+    s->sfx().play("burn");
+    recompute_paths();
+}
+
+void AstrolabeUI::recompute_paths() {
+    ++_recomputes;
+    if (!sim) {
+        _coast.clear();
+        _burn.clear();
+        return;
+    }
+    _coast = sim->predict(planet_pos, planet_vel, HORIZON_SECONDS);
+    _burn = sim->predict(planet_pos, planet_vel, HORIZON_SECONDS, preview_dir * (BURN_THRUST * yield()),
+                         preview_power * MAX_BURN_SECONDS);
+    _find_corridor_reopening();
+}
+
+// Whether a full-power burn can align now, and otherwise when, along the coasting
+// forecast, it can again (velocities from the forecast's central differences).
+void AstrolabeUI::_find_corridor_reopening() {
+    const double full = BURN_THRUST * yield() * MAX_BURN_SECONDS;
+    auto aligns = [&](glm::dvec2 p, glm::dvec2 v) {
+        if (!dest_world) return true;
+        const glm::dvec2 to = *dest_world - p;
+        const double len = glm::length(to);
+        return len > 0.0 && glm::dot(v, to / len) + full > 0.0;
+    };
+    _full_power_aligns = aligns(planet_pos, planet_vel);
+    _corridor_reopens_in = -1.0;
+    if (_full_power_aligns) return;
+    for (size_t i = 1; i + 1 < _coast.size(); ++i)
+        if (aligns(_coast[i], (_coast[i + 1] - _coast[i - 1]) / (2.0 * OrbitalSim::FIXED_DT))) {
+            _corridor_reopens_in = double(i) * OrbitalSim::FIXED_DT;
+            return;
+        }
+}
+
+// ---- per frame ------------------------------------------------------------------------------
+
+void AstrolabeUI::process(double dt) {
+    if (!sim) return;
+    Services* s = Services::get();
+    if (s && !s->input_mode().is_astrolabe()) {
+        _accum += dt;
+        while (_accum >= OrbitalSim::FIXED_DT) {
+            _accum -= OrbitalSim::FIXED_DT;
+            std::tie(planet_pos, planet_vel) = OrbitalSim::step(planet_pos, planet_vel, sim->wells, OrbitalSim::FIXED_DT);
+            s->bus().orbital_stepped.emit(glm::vec2(planet_pos), glm::vec2(planet_vel));
+        }
+    }
+    if (!open) return;
+    // A pad's left stick points the burn, as the mouse does.
+    const glm::vec2 stick = Input::get().pad_stick(false);
+    if (glm::length(stick) >= Gamepad::STICK_DEADZONE) preview_dir = glm::normalize(glm::dvec2(stick));
+    if (std::fabs(preview_power - _last_power) > POWER_EPSILON || !_last_dir ||
+        angle_between(preview_dir, *_last_dir) > AIM_EPSILON) {
+        _last_power = preview_power;
+        _last_dir = preview_dir;
+        recompute_paths();
+    }
+    _refresh_lines();
+}
+
+void AstrolabeUI::_refresh_lines() {
+    Services* s = Services::get();
+    const float fuel = s ? s->bus().thruster_fuel() : 0.0f;
+    const float fuel_max = s ? s->bus().thruster_fuel_max : 0.0f;
+    _fuel->set_text(format("THRUSTER FUEL: %d / %d   \u00b7   BURN COST: %d", int(fuel), int(fuel_max), int(BURN_FUEL_COST)));
+    const glm::dvec2 dv = planned_dv();
+    _power->set_text(format("BURN: %d%%  (%.1f s of thrust)   \u00b7   \u0394v \u2248 %.0f", int(std::lround(preview_power * 100.0)),
+                            preview_power * MAX_BURN_SECONDS, glm::length(dv)));
+    if (!dest_world) {
+        _corridor_hint->set_text("");
+    } else if (corridor_half_angle() <= 0.0) {
+        _corridor_hint->set_color(WARNING);
+        if (_full_power_aligns)
+            _corridor_hint->set_text("NO AIM REACHES THE GREEN CORRIDOR AT THIS POWER \u2014 RAISE POWER (W)");
+        else if (_corridor_reopens_in > 0.0)
+            _corridor_hint->set_text(format("THE ORBIT SWINGS BACK TOWARD THE CORRIDOR IN %d s \u2014 CLOSE THE MAP AND LET IT COAST",
+                                            int(std::ceil(_corridor_reopens_in))));
+        else
+            _corridor_hint->set_text("THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
+    } else if (burn_is_aligned(dv)) {
+        _corridor_hint->set_color(CORRIDOR);
+        _corridor_hint->set_text(can_afford() ? "AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH"
+                                              : "AIM INSIDE THE GREEN CORRIDOR \u2014 NO FUEL FOR A BURN YET");
+    } else {
+        _corridor_hint->set_color(WARNING);
+        _corridor_hint->set_text("AIM OUTSIDE THE GREEN CORRIDOR \u2014 THIS BURN WOULD BE MISALIGNED");
+    }
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+void AstrolabeUI::unhandled_input(InputEvent& ev) {
+    if (!open) return;
+    if (ev.is_action_pressed(ACTION_CANCEL)) {
+        ev.handled = true;
+        close();
+        return;
+    }
+    if (ev.is_action_pressed(ACTION_ACCEPT)) {
+        ev.handled = true;
+        _on_execute();
+        return;
+    }
+    switch (ev.type) {
+    case InputType::MOUSE_MOTION: _aim_at_screen(ev.position); break;
+    case InputType::TOUCH:
+        // A finger has no wheel or keys: its distance from the planet sets the power too.
+        if (!ev.from_mouse && ev.phase != TouchPhase::RELEASE) {
+            _aim_at_screen(ev.position);
+            const glm::vec2 local = _root ? ev.position - _root->global_position() : ev.position;
+            const float reach = glm::length(local - map_to_screen(planet_pos));
+            preview_power = std::round(std::clamp((reach - TOUCH_POWER_FROM) / TOUCH_POWER_SPAN, 0.0f, 1.0f) * 10.0f) / 10.0;
+        }
+        break;
+    case InputType::MOUSE_BUTTON:
+        if (ev.pressed && ev.button == MouseButton::WHEEL_UP) _step_power(0.1);
+        if (ev.pressed && ev.button == MouseButton::WHEEL_DOWN) _step_power(-0.1);
+        break;
+    case InputType::KEY:
+        if (ev.pressed && ev.key == "W") _step_power(0.1);
+        if (ev.pressed && ev.key == "S") _step_power(-0.1);
+        break;
+    case InputType::PAD_BUTTON:
+        if (ev.pressed && ev.pad_button == PadButton::DPAD_UP) _step_power(0.1);
+        if (ev.pressed && ev.pad_button == PadButton::DPAD_DOWN) _step_power(-0.1);
+        break;
+    default: break;
+    }
+}
+
+void AstrolabeUI::_aim_at_screen(glm::vec2 screen) {
+    const glm::vec2 local = _root ? screen - _root->global_position() : screen;
+    const glm::dvec2 d = screen_to_map(local) - planet_pos;
+    const double len = glm::length(d);
+    if (len > 1.0) preview_dir = d / len;
+}
+
+void AstrolabeUI::_step_power(double delta) {
+    // Kept on the 0.1 grid, so ten steps down from 1.0 land on 0.0 exactly.
+    preview_power = std::clamp(std::round((preview_power + delta) * 1000.0) / 1000.0, 0.0, 1.0);
+}
+
+// ---- drawing --------------------------------------------------------------------------------
+
+glm::vec2 AstrolabeUI::_screen_size() const { return _root ? _root->size() : glm::vec2(1280.0f, 720.0f); }
+
+glm::vec2 AstrolabeUI::map_to_screen(glm::dvec2 p) const {
+    return glm::vec2((p - view_center) * view_scale) + _screen_size() * 0.5f;
+}
+
+glm::dvec2 AstrolabeUI::screen_to_map(glm::vec2 s) const {
+    return glm::dvec2(s - _screen_size() * 0.5f) / view_scale + view_center;
+}
+
+void AstrolabeUI::_draw(Canvas& c) {
+    if (!open) return;
+    const glm::vec2 size = _screen_size();
+    c.draw_rect({{0.0f, 0.0f}, size}, Color(0.012f, 0.01f, 0.045f));
+    view_center = planet_pos;
+    const float k = float(view_scale);
+
+    if (sim)
+        for (const OrbitalSim::Well& w : sim->wells) {
+            const glm::vec2 p = map_to_screen(w.pos);
+            const float r = float(w.radius) * k;
+            if (w.kind == "gas_giant") {
+                c.draw_disc(p, std::max(r, 8.0f), Color(0.85f, 0.62f, 0.3f));
+                c.draw_circle(p, std::max(r * 1.6f, 12.0f), Color(0.9f, 0.8f, 0.6f, 0.35f), 1.5f);
+                c.draw_circle(p, std::max(r * 3.0f, 20.0f), Color(0.85f, 0.62f, 0.3f, 0.18f), 1.0f);
+            } else if (w.kind == "black_hole") {
+                c.draw_disc(p, std::max(r, 7.0f), Color(0.05f, 0.0f, 0.08f));
+                c.draw_circle(p, std::max(r * 2.0f, 14.0f), Color(1.0f, 0.45f, 0.2f, 0.5f), 2.5f);
+            } else if (w.kind == "star") {
+                c.draw_disc(p, std::max(r, 10.0f), Color(1.0f, 0.85f, 0.4f));
+                c.draw_circle(p, std::max(r * 2.2f, 16.0f), Color(1.0f, 0.85f, 0.4f, 0.3f), 2.0f);
+            }
+        }
+
+    const glm::vec2 planet = map_to_screen(planet_pos);
+    if (dest_world) {
+        const glm::vec2 d = map_to_screen(*dest_world);
+        c.draw_circle(d, 26.0f, Color(0.35f, 1.0f, 0.65f, 0.8f), 2.0f);
+        c.draw_circle(d, 34.0f, Color(0.35f, 1.0f, 0.65f, 0.3f), 1.0f);
+        if (const Font* f = _title->font()) {
+            const TextStyle st = map_text(13, Color(0.5f, 1.0f, 0.7f, 0.9f));
+            const glm::vec2 ts = f->layout("NEW HEARTH", st.layout_options()).size;
+            c.draw_text(*f, d + glm::vec2(-ts.x * 0.5f, 52.0f - ts.y * 0.5f), "NEW HEARTH", st);
+        }
+        _draw_corridor(c, planet);
+    }
+
+    auto draw_path = [&](const std::vector<glm::dvec2>& path, float width, Color col) {
+        if (path.size() <= 1) return;
+        _screen_pts.resize(path.size());
+        for (size_t i = 0; i < path.size(); ++i) _screen_pts[i] = map_to_screen(path[i]);
+        c.draw_polyline(_screen_pts, col, width);
+    };
+    draw_path(_coast, 2.5f, Color(0.35f, 0.55f, 0.8f, 0.4f));
+    draw_path(_burn, 4.0f, Color(0.2f, 0.95f, 1.0f, 0.9f));
+
+    c.draw_disc(planet, 11.0f, Color(0.25f, 0.65f, 1.0f));
+    c.draw_disc(planet, 7.0f, Color(0.4f, 0.85f, 1.0f));
+    const double speed = glm::length(planet_vel);
+    if (speed > 0.1) draw_arrow(c, planet, glm::vec2(planet_vel / speed), 34.0f, 2.0f, Color(1.0f, 0.9f, 0.4f, 0.9f));
+
+    const bool affordable = can_afford();
+    const glm::vec2 dir(preview_dir);
+    const float len = 30.0f + float(preview_power) * 46.0f;
+    draw_arrow(c, planet, dir, len, 3.0f, affordable ? Color(0.3f, 1.0f, 0.6f, 0.95f) : Color(1.0f, 0.35f, 0.3f, 0.95f));
+    if (!affordable)
+        if (const Font* f = _title->font()) {
+            c.draw_text(*f, planet + dir * (len + 8.0f) + glm::vec2(4.0f, -8.0f), "NO FUEL", map_text(12, Color(1.0f, 0.4f, 0.35f)));
+        }
+}
+
+// The burn directions the core loop will judge aligned at this power: a green fan around the
+// planet (reaching just past the burn arrow's tip) and a dashed line toward New Hearth.
+void AstrolabeUI::_draw_corridor(Canvas& c, glm::vec2 planet) {
+    const glm::dvec2 to = *dest_world - planet_pos;
+    if (glm::length(to) <= 0.0) return;
+    const float base = float(angle_of(to));
+    const glm::vec2 u(std::cos(base), std::sin(base));
+    // Dashes toward the destination, as far as it or the screen's edge.
+    const glm::vec2 dest = map_to_screen(*dest_world);
+    const float dist = glm::length(dest - planet);
+    for (float t = 20.0f; t < std::min(dist - 30.0f, 1600.0f); t += 22.0f)
+        c.draw_line(planet + u * t, planet + u * (t + 11.0f), CORRIDOR.with_alpha(0.32f), 2.0f);
+    // New Hearth beyond the edge: a marker where the line leaves the screen.
+    const glm::vec2 size = _screen_size();
+    const float inset = 44.0f;
+    if (dest.x < inset || dest.y < inset || dest.x > size.x - inset || dest.y > size.y - inset) {
+        float reach = 1e9f;
+        if (u.x > 1e-4f) reach = std::min(reach, (size.x - inset - planet.x) / u.x);
+        if (u.x < -1e-4f) reach = std::min(reach, (inset - planet.x) / u.x);
+        if (u.y > 1e-4f) reach = std::min(reach, (size.y - inset - planet.y) / u.y);
+        if (u.y < -1e-4f) reach = std::min(reach, (inset - planet.y) / u.y);
+        if (reach > 0.0f && reach < 1e8f) {
+            const glm::vec2 at = planet + u * reach;
+            const glm::vec2 r(-u.y, u.x);
+            const glm::vec2 tri[3] = {at + u * 12.0f, at - u * 7.0f + r * 9.0f, at - u * 7.0f - r * 9.0f};
+            c.draw_polygon(tri, CORRIDOR.with_alpha(0.9f));
+            if (const Font* f = _title->font()) {
+                const TextStyle st = map_text(13, Color(0.5f, 1.0f, 0.7f, 0.95f));
+                const std::string label = format("NEW HEARTH  %.0f", glm::length(*dest_world - planet_pos));
+                const glm::vec2 ts = f->layout(label, st.layout_options()).size;
+                // Beside the marker, kept inside the screen.
+                glm::vec2 pos = at - u * 26.0f - ts * 0.5f + r * (u.x > 0.0f ? -18.0f : 18.0f);
+                pos = glm::clamp(pos, glm::vec2(8.0f), size - ts - glm::vec2(8.0f));
+                c.draw_text(*f, pos, label, st);
+            }
+        }
+    }
+
+    const double half = corridor_half_angle();
+    if (half <= 0.0) return;
+    const float reach = 30.0f + float(preview_power) * 46.0f + 18.0f;
+    const float a = float(std::min(half, PI));
+    const int segs = std::max(6, int(a / 0.08f));
+    _screen_pts.clear();
+    _screen_pts.push_back(planet);
+    for (int i = 0; i <= segs; ++i) {
+        const float ang = base - a + 2.0f * a * float(i) / float(segs);
+        _screen_pts.push_back(planet + glm::vec2(std::cos(ang), std::sin(ang)) * reach);
+    }
+    if (a >= float(PI) - 1e-4f) {
+        c.draw_circle(planet, reach, CORRIDOR.with_alpha(0.55f), 1.5f);
+        c.draw_disc(planet, reach, CORRIDOR.with_alpha(0.08f));
+        return;
+    }
+    c.draw_polygon(_screen_pts, CORRIDOR.with_alpha(0.13f));
+    c.draw_polyline(_screen_pts, CORRIDOR.with_alpha(0.6f), 1.5f, true);
+}
+
+} // namespace kel::game

@@ -1,0 +1,124 @@
+// What the slice's parts offer each other. Parts find one another by element
+// name or group and ask the node whether it offers a role (a dynamic_cast);
+// a part that is missing, or does not offer the role, makes the caller skip
+// the call. Positions come from the node itself (Node3D).
+//
+//   RunnerRole         "CoreRunner": revive, hook range, spawn point, facing, its camera
+//   ChargeThrusterRole first of "charge_thruster": the pilot flame
+//   EncounterRole      "UmbraEncounter": the freeze's trooper drop and its drain
+//   WorldReadyRole     "MainGameController": the event that starts the slice
+//   HookAnchorRole     any collider the heat-hook may latch onto (the grapple anchors)
+//   PulseTargetRole    members of "umbra_troopers" the thermal pulse defeats
+//   GrindRole          a body that rides a magnetic fault rail (the runner)
+//   SliceEpilogueRole  "HeliovoreEncounter": the last act after the slice, which leads out itself
+//   CoreLoopRole       "CoreLoopManager": the freeze's clock and the rewind, for the overlays
+// (A volatile core's `collected` is CollectedFlag in game/services/WaypointTracker.h.)
+#pragma once
+
+#include "engine/core/Signal.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace kel {
+class PathFollow3D;
+}
+
+namespace kel::game {
+
+/// Offered by the runner.
+class RunnerRole {
+public:
+    virtual ~RunnerRole() = default;
+    /// Clears the dead flag and respawns there (velocity zero, hook released).
+    virtual void revive(glm::vec3 position) = 0;
+    /// Heat-hook reach, metres.
+    virtual float hook_range() const = 0;
+    virtual void set_hook_range(float metres) = 0;
+    /// Where the runner entered the world.
+    virtual glm::vec3 spawn_origin() const = 0;
+    /// Turns the runner to `yaw` and its camera pivot to `pitch` (radians).
+    virtual void set_view_angles(float yaw, float pitch) = 0;
+    /// Projects a world point with the runner's camera into viewport pixels
+    /// (`viewport` is the drawing area's size). `behind` tells whether the
+    /// point lies behind the camera. False when there is no camera.
+    virtual bool project_to_screen(glm::vec3 world, glm::vec2 viewport, glm::vec2& screen, bool& behind) const = 0;
+};
+
+/// Offered by the continental thruster the loop charges.
+class ChargeThrusterRole {
+public:
+    virtual ~ChargeThrusterRole() = default;
+    /// Lights the pilot flame (ignored while a burn is in progress).
+    virtual void ignite_pilot() = 0;
+};
+
+/// Offered by the Umbra encounter.
+class EncounterRole {
+public:
+    virtual ~EncounterRole() = default;
+    /// Drops `count` troopers onto the thruster and starts their channeling.
+    virtual void begin_encounter(int count) = 0;
+    /// Heat per second drained by the troopers still channeling.
+    virtual float channeling_drain() const = 0;
+    /// Clears every trooper and the encounter's state.
+    virtual void full_reset() = 0;
+};
+
+/// Offered by the world builder: emitted once, one frame after the build.
+/// Parts that start with the slice (the tutorial, then the core loop) wait for it.
+class WorldReadyRole {
+public:
+    virtual ~WorldReadyRole() = default;
+    virtual Signal<>& world_ready_event() = 0;
+};
+
+/// Offered by a collider the runner's heat-hook may latch onto. Anything else the
+/// hook's ray strikes first (terrain, a rock in front of an anchor) blocks it.
+class HookAnchorRole {
+public:
+    virtual ~HookAnchorRole() = default;
+    virtual bool is_hook_anchor() const = 0;
+};
+
+/// Offered by an Umbra trooper: the runner's thermal pulse reached it.
+class PulseTargetRole {
+public:
+    virtual ~PulseTargetRole() = default;
+    virtual void hit_by_pulse() = 0;
+};
+
+/// Offered by a body that can ride a magnetic fault rail. The rail hands it its follower,
+/// already at the curve point nearest the body, when the body enters the rail's area, and
+/// lets it go when it leaves; the body moves the follower along as it grinds.
+class GrindRole {
+public:
+    virtual ~GrindRole() = default;
+    /// `speed_multiplier`: the rail's boost over the body's own speed.
+    virtual void start_grind(PathFollow3D& follower, float speed_multiplier) = 0;
+    virtual void stop_grind() = 0;
+    /// Riding the rail now (a jump leaves it before the body leaves the area).
+    virtual bool is_grinding() const = 0;
+};
+
+/// Offered by a part that carries the slice on past its completion and leads to the main
+/// menu itself (the Heliovore's escape and the finale): while it does, the core loop leaves
+/// the way out to it instead of switching to the menu after its completion delay.
+class SliceEpilogueRole {
+public:
+    virtual ~SliceEpilogueRole() = default;
+    virtual bool takes_over_completion() const = 0;
+};
+
+/// Offered by the core loop to the overlays above it (the HUD's countdown, the death
+/// overlay's rewind button), which must not depend on the loop itself.
+class CoreLoopRole {
+public:
+    virtual ~CoreLoopRole() = default;
+    /// Seconds of the freeze still to hold out in this attempt (0 once it is over).
+    virtual double freeze_seconds_left() const = 0;
+    /// The chrono-rewind: a new attempt from the spawn, with the death's reward.
+    virtual void request_rewind() = 0;
+};
+
+} // namespace kel::game

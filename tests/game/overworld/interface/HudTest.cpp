@@ -1,0 +1,221 @@
+// The overworld HUD's readouts and the objective compass's placement.
+#include "engine/ui/Label.h"
+#include "game/overworld/interface/KelvarineHUD.h"
+#include "game/overworld/interface/ObjectiveCompass.h"
+#include "game/overworld/loop/CoreLoopManager.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "tests/game/overworld/SliceFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kel::test {
+namespace {
+
+using game::KelvarineHUD;
+using game::Mode;
+using game::ObjectiveCompass;
+using game::Phase;
+using Marker = ObjectiveCompass::Marker;
+
+TEST(ObjectiveCompassPlace, ReticleOnScreenArrowOnTheInsetRectangleOtherwise) {
+    const glm::vec2 vp(1280.0f, 720.0f);
+    struct Case {
+        glm::vec2 projected;
+        bool behind;
+        Marker::Kind kind;
+        glm::vec2 pos;
+    };
+    const Case cases[] = {
+        {{700.0f, 300.0f}, false, Marker::RETICLE, {700.0f, 300.0f}},
+        {{640.0f + 594.0f, 360.0f}, false, Marker::RETICLE, {1234.0f, 360.0f}},     // on the limit
+        {{3000.0f, 360.0f}, false, Marker::ARROW, {1234.0f, 360.0f}},               // far right
+        {{640.0f, -5000.0f}, false, Marker::ARROW, {640.0f, 46.0f}},                // far above
+        {{700.0f, 360.0f}, true, Marker::ARROW, {46.0f, 360.0f}},                   // behind: the other side
+        {{640.0f, 360.0f}, true, Marker::NONE, {0.0f, 0.0f}},                       // straight behind the centre
+        {{640.4f, 360.3f}, false, Marker::NONE, {0.0f, 0.0f}},                      // under a pixel
+    };
+    for (const Case& c : cases) {
+        const Marker m = ObjectiveCompass::place(c.projected, c.behind, vp);
+        EXPECT_EQ(m.kind, c.kind) << c.projected.x << "," << c.projected.y;
+        if (m.kind != Marker::NONE) {
+            EXPECT_NEAR(m.pos.x, c.pos.x, 1e-3);
+            EXPECT_NEAR(m.pos.y, c.pos.y, 1e-3);
+        }
+    }
+    // A diagonal arrow sits on the border of the inset rectangle, pointing outward.
+    const Marker d = ObjectiveCompass::place({5000.0f, 5000.0f}, false, vp);
+    EXPECT_NEAR(d.pos.y, 720.0f - 46.0f, 1e-3);
+    EXPECT_GT(d.dir.x, 0.0f);
+    // A tiny window: the rectangle stays at least 46 px from the centre.
+    const Marker tiny = ObjectiveCompass::place({500.0f, 30.0f}, false, {60.0f, 60.0f});
+    EXPECT_EQ(tiny.kind, Marker::ARROW);
+    EXPECT_NEAR(tiny.pos.x, 30.0f + 46.0f, 1e-3);
+}
+
+class HudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.bus().set_cores_carried(2);
+        f.bus().set_thruster_fuel(37.6f);
+        hud = f.screen().add(KelvarineHUD::instantiate());
+        f.input_mode().set_mode(Mode::OVERWORLD);
+    }
+    std::string text(const std::string& name) { return hud->label(name)->text(); }
+
+    SliceFixture f;
+    KelvarineHUD* hud = nullptr;
+};
+
+TEST_F(HudTest, ReadoutsFollowTheBus) {
+    EXPECT_EQ(hud->layer(), 20);
+    EXPECT_EQ(text("HeatCaption"), "CORE HEAT");
+    EXPECT_EQ(text("CoresLabel"), "VOLATILE CORES: 2");
+    EXPECT_EQ(text("FuelLabel"), "THRUSTER FUEL: 37");
+    EXPECT_EQ(text("ObjectiveLabel"), "OBJECTIVE: \u2014");
+    EXPECT_EQ(text("PromptLabel"), "");
+    EXPECT_EQ(text("CountdownLabel"), "");
+    EXPECT_EQ(hud->heat(), 100.0f);
+
+    f.bus().set_objective("HARVEST");
+    f.bus().set_prompt("PRESS T");
+    f.bus().set_current_phase(Phase::THAW);
+    f.bus().set_cores_carried(3);
+    EXPECT_EQ(text("ObjectiveLabel"), "OBJECTIVE: HARVEST");
+    EXPECT_EQ(text("PromptLabel"), "PRESS T");
+    EXPECT_EQ(text("PhaseLabel"), "THE THAW \u2014 harvest before the sun dies");
+    EXPECT_EQ(text("CoresLabel"), "VOLATILE CORES: 3");
+
+    // Heat tints and the once-only low-heat prompt.
+    f.bus().set_thermal_momentum(51.0f);
+    EXPECT_EQ(hud->heat_color(), Color(0.35f, 0.9f, 0.5f));
+    f.bus().set_thermal_momentum(40.0f);
+    EXPECT_EQ(hud->heat_color(), Color(0.95f, 0.8f, 0.3f));
+    f.bus().set_thermal_momentum(29.0f);
+    EXPECT_EQ(hud->heat_color(), Color(1.0f, 0.35f, 0.3f));
+    EXPECT_EQ(text("PromptLabel"), "CORE HEAT LOW \u2014 stand near the lit thruster to slow the freeze");
+    f.bus().set_prompt("");
+    f.bus().set_thermal_momentum(20.0f);
+    EXPECT_EQ(text("PromptLabel"), "");
+
+    for (auto [state, glyph] : {std::pair{"VALID", "\u2295"}, {"BLOCKED", "+"}, {"NONE", "+"}}) {
+        f.bus().aim_state.emit(state);
+        EXPECT_EQ(text("Crosshair"), glyph);
+    }
+    f.bus().aim_state.emit("VALID");
+    EXPECT_EQ(hud->label("Crosshair")->color(), Color(0.3f, 1.0f, 0.6f));
+}
+
+TEST_F(HudTest, ARefusedHookSaysWhyUnderTheCrosshairForAMoment) {
+    Label* hint = hud->label("HookHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->is_visible());
+    f.bus().hook_rejected.emit("NOT AN ANCHOR");
+    f.h.step(1);
+    EXPECT_TRUE(hint->is_visible());
+    EXPECT_EQ(hint->text(), "NOT AN ANCHOR");
+    EXPECT_EQ(hint->color().a, 1.0f);
+    f.h.step_seconds(1.2);
+    EXPECT_TRUE(hint->is_visible());
+    EXPECT_LT(hint->color().a, 0.7f);  // fading
+    f.h.step_seconds(0.4);
+    EXPECT_FALSE(hint->is_visible());
+
+    // Resting on an anchor, it names the hook's control; off it, it goes.
+    f.bus().aim_state.emit("VALID");
+    EXPECT_TRUE(hint->is_visible());
+    EXPECT_EQ(hint->text(), "[RIGHT CLICK] HOOK");
+    // A pad plugged in while resting on the anchor renames the control at once.
+    InputEvent plug;
+    plug.type = InputType::PAD_CONNECTION;
+    plug.pad_kind = PadKind::XBOX;
+    plug.pressed = true;
+    f.h.app().inject(plug);
+    f.h.step(1);
+    EXPECT_EQ(hint->text(), "[RT] HOOK");
+    f.h.tap_key("W");
+    f.h.step(1);
+    EXPECT_EQ(hint->text(), "[RIGHT CLICK] HOOK");
+    f.bus().aim_state.emit("BLOCKED");
+    EXPECT_FALSE(hint->is_visible());
+}
+
+TEST_F(HudTest, CountdownNavigationAndKeptUpgrades) {
+    auto* loop = f.add<game::CoreLoopManager>();
+    f.h.step(2);
+    f.bus().set_current_phase(Phase::FREEZE);
+    loop->freeze_timer = 30.4;
+    f.h.step(1);
+    EXPECT_EQ(text("CountdownLabel"), "HOLD ON: 60 s");
+    EXPECT_EQ(text("NavLabel"), "\u2192 LIT THRUSTER");  // no runner: the name alone
+    auto* runner = f.add<FakeRunner>();
+    runner->set_position({0.0f, 1.0f, -30.4f});
+    f.h.step(1);
+    EXPECT_EQ(text("NavLabel"), "\u2192 LIT THRUSTER   36 m");
+    f.bus().set_current_phase(Phase::BURN);
+    f.h.step(1);
+    EXPECT_EQ(text("NavLabel"), "");  // the target is not shown in the burn
+    EXPECT_EQ(text("CountdownLabel"), "");
+
+    EXPECT_EQ(text("KeptLabel"), "");  // "None yet ..." shows nothing
+    f.services().save().data["upgrades"]["hook_range"] = 1;
+    f.h.step(1);
+    EXPECT_EQ(text("KeptLabel"), "CHRONO-CORE: " + f.services().save().upgrade_summary());
+}
+
+TEST_F(HudTest, TheAstrolabeHidesEverythingAndTheTextsComeBack) {
+    f.bus().set_objective("GO");
+    f.bus().set_prompt("PRESS T");
+    f.input_mode().set_mode(Mode::ASTROLABE);
+    EXPECT_FALSE(hud->is_visible());
+    EXPECT_EQ(text("ObjectiveLabel"), "");
+    EXPECT_EQ(text("PromptLabel"), "");
+    // Cancelled: the texts it had come back.
+    f.input_mode().set_mode(Mode::OVERWORLD);
+    EXPECT_TRUE(hud->is_visible());
+    EXPECT_EQ(text("ObjectiveLabel"), "OBJECTIVE: GO");
+    EXPECT_EQ(text("PromptLabel"), "PRESS T");
+    // A burn while open: the newer texts stand.
+    f.input_mode().set_mode(Mode::ASTROLABE);
+    f.bus().set_objective("COURSE SET");
+    f.bus().set_prompt("");
+    EXPECT_FALSE(hud->is_visible());
+    f.input_mode().set_mode(Mode::OVERWORLD);
+    EXPECT_EQ(text("ObjectiveLabel"), "OBJECTIVE: COURSE SET");
+    EXPECT_EQ(text("PromptLabel"), "");
+}
+
+TEST_F(HudTest, ChronoRewindEffectFallsOverOnePointSixSeconds) {
+    EXPECT_EQ(hud->rewind_progress(), 0.0f);
+    f.bus().chrono_rewind_triggered.emit();
+    EXPECT_EQ(hud->rewind_progress(), 1.0f);
+    f.h.step_seconds(0.8);
+    EXPECT_NEAR(hud->rewind_progress(), 0.25f, 0.02f);  // p = 0.5, p squared
+    f.h.step_seconds(0.9);
+    EXPECT_EQ(hud->rewind_progress(), 0.0f);
+    EXPECT_FALSE(hud->_chrono_active);
+}
+
+TEST_F(HudTest, CompassMarksTheTargetOnlyInGameplayWithACamera) {
+    auto* runner = f.add<FakeRunner>();
+    f.bus().set_current_phase(Phase::FREEZE);  // target: the thruster fallback, ahead down -Z
+    f.h.step(1);
+    EXPECT_EQ(hud->compass()->last_marker().kind, Marker::RETICLE);
+    runner->set_position({3.0f, 1.5f, -80.0f});  // now the target is behind the camera, a little left
+    f.h.step(1);
+    EXPECT_EQ(hud->compass()->last_marker().kind, Marker::ARROW);
+    EXPECT_GT(hud->compass()->last_marker().dir.x, 0.0f);  // mirrored: it points right
+    runner->has_camera = false;
+    f.h.step(1);
+    EXPECT_EQ(hud->compass()->last_marker().kind, Marker::NONE);
+    runner->has_camera = true;
+    f.input_mode().set_mode(Mode::PAUSE);
+    f.h.step(1);
+    EXPECT_EQ(hud->compass()->last_marker().kind, Marker::NONE);
+    f.input_mode().set_mode(Mode::OVERWORLD);
+    f.bus().set_current_phase(Phase::BURN);
+    f.h.step(1);
+    EXPECT_EQ(hud->compass()->last_marker().kind, Marker::NONE);
+}
+
+} // namespace
+} // namespace kel::test

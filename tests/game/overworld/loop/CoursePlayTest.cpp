@@ -1,0 +1,222 @@
+// The slice's course played as a person plays it, headless, at 30, 60 and 144 fps: only
+// keys, mouse motion and the right button reach the game. From the pad over the rock, the
+// heat-hook on "Anchor_Mid" swinging the runner over the ridge, three cores, and the
+// thruster charged by holding E. Along the way the runner must not snag: off the pad's
+// edge and along the ridge's base it keeps its speed.
+//
+// KEL_PLAY_RECORD=FILE writes the 60 fps run's input as a replay (--replay=FILE with
+// --fixed-dt=0.0166667 plays it again in a window, for pictures).
+#include "engine/input/Input.h"
+#include "engine/scene3d/Camera3D.h"
+#include "game/app/Game.h"
+#include "game/overworld/actors/ContinentalThruster.h"
+#include "game/overworld/actors/CoreRunner.h"
+#include "game/overworld/actors/GrappleAnchor.h"
+#include "game/overworld/actors/VolatileCorePickup.h"
+#include "game/services/InputMode.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
+#include "support/game/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace kel::test {
+namespace {
+
+using game::CoreRunner;
+
+constexpr float PI = 3.14159265f;
+
+float wrap(float a) {
+    while (a > PI) a -= 2.0f * PI;
+    while (a < -PI) a += 2.0f * PI;
+    return a;
+}
+
+/// Plays the slice with the inputs a player has, at one frame rate.
+class Player {
+public:
+    explicit Player(double fps, std::vector<std::string> args = {}) : h(std::move(args)), dt(1.0 / fps) {
+        EXPECT_TRUE(h.ok()) << h.error();
+        EXPECT_TRUE(h.start(game::OVERWORLD_SCREEN));
+        while (game::Services::get()->input_mode().mode() != game::Mode::OVERWORLD && h.tree().time() < 2.0) frame();
+        runner = h.find<CoreRunner>("CoreRunner");
+    }
+    ~Player() { Input::get().release_all(); }
+
+    void frame() {
+        h.step(1, dt);
+        if (watch) watch();
+    }
+    /// Frames until `done` holds or `seconds` pass; false on time out.
+    bool until(const std::function<bool()>& done, double seconds) {
+        const double end = h.tree().time() + seconds;
+        while (!done()) {
+            if (h.tree().time() > end) return false;
+            frame();
+        }
+        return true;
+    }
+    void wait(double seconds) {
+        const double end = h.tree().time() + seconds;
+        while (h.tree().time() < end) frame();
+    }
+    void hold(const char* key) { h.key(key, true); }
+    void let_go(const char* key) { h.key(key, false); }
+    void tap(const char* key) {
+        hold(key);
+        wait(0.08);
+        let_go(key);
+    }
+    void right_click() {
+        h.mouse_button(MouseButton::RIGHT, true, {640, 360});
+        wait(0.08);
+        h.mouse_button(MouseButton::RIGHT, false, {640, 360});
+        frame();
+    }
+    /// Moves the mouse so the view turns by (yaw, pitch) radians, as a hand does: in a few
+    /// pieces over about a fifth of a second.
+    void turn(float yaw, float pitch) {
+        const float sens = float(runner->mouse_sensitivity);
+        const int pieces = 6;
+        for (int i = 0; i < pieces; ++i) {
+            h.mouse_motion({640, 360}, {-yaw / sens / pieces, -pitch / sens / pieces});
+            wait(0.2 / pieces);
+        }
+    }
+    /// Turns the view toward a point (the camera's line of sight onto it).
+    void look_at(glm::vec3 target) {
+        const glm::vec3 eye = runner->cam->global_position();
+        const glm::vec3 d = target - eye;
+        const float yaw = std::atan2(-d.x, -d.z);
+        const float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+        turn(wrap(yaw - runner->yaw()), pitch - runner->pitch());
+    }
+    /// Walks (W held, steering with the mouse) until within `reach` of `target` on the ground.
+    bool walk_to(glm::vec3 target, float reach, double seconds, bool sprint = false) {
+        hold("W");
+        if (sprint) hold("Left Shift");
+        const bool ok = until(
+            [&] {
+                const glm::vec3 d = target - runner->global_position();
+                if (std::sqrt(d.x * d.x + d.z * d.z) < reach) return true;
+                const float want = std::atan2(-d.x, -d.z), off = wrap(want - runner->yaw());
+                if (std::abs(off) > 0.01f)
+                    h.mouse_motion({640, 360}, {-std::clamp(off, -0.15f, 0.15f) / float(runner->mouse_sensitivity), 0.0f});
+                return false;
+            },
+            seconds);
+        let_go("W");
+        if (sprint) let_go("Left Shift");
+        return ok;
+    }
+    glm::vec3 at() const { return runner->global_position(); }
+    float hspeed() const { return std::sqrt(runner->velocity.x * runner->velocity.x + runner->velocity.z * runner->velocity.z); }
+
+    GameHarness h;
+    double dt;
+    CoreRunner* runner = nullptr;
+    std::function<void()> watch;  ///< after every frame
+};
+
+TEST(CoursePlay, PadRockHookRidgeCoresAndCharge) {
+    for (double fps : {30.0, 60.0, 144.0}) {
+        std::vector<std::string> args;
+        if (const char* rec = std::getenv("KEL_PLAY_RECORD"); rec && fps == 60.0) args.push_back(std::string("--record=") + rec);
+        Player p(fps, args);
+        ASSERT_NE(p.runner, nullptr);
+        SCOPED_TRACE(std::to_string(int(fps)) + " fps");
+        game::PlanetaryStateBus& bus = game::Services::get()->bus();
+
+        // Off the pad and at the rock: full walking speed all the way, the pad's edge
+        // (its top is 2.5 cm above the ground) included.
+        float slowest_walk = 99.0f;
+        p.hold("W");
+        p.until([&] { return p.hspeed() > 6.9f; }, 1.0);
+        p.watch = [&] { slowest_walk = std::min(slowest_walk, p.hspeed()); };
+        ASSERT_TRUE(p.until([&] { return p.at().z < -5.4f; }, 3.0));
+        p.watch = nullptr;
+        EXPECT_GT(slowest_walk, 6.9f) << "snagged between the pad and the rock";
+
+        // The jump onto the rock (top 1.2 m) and down its far side.
+        float on_rock = 0.0f;
+        p.watch = [&] {
+            if (p.at().z < -8.6f && p.at().z > -11.4f && p.runner->is_on_floor()) on_rock = std::max(on_rock, p.at().y);
+        };
+        p.tap("Space");
+        ASSERT_TRUE(p.until([&] { return p.at().z < -15.0f; }, 3.0));
+        p.watch = nullptr;
+        p.let_go("W");
+        EXPECT_NEAR(on_rock, 1.2f, 0.05f) << "walked over the rock's top";
+        p.wait(0.5);
+        EXPECT_TRUE(p.runner->is_on_floor());
+
+        // The heat-hook: aim at the high anchor, fire, swing over the ridge holding W.
+        auto* mid = p.h.find<game::GrappleAnchor>("Anchor_Mid");
+        ASSERT_NE(mid, nullptr);
+        p.look_at(mid->global_position());
+        p.frame();
+        EXPECT_EQ(p.runner->aim(), "VALID");
+        EXPECT_TRUE(mid->is_aimed_at());
+        p.right_click();
+        ASSERT_EQ(p.runner->hook_state, CoreRunner::HookState::ATTACHED);
+        EXPECT_NEAR(glm::distance(p.runner->hook_point, mid->global_position()), 0.55f, 0.01f);
+        p.hold("W");
+        float top = 0.0f;
+        p.watch = [&] { top = std::max(top, p.at().y); };
+        ASSERT_TRUE(p.until([&] { return p.at().z < -27.0f; }, 4.0)) << "z " << p.at().z;
+        p.right_click();  // let go beyond the ridge
+        EXPECT_EQ(p.runner->hook_state, CoreRunner::HookState::NONE);
+        EXPECT_LE(glm::length(p.runner->velocity), 16.0f + 1e-3f);
+        ASSERT_TRUE(p.until([&] { return p.runner->is_on_floor(); }, 4.0));
+        p.watch = nullptr;
+        p.let_go("W");
+        EXPECT_GT(top, 6.4f) << "over the ridge's top";
+        EXPECT_LT(p.at().z, -28.0f) << "landed beyond the ridge";
+        EXPECT_GT(p.at().y, -0.1f);
+
+        // Along the ridge's base, sprinting, then into the core field.
+        p.turn(PI * 0.5f, -p.runner->pitch() - 0.08f);  // face +x along the wall, level view
+        float slowest_sprint = 99.0f;
+        p.hold("W");
+        p.hold("Left Shift");
+        p.until([&] { return p.hspeed() > 11.4f; }, 2.0);
+        const float x0 = p.at().x;
+        p.watch = [&] { slowest_sprint = std::min(slowest_sprint, p.hspeed()); };
+        p.until([&] { return p.at().x < x0 - 10.0f; }, 2.0);
+        p.watch = nullptr;
+        p.let_go("Left Shift");
+        p.let_go("W");
+        EXPECT_GT(slowest_sprint, 11.4f) << "snagged on the ridge's base";
+
+        for (int i : {0, 1, 2}) {
+            auto* core = p.h.find<game::VolatileCorePickup>("Core_" + std::to_string(i));
+            ASSERT_NE(core, nullptr);
+            EXPECT_TRUE(p.walk_to(core->global_position(), 0.5f, 8.0, true)) << "core " << i;
+            p.until([&] { return core->collected; }, 1.0);
+            EXPECT_TRUE(core->collected) << "core " << i;
+        }
+        EXPECT_EQ(bus.cores_carried(), 3);
+
+        // To the pad before the thruster and hold E until the tank is full.
+        auto* thruster = p.h.find<game::ContinentalThruster>("MainThruster");
+        ASSERT_NE(thruster, nullptr);
+        EXPECT_TRUE(p.walk_to(thruster->global_position() + glm::vec3(2.0f, 0.0f, 6.0f), 0.6f, 10.0));
+        p.wait(0.3);
+        p.hold("E");
+        p.until([&] { return bus.thruster_fuel() >= bus.thruster_fuel_max; }, 4.0);
+        p.let_go("E");
+        EXPECT_FLOAT_EQ(bus.thruster_fuel(), 100.0f);
+        EXPECT_TRUE(thruster->pilot_lit());
+        EXPECT_FLOAT_EQ(thruster->vent_strength(), game::ContinentalThruster::VENT_PILOT);
+        p.wait(0.5);
+    }
+}
+
+} // namespace
+} // namespace kel::test
