@@ -3,6 +3,7 @@
 // Counts of the drawn work come from here, so headless runs report what a GPU would be given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@ class Mesh;
 class Material3D;
 
 struct DrawCall3D {
+    /// Point lights one draw is shaded by (the shaders' light arrays have this length).
     static constexpr int MAX_LIGHTS = 8;
     const Mesh* mesh = nullptr;
     const Material3D* material = nullptr;
@@ -44,6 +46,8 @@ struct PassTimes3D {
 };
 
 struct Frame3D {
+    /// Point lights in view a frame considers, nearest first; the rest are dropped.
+    static constexpr size_t MAX_LIGHTS_IN_VIEW = 32;
     glm::ivec2 drawable{0};       ///< window pixels
     glm::ivec2 target{0};         ///< 3D resolution (drawable × render scale)
     QualitySettings3D quality;

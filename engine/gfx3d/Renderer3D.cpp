@@ -98,10 +98,36 @@ void Renderer3D::render(const RenderScene3D& scene, glm::ivec2 drawable) {
 
 // ---- building the frame -----------------------------------------------------------------------
 
+// What the sections of one frame's build share: the view's culling volumes and lens.
+struct Renderer3D::FrameBuild {
+    Frustum frustum{};           ///< the camera's
+    Frustum shadow_frustum{};    ///< the sun's map (with shadows on)
+    ShadowCasterVolume casters;  ///< what can shadow the view
+    float aspect = 1.0f, near = 0.1f, far = 1.0f;
+    glm::vec3 forward{0, 0, -1};
+    uint32_t base_features = 0;  ///< Shader3DFeature bits of every colour draw
+
+    bool may_shadow(const Aabb& box) const { return shadow_frustum.intersects(box) && casters.intersects(box); }
+};
+
 void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
+    const Environment& env = scene.environment ? *scene.environment : default_environment();
+    FrameBuild b;
+    _build_targets(env, drawable);
+    _build_camera(scene.camera, b);
+    _build_environment(scene.sun, env);
+    _build_sky(env);
+    _build_lights(scene, b);
+    _build_shadow_volume(scene.camera, scene.sun, b);
+    _build_features(b);
+    _build_draw_lists(scene, b);
+    _sort_draw_lists();
+    _stats.lights_in_view = _frame.lights.size();
+}
+
+void Renderer3D::_build_targets(const Environment& env, glm::ivec2 drawable) {
     Frame3D& f = _frame;
     const QualitySettings3D& q = _settings;
-    const Environment& env = scene.environment ? *scene.environment : default_environment();
     f.drawable = drawable;
     f.quality = q;
     f.time = time();
@@ -112,22 +138,26 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     f.post = f.bloom || q.render_scale < 0.999f;
     f.hdr = f.bloom;
     f.target = f.post ? glm::max(glm::ivec2(glm::vec2(drawable) * q.render_scale + 0.5f), glm::ivec2(1)) : drawable;
+}
 
-    // Camera.
-    const CameraData3D& cam = scene.camera;
+void Renderer3D::_build_camera(const CameraData3D& cam, FrameBuild& b) {
+    Frame3D& f = _frame;
     f.view = glm::inverse(cam.world);
-    const float aspect = float(drawable.x) / float(drawable.y);
-    const float near = std::max(cam.near, 0.001f), far = std::max(cam.far, near * 2.0f);
-    f.projection = cam.projection(aspect);
+    b.aspect = float(f.drawable.x) / float(f.drawable.y);
+    b.near = std::max(cam.near, 0.001f);
+    b.far = std::max(cam.far, b.near * 2.0f);
+    f.projection = cam.projection(b.aspect);
     f.view_projection = f.projection * f.view;
     f.camera_position = glm::vec3(cam.world[3]);
     f.camera_right = glm::normalize(glm::vec3(cam.world[0]));
     f.camera_up = glm::normalize(glm::vec3(cam.world[1]));
-    const glm::vec3 cam_forward = -glm::normalize(glm::vec3(cam.world[2]));
-    const Frustum frustum = Frustum::from_matrix(f.view_projection);
+    b.forward = -glm::normalize(glm::vec3(cam.world[2]));
+    b.frustum = Frustum::from_matrix(f.view_projection);
+}
 
-    // Environment and sun, in linear light.
-    const SunData3D& sun = scene.sun;
+// The sun, ambient light, fog, tone and glow, in linear light.
+void Renderer3D::_build_environment(const SunData3D& sun, const Environment& env) {
+    Frame3D& f = _frame;
     f.sun_direction = sun.enabled ? -glm::normalize(sun.direction) : glm::vec3(0, 1, 0);
     f.sun_color_raw = linear(sun.color);
     f.sun_energy = sun.enabled ? std::max(sun.energy, 0.0f) : 0.0f;
@@ -146,275 +176,311 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     f.background = linear(env.background_color);
     f.glow = {std::max(env.glow_intensity, 0.0f), std::max(env.glow_strength, 0.0f), std::max(env.glow_bloom, 0.0f),
               std::max(env.glow_threshold, 0.0f)};
+}
 
-    // Sky: redrawn when its inputs changed.
+// The sky's cube map: which faces to redraw this frame, if any.
+void Renderer3D::_build_sky(const Environment& env) {
+    Frame3D& f = _frame;
     f.sky = env.sky && env.sky->shader()->kind() == Shader3DKind::SKY && env.sky->shader()->has_source() ? env.sky.get()
                                                                                                         : nullptr;
     f.sky_faces = 0;
-    if (f.sky) {
-        // What the sky shows: its parameters (globals included) and, besides them, the sun and
-        // the fog over it, which depends on the camera's height (to the metre).
-        _sky_now.clear();
-        const glm::vec4 inputs[5] = {glm::vec4(f.sun_direction, f.sun_energy), glm::vec4(f.sun_color_raw, 0.0f),
-                                     glm::vec4(f.fog_color, f.fog ? 1.0f : 0.0f), glm::vec4(f.fog_sun_color, 0.0f),
-                                     f.fog ? f.fog_params + glm::vec4(0, 0, std::round(f.camera_position.y), 0) : glm::vec4(0.0f)};
-        for (const glm::vec4& v : inputs) _sky_now.insert(_sky_now.end(), {v.x, v.y, v.z, v.w});
-        for (size_t i = 0; i < f.sky->shader()->params().size(); ++i) {
-            const ParamValue& v = f.sky->draw_value(int(i));
-            _sky_now.insert(_sky_now.end(), v.v, v.v + v.count);
-        }
-        const bool first = f.sky != _sky_material || _sky_values.size() != _sky_now.size();
-        float step = 0.0f;
-        if (!first)
-            for (size_t i = 0; i < _sky_now.size(); ++i) step = std::max(step, std::abs(_sky_now[i] - _sky_values[i]));
-        // A texture swapped changes the revision and no value.
-        const bool swapped = !first && step == 0.0f && f.sky->revision() != _sky_revision;
-        const bool changed = first || swapped || step > 0.0f || f.sky->shader()->uses_time();
-        _sky_material = f.sky;
-        _sky_revision = f.sky->revision();
-        _sky_values.swap(_sky_now);
-        if (first || swapped || step > SKY_JUMP) {
-            f.sky_faces = SKY_ALL_FACES;
-            _sky_stale = 0;
-            _sky_frame = _frame_count;
-        } else {
-            if (changed) _sky_stale = SKY_ALL_FACES;
-            // Faces in turn, each drawn with the latest values, so a gradual change (the core's
-            // heat draining, the clouds' drift) costs a face every few frames.
-            if (_sky_stale && _frame_count - _sky_frame >= SKY_FACE_STEP) {
-                for (int k = 0; k < 6; ++k) {
-                    const int face = (_sky_next_face + k) % 6;
-                    if (!(_sky_stale & (1u << face))) continue;
-                    f.sky_faces = uint8_t(1u << face);
-                    _sky_stale &= uint8_t(~(1u << face));
-                    _sky_next_face = (face + 1) % 6;
-                    _sky_frame = _frame_count;
-                    break;
-                }
-            }
-        }
+    if (!f.sky) return;
+    // What the sky shows: its parameters (globals included) and, besides them, the sun and
+    // the fog over it, which depends on the camera's height (to the metre).
+    _sky_now.clear();
+    const glm::vec4 inputs[5] = {glm::vec4(f.sun_direction, f.sun_energy), glm::vec4(f.sun_color_raw, 0.0f),
+                                 glm::vec4(f.fog_color, f.fog ? 1.0f : 0.0f), glm::vec4(f.fog_sun_color, 0.0f),
+                                 f.fog ? f.fog_params + glm::vec4(0, 0, std::round(f.camera_position.y), 0) : glm::vec4(0.0f)};
+    for (const glm::vec4& v : inputs) _sky_now.insert(_sky_now.end(), {v.x, v.y, v.z, v.w});
+    for (size_t i = 0; i < f.sky->shader()->params().size(); ++i) {
+        const ParamValue& v = f.sky->draw_value(int(i));
+        _sky_now.insert(_sky_now.end(), v.v, v.v + v.count);
     }
+    const bool first = f.sky != _sky_material || _sky_values.size() != _sky_now.size();
+    float step = 0.0f;
+    if (!first)
+        for (size_t i = 0; i < _sky_now.size(); ++i) step = std::max(step, std::abs(_sky_now[i] - _sky_values[i]));
+    // A texture swapped changes the revision and no value.
+    const bool swapped = !first && step == 0.0f && f.sky->revision() != _sky_revision;
+    const bool changed = first || swapped || step > 0.0f || f.sky->shader()->uses_time();
+    _sky_material = f.sky;
+    _sky_revision = f.sky->revision();
+    _sky_values.swap(_sky_now);
+    if (first || swapped || step > SKY_JUMP) {
+        f.sky_faces = SKY_ALL_FACES;
+        _sky_stale = 0;
+        _sky_frame = _frame_count;
+        return;
+    }
+    if (changed) _sky_stale = SKY_ALL_FACES;
+    // Faces in turn, each drawn with the latest values, so a gradual change (the core's
+    // heat draining, the clouds' drift) costs a face every few frames.
+    if (!_sky_stale || _frame_count - _sky_frame < SKY_FACE_STEP) return;
+    for (int k = 0; k < 6; ++k) {
+        const int face = (_sky_next_face + k) % 6;
+        if (!(_sky_stale & (1u << face))) continue;
+        f.sky_faces = uint8_t(1u << face);
+        _sky_stale &= uint8_t(~(1u << face));
+        _sky_next_face = (face + 1) % 6;
+        _sky_frame = _frame_count;
+        break;
+    }
+}
 
-    // Point lights in view, nearest first, at most 32 considered.
+// Point lights in view, nearest first, at most Frame3D::MAX_LIGHTS_IN_VIEW considered.
+void Renderer3D::_build_lights(const RenderScene3D& scene, const FrameBuild& b) {
+    Frame3D& f = _frame;
     _light_order.clear();
     for (uint32_t i = 0; i < scene.lights.size(); ++i) {
         const PointLightData3D& l = scene.lights[i];
-        if (l.range <= 0.0f || l.energy <= 0.0f || !frustum.intersects_sphere(l.position, l.range)) continue;
+        if (l.range <= 0.0f || l.energy <= 0.0f || !b.frustum.intersects_sphere(l.position, l.range)) continue;
         _light_order.push_back({glm::length(l.position - f.camera_position) - l.range, i});
     }
     std::sort(_light_order.begin(), _light_order.end());
-    if (_light_order.size() > 32) _light_order.resize(32);
+    if (_light_order.size() > Frame3D::MAX_LIGHTS_IN_VIEW) _light_order.resize(Frame3D::MAX_LIGHTS_IN_VIEW);
     f.lights.clear();
     for (auto& [d, i] : _light_order) {
         const PointLightData3D& l = scene.lights[i];
         f.lights.push_back({glm::vec4(l.position, 1.0f / l.range), glm::vec4(linear(l.color) * l.energy, 0.0f)});
     }
-    auto pick_lights = [&](const Aabb& world_box, DrawCall3D& d) {
-        d.light_count = 0;
-        for (size_t i = 0; i < f.lights.size() && d.light_count < DrawCall3D::MAX_LIGHTS; ++i) {
-            const glm::vec4& pl = f.lights[i].position_inv_range;
-            if (world_box.distance_to(glm::vec3(pl)) * pl.w < 1.0f) d.lights[d.light_count++] = uint8_t(i);
-        }
-    };
+}
 
-    // Shadow volume: a sphere around the view frustum's first shadow_distance metres, so the
-    // map does not change size as the camera turns, its centre snapped to whole texels so it
-    // does not shimmer as the camera moves.
-    f.shadows = q.shadows && sun.enabled && sun.shadows && sun.shadow_distance > 0.0f && f.sun_energy > 0.0f;
-    Frustum shadow_frustum{};
-    ShadowCasterVolume casters;
-    if (f.shadows) {
-        const float dist = std::min(sun.shadow_distance, far);
-        const float tan_y = std::tan(glm::radians(std::clamp(cam.fov_degrees, 1.0f, 179.0f)) * 0.5f);
-        const float tan_x = tan_y * aspect;
-        // The slice's bounding sphere: centre on the view axis where the near and far corners
-        // are equally far.
-        const float k2 = tan_x * tan_x + tan_y * tan_y;
-        float zc = std::min(dist, 0.5f * (near + dist) * (1.0f + k2));
-        float radius = std::sqrt(std::max((dist - zc) * (dist - zc) + dist * dist * k2, (zc - near) * (zc - near) + near * near * k2));
-        radius = std::ceil(radius);
-        const glm::vec3 center = f.camera_position + cam_forward * zc;
-        const glm::vec3 light_dir = -f.sun_direction; // the way the light travels
-        const glm::vec3 up = std::abs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        const float margin = 80.0f; // casters behind the volume toward the sun
-        glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), light_dir, up);
-        glm::vec3 c_ls = glm::vec3(light_view * glm::vec4(center, 1.0f));
-        const float texel = 2.0f * radius / float(q.shadow_map_size);
-        c_ls.x = std::floor(c_ls.x / texel) * texel;
-        c_ls.y = std::floor(c_ls.y / texel) * texel;
-        glm::mat4 ortho = glm::ortho(c_ls.x - radius, c_ls.x + radius, c_ls.y - radius, c_ls.y + radius,
-                                     -c_ls.z - radius - margin, -c_ls.z + radius);
-        f.shadow_view_projection = ortho * light_view;
-        const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-        f.shadow_matrix = bias * f.shadow_view_projection;
-        f.shadow_params = {1.0f / float(q.shadow_map_size), dist * 0.8f, dist, texel * 1.5f};
-        f.shadow_opacity = std::clamp(sun.shadow_opacity, 0.0f, 1.0f);
-        shadow_frustum = Frustum::from_matrix(f.shadow_view_projection);
-        // Of what the map covers, only what can shadow the view is drawn into it.
-        casters = ShadowCasterVolume::from_view(glm::inverse(f.view_projection), 0.0f, (dist - near) / (far - near),
-                                                light_dir, texel * 4.0f);
+void Renderer3D::_pick_lights(const Aabb& world_box, DrawCall3D& d) const {
+    const Frame3D& f = _frame;
+    d.light_count = 0;
+    for (size_t i = 0; i < f.lights.size() && d.light_count < DrawCall3D::MAX_LIGHTS; ++i) {
+        const glm::vec4& pl = f.lights[i].position_inv_range;
+        if (world_box.distance_to(glm::vec3(pl)) * pl.w < 1.0f) d.lights[d.light_count++] = uint8_t(i);
     }
-    auto may_shadow = [&](const Aabb& box) { return shadow_frustum.intersects(box) && casters.intersects(box); };
+}
 
-    // Features of the colour pass.
-    uint32_t base_features = 0;
-    if (f.fog) base_features |= Shader3DFeature::FOG;
-    if (!f.hdr) base_features |= Shader3DFeature::TONEMAP;
-    if (f.shadows) base_features |= Shader3DFeature::SHADOWS | (q.soft_shadows ? Shader3DFeature::SOFT_SHADOWS : 0u);
-    if (q.sky_reflections && f.sky) base_features |= Shader3DFeature::SKY_REFLECTIONS;
+// Shadow volume: a sphere around the view frustum's first shadow_distance metres, so the
+// map does not change size as the camera turns, its centre snapped to whole texels so it
+// does not shimmer as the camera moves.
+void Renderer3D::_build_shadow_volume(const CameraData3D& cam, const SunData3D& sun, FrameBuild& b) {
+    Frame3D& f = _frame;
+    const QualitySettings3D& q = _settings;
+    f.shadows = q.shadows && sun.enabled && sun.shadows && sun.shadow_distance > 0.0f && f.sun_energy > 0.0f;
+    if (!f.shadows) return;
+    const float near = b.near, far = b.far;
+    const float dist = std::min(sun.shadow_distance, far);
+    const float tan_y = std::tan(glm::radians(std::clamp(cam.fov_degrees, 1.0f, 179.0f)) * 0.5f);
+    const float tan_x = tan_y * b.aspect;
+    // The slice's bounding sphere: centre on the view axis where the near and far corners
+    // are equally far.
+    const float k2 = tan_x * tan_x + tan_y * tan_y;
+    float zc = std::min(dist, 0.5f * (near + dist) * (1.0f + k2));
+    float radius = std::sqrt(std::max((dist - zc) * (dist - zc) + dist * dist * k2, (zc - near) * (zc - near) + near * near * k2));
+    radius = std::ceil(radius);
+    const glm::vec3 center = f.camera_position + b.forward * zc;
+    const glm::vec3 light_dir = -f.sun_direction; // the way the light travels
+    const glm::vec3 up = std::abs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float margin = 80.0f; // casters behind the volume toward the sun
+    glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), light_dir, up);
+    glm::vec3 c_ls = glm::vec3(light_view * glm::vec4(center, 1.0f));
+    const float texel = 2.0f * radius / float(q.shadow_map_size);
+    c_ls.x = std::floor(c_ls.x / texel) * texel;
+    c_ls.y = std::floor(c_ls.y / texel) * texel;
+    glm::mat4 ortho = glm::ortho(c_ls.x - radius, c_ls.x + radius, c_ls.y - radius, c_ls.y + radius,
+                                 -c_ls.z - radius - margin, -c_ls.z + radius);
+    f.shadow_view_projection = ortho * light_view;
+    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    f.shadow_matrix = bias * f.shadow_view_projection;
+    f.shadow_params = {1.0f / float(q.shadow_map_size), dist * 0.8f, dist, texel * 1.5f};
+    f.shadow_opacity = std::clamp(sun.shadow_opacity, 0.0f, 1.0f);
+    b.shadow_frustum = Frustum::from_matrix(f.shadow_view_projection);
+    // Of what the map covers, only what can shadow the view is drawn into it.
+    b.casters = ShadowCasterVolume::from_view(glm::inverse(f.view_projection), 0.0f, (dist - near) / (far - near),
+                                              light_dir, texel * 4.0f);
+}
 
+// Features of the colour pass.
+void Renderer3D::_build_features(FrameBuild& b) const {
+    const Frame3D& f = _frame;
+    const QualitySettings3D& q = _settings;
+    b.base_features = 0;
+    if (f.fog) b.base_features |= Shader3DFeature::FOG;
+    if (!f.hdr) b.base_features |= Shader3DFeature::TONEMAP;
+    if (f.shadows) b.base_features |= Shader3DFeature::SHADOWS | (q.soft_shadows ? Shader3DFeature::SOFT_SHADOWS : 0u);
+    if (q.sky_reflections && f.sky) b.base_features |= Shader3DFeature::SKY_REFLECTIONS;
+}
+
+// Every item's draws: culled by the view (and by what can shadow it, for the shadow pass).
+void Renderer3D::_build_draw_lists(const RenderScene3D& scene, const FrameBuild& b) {
+    Frame3D& f = _frame;
     f.instances.clear();
     f.shadow_draws.clear();
     f.opaque_draws.clear();
     f.translucent_draws.clear();
     _stats.items = scene.items.size();
-
     for (const RenderItem3D& item : scene.items) {
         const Mesh* mesh = item.mesh;
         if (!mesh || mesh->full_index_count() == 0) continue;
         const Material3D& mat = item.material ? *item.material : default_material();
         if (!mat.shader()->has_source() || mat.shader()->kind() != Shader3DKind::SURFACE) continue;
-        uint32_t features = base_features;
-        if (mat.unshaded) features = (features | Shader3DFeature::UNSHADED) & ~(Shader3DFeature::SHADOWS | Shader3DFeature::SOFT_SHADOWS | Shader3DFeature::SKY_REFLECTIONS);
-        if (!mat.receive_shadows) features &= ~(Shader3DFeature::SHADOWS | Shader3DFeature::SOFT_SHADOWS);
-        if (!mat.fog) features &= ~Shader3DFeature::FOG;
-        if (mat.billboard) features |= Shader3DFeature::BILLBOARD;
-        const bool translucent = mat.translucent();
-        const bool casts = f.shadows && item.cast_shadows && mat.cast_shadows && !translucent && !mat.billboard;
-        std::vector<DrawCall3D>& list = translucent ? f.translucent_draws : f.opaque_draws;
-        const Aabb& mesh_box = mesh->bounds();
+        ItemDraw d{item, mat, b.base_features, false};
+        if (mat.unshaded) d.features = (d.features | Shader3DFeature::UNSHADED) & ~(Shader3DFeature::SHADOWS | Shader3DFeature::SOFT_SHADOWS | Shader3DFeature::SKY_REFLECTIONS);
+        if (!mat.receive_shadows) d.features &= ~(Shader3DFeature::SHADOWS | Shader3DFeature::SOFT_SHADOWS);
+        if (!mat.fog) d.features &= ~Shader3DFeature::FOG;
+        if (mat.billboard) d.features |= Shader3DFeature::BILLBOARD;
+        d.casts = f.shadows && item.cast_shadows && mat.cast_shadows && !mat.translucent() && !mat.billboard;
+        if (item.instances.empty()) _add_single_draws(d, b);
+        else if (!item.cull_instances) _add_emitter_draw(d, b);
+        else _add_batch_draws(d, b);
+    }
+}
 
-        auto add_draw = [&](std::vector<DrawCall3D>& to, uint32_t first, uint32_t count, uint32_t inst_first,
-                            uint32_t inst_count, const Aabb& world_box, uint32_t feat, bool lights) {
-            DrawCall3D d;
-            d.mesh = mesh;
-            d.material = &mat;
-            d.features = feat;
-            d.first_index = first;
-            d.index_count = count;
-            d.instance_first = inst_first;
-            d.instance_count = inst_count;
-            d.depth = world_box.distance_to(f.camera_position);
-            if (lights && !(feat & Shader3DFeature::UNSHADED)) pick_lights(world_box, d);
-            to.push_back(d);
-        };
+void Renderer3D::_add_draw(std::vector<DrawCall3D>& to, const ItemDraw& it, uint32_t first, uint32_t count,
+                           uint32_t inst_first, uint32_t inst_count, const Aabb& world_box, uint32_t features,
+                           bool lights) const {
+    DrawCall3D d;
+    d.mesh = it.item.mesh;
+    d.material = &it.material;
+    d.features = features;
+    d.first_index = first;
+    d.index_count = count;
+    d.instance_first = inst_first;
+    d.instance_count = inst_count;
+    d.depth = world_box.distance_to(_frame.camera_position);
+    if (lights && !(features & Shader3DFeature::UNSHADED)) _pick_lights(world_box, d);
+    to.push_back(d);
+}
 
-        if (item.instances.empty()) {
-            const Aabb world_box = mesh_box.transformed(item.transform);
-            const bool in_view = frustum.intersects(world_box) &&
-                                 (item.visibility_range <= 0.0f || world_box.distance_to(f.camera_position) <= item.visibility_range);
-            const bool in_shadow = casts && may_shadow(world_box);
-            if (!in_view && !in_shadow) {
-                ++_stats.items_culled;
-                continue;
-            }
-            const uint32_t inst = uint32_t(f.instances.size());
-            f.instances.push_back(Instance3D::from(item.transform, item.color));
-            const auto& chunks = mesh->chunks();
-            if (chunks.empty()) {
-                if (in_view) add_draw(list, 0, mesh->full_index_count(), inst, 1, world_box, features, true);
-                if (in_shadow)
-                    add_draw(f.shadow_draws, 0, mesh->full_index_count(), inst, 1, world_box, Shader3DFeature::DEPTH_ONLY, false);
-                continue;
-            }
-            // A split mesh: each chunk culled, its detail by distance, neighbours merged.
-            const int lods = mesh->lod_count();
-            auto lod_for = [&](float d) {
-                if (d < q.lod_distance) return 0;
-                return std::min(lods - 1, 1 + int(std::floor(std::log2(d / q.lod_distance))));
-            };
-            for (int pass = 0; pass < 2; ++pass) {
-                if (pass == 0 && !in_view) continue;
-                if (pass == 1 && !in_shadow) continue;
-                std::vector<DrawCall3D>& to = pass == 0 ? list : f.shadow_draws;
-                const size_t start = to.size();
-                for (const MeshChunk& ch : chunks) {
-                    const Aabb box = ch.bounds.transformed(item.transform);
-                    if (pass == 0 ? !frustum.intersects(box) : !may_shadow(box)) continue;
-                    const float d = box.distance_to(f.camera_position);
-                    int lod = lod_for(d);
-                    if (pass == 1) lod = std::min(lods - 1, lod + 1); // shadows can be coarser
-                    const MeshChunk::Range& r = ch.lods[lod];
-                    if (pass == 0) ++_stats.chunks_drawn;
-                    DrawCall3D probe;
-                    if (pass == 0) pick_lights(box, probe);
-                    if (to.size() > start) {
-                        DrawCall3D& last = to.back();
-                        if (last.first_index + last.index_count == r.first && last.light_count == probe.light_count &&
-                            std::equal(last.lights, last.lights + last.light_count, probe.lights)) {
-                            last.index_count += r.count;
-                            last.depth = std::min(last.depth, d);
-                            continue;
-                        }
-                    }
-                    add_draw(to, r.first, r.count, inst, 1, box, pass == 0 ? features : Shader3DFeature::DEPTH_ONLY, pass == 0);
-                }
-            }
-            continue;
-        }
+std::vector<DrawCall3D>& Renderer3D::_colour_list(const ItemDraw& it) {
+    return it.material.translucent() ? _frame.translucent_draws : _frame.opaque_draws;
+}
 
-        // Instanced: a batch (each instance tested) or an emitter (its box stands for all).
-        const bool low_thin = _settings.drop_instances && item.low_tier_density < 1.0f;
-        const float range = item.visibility_range > 0.0f ? item.visibility_range * _settings.instance_distance_scale : 0.0f;
-        const glm::vec3 mesh_center = mesh_box.center();
-        const float mesh_radius = mesh_box.radius();
-        if (!item.cull_instances) {
-            const Aabb box = (item.bounds.empty() ? mesh_box : item.bounds).transformed(item.transform);
-            if (!frustum.intersects(box)) {
-                ++_stats.items_culled;
-                continue;
-            }
-            const uint32_t first = uint32_t(f.instances.size());
-            for (const Instance3D& in : item.instances) {
-                if (in.max_scale() <= 0.0f) continue;
-                f.instances.push_back(Instance3D::from(item.transform * in.matrix(), in.color));
-            }
-            const uint32_t count = uint32_t(f.instances.size()) - first;
-            if (!count) continue;
-            _stats.instances_drawn += count;
-            add_draw(list, 0, mesh->full_index_count(), first, count, box, features, true);
-            continue;
-        }
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1 && !casts) break;
-            const uint32_t first = uint32_t(f.instances.size());
-            Aabb visible;
-            for (uint32_t i = 0; i < item.instances.size(); ++i) {
-                const Instance3D& in = item.instances[i];
-                const float s = in.max_scale();
-                if (s <= 0.0f) continue; // an unused slot
-                if (low_thin && slot_hash(i) >= item.low_tier_density) continue;
-                const glm::mat4 m = item.transform * in.matrix();
-                const glm::vec3 c = glm::vec3(m * glm::vec4(mesh_center, 1.0f));
-                const float r = mesh_radius * Instance3D::from(m).max_scale();
-                if (range > 0.0f && glm::length(c - f.camera_position) - r > range) {
-                    if (pass == 0) ++_stats.instances_culled;
+// One mesh placed once; a split mesh (the terrain) chunk by chunk, its detail by distance.
+void Renderer3D::_add_single_draws(const ItemDraw& it, const FrameBuild& b) {
+    Frame3D& f = _frame;
+    const QualitySettings3D& q = _settings;
+    const RenderItem3D& item = it.item;
+    const Mesh* mesh = item.mesh;
+    std::vector<DrawCall3D>& list = _colour_list(it);
+    const Aabb world_box = mesh->bounds().transformed(item.transform);
+    const bool in_view = b.frustum.intersects(world_box) &&
+                         (item.visibility_range <= 0.0f || world_box.distance_to(f.camera_position) <= item.visibility_range);
+    const bool in_shadow = it.casts && b.may_shadow(world_box);
+    if (!in_view && !in_shadow) {
+        ++_stats.items_culled;
+        return;
+    }
+    const uint32_t inst = uint32_t(f.instances.size());
+    f.instances.push_back(Instance3D::from(item.transform, item.color));
+    const auto& chunks = mesh->chunks();
+    if (chunks.empty()) {
+        if (in_view) _add_draw(list, it, 0, mesh->full_index_count(), inst, 1, world_box, it.features, true);
+        if (in_shadow)
+            _add_draw(f.shadow_draws, it, 0, mesh->full_index_count(), inst, 1, world_box, Shader3DFeature::DEPTH_ONLY, false);
+        return;
+    }
+    // A split mesh: each chunk culled, its detail by distance, neighbours merged.
+    const int lods = mesh->lod_count();
+    auto lod_for = [&](float d) {
+        if (d < q.lod_distance) return 0;
+        return std::min(lods - 1, 1 + int(std::floor(std::log2(d / q.lod_distance))));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0 && !in_view) continue;
+        if (pass == 1 && !in_shadow) continue;
+        std::vector<DrawCall3D>& to = pass == 0 ? list : f.shadow_draws;
+        const size_t start = to.size();
+        for (const MeshChunk& ch : chunks) {
+            const Aabb box = ch.bounds.transformed(item.transform);
+            if (pass == 0 ? !b.frustum.intersects(box) : !b.may_shadow(box)) continue;
+            const float d = box.distance_to(f.camera_position);
+            int lod = lod_for(d);
+            if (pass == 1) lod = std::min(lods - 1, lod + 1); // shadows can be coarser
+            const MeshChunk::Range& r = ch.lods[lod];
+            if (pass == 0) ++_stats.chunks_drawn;
+            DrawCall3D probe;
+            if (pass == 0) _pick_lights(box, probe);
+            if (to.size() > start) {
+                DrawCall3D& last = to.back();
+                if (last.first_index + last.index_count == r.first && last.light_count == probe.light_count &&
+                    std::equal(last.lights, last.lights + last.light_count, probe.lights)) {
+                    last.index_count += r.count;
+                    last.depth = std::min(last.depth, d);
                     continue;
                 }
-                if (pass == 0 ? !frustum.intersects_sphere(c, r)
-                              : !(shadow_frustum.intersects_sphere(c, r) && casters.intersects_sphere(c, r))) {
-                    if (pass == 0) ++_stats.instances_culled;
-                    continue;
-                }
-                f.instances.push_back(Instance3D::from(m, in.color));
-                visible.expand(c - glm::vec3(r));
-                visible.expand(c + glm::vec3(r));
             }
-            const uint32_t count = uint32_t(f.instances.size()) - first;
-            if (!count) {
-                if (pass == 0) ++_stats.items_culled;
-                continue;
-            }
-            if (pass == 0) {
-                _stats.instances_drawn += count;
-                add_draw(list, 0, mesh->full_index_count(), first, count, visible, features, true);
-            } else {
-                add_draw(f.shadow_draws, 0, mesh->full_index_count(), first, count, visible, Shader3DFeature::DEPTH_ONLY, false);
-            }
+            _add_draw(to, it, r.first, r.count, inst, 1, box, pass == 0 ? it.features : Shader3DFeature::DEPTH_ONLY, pass == 0);
         }
     }
+}
 
-    // Opaque near to far (less shading hidden later); translucent far to near by priority.
+// An emitter: its box stands for all its instances, which cast no shadow.
+void Renderer3D::_add_emitter_draw(const ItemDraw& it, const FrameBuild& b) {
+    Frame3D& f = _frame;
+    const RenderItem3D& item = it.item;
+    const Aabb box = (item.bounds.empty() ? item.mesh->bounds() : item.bounds).transformed(item.transform);
+    if (!b.frustum.intersects(box)) {
+        ++_stats.items_culled;
+        return;
+    }
+    const uint32_t first = uint32_t(f.instances.size());
+    for (const Instance3D& in : item.instances) {
+        if (in.max_scale() <= 0.0f) continue;
+        f.instances.push_back(Instance3D::from(item.transform * in.matrix(), in.color));
+    }
+    const uint32_t count = uint32_t(f.instances.size()) - first;
+    if (!count) return;
+    _stats.instances_drawn += count;
+    _add_draw(_colour_list(it), it, 0, item.mesh->full_index_count(), first, count, box, it.features, true);
+}
+
+// A batch: each instance culled on its own, for the view and for the shadow.
+void Renderer3D::_add_batch_draws(const ItemDraw& it, const FrameBuild& b) {
+    Frame3D& f = _frame;
+    const RenderItem3D& item = it.item;
+    const Aabb& mesh_box = item.mesh->bounds();
+    const bool low_thin = _settings.drop_instances && item.low_tier_density < 1.0f;
+    const float range = item.visibility_range > 0.0f ? item.visibility_range * _settings.instance_distance_scale : 0.0f;
+    const glm::vec3 mesh_center = mesh_box.center();
+    const float mesh_radius = mesh_box.radius();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && !it.casts) break;
+        const uint32_t first = uint32_t(f.instances.size());
+        Aabb visible;
+        for (uint32_t i = 0; i < item.instances.size(); ++i) {
+            const Instance3D& in = item.instances[i];
+            const float s = in.max_scale();
+            if (s <= 0.0f) continue; // an unused slot
+            if (low_thin && slot_hash(i) >= item.low_tier_density) continue;
+            const glm::mat4 m = item.transform * in.matrix();
+            const glm::vec3 c = glm::vec3(m * glm::vec4(mesh_center, 1.0f));
+            const float r = mesh_radius * Instance3D::from(m).max_scale();
+            if (range > 0.0f && glm::length(c - f.camera_position) - r > range) {
+                if (pass == 0) ++_stats.instances_culled;
+                continue;
+            }
+            if (pass == 0 ? !b.frustum.intersects_sphere(c, r)
+                          : !(b.shadow_frustum.intersects_sphere(c, r) && b.casters.intersects_sphere(c, r))) {
+                if (pass == 0) ++_stats.instances_culled;
+                continue;
+            }
+            f.instances.push_back(Instance3D::from(m, in.color));
+            visible.expand(c - glm::vec3(r));
+            visible.expand(c + glm::vec3(r));
+        }
+        const uint32_t count = uint32_t(f.instances.size()) - first;
+        if (!count) {
+            if (pass == 0) ++_stats.items_culled;
+            continue;
+        }
+        if (pass == 0) {
+            _stats.instances_drawn += count;
+            _add_draw(_colour_list(it), it, 0, item.mesh->full_index_count(), first, count, visible, it.features, true);
+        } else {
+            _add_draw(f.shadow_draws, it, 0, item.mesh->full_index_count(), first, count, visible,
+                      Shader3DFeature::DEPTH_ONLY, false);
+        }
+    }
+}
+
+// Opaque near to far (less shading hidden later); translucent far to near by priority.
+void Renderer3D::_sort_draw_lists() {
+    Frame3D& f = _frame;
     std::sort(f.opaque_draws.begin(), f.opaque_draws.end(),
               [](const DrawCall3D& a, const DrawCall3D& b) { return a.depth < b.depth; });
     std::stable_sort(f.translucent_draws.begin(), f.translucent_draws.end(), [](const DrawCall3D& a, const DrawCall3D& b) {
@@ -422,7 +488,6 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
             return a.material->render_priority < b.material->render_priority;
         return a.depth > b.depth;
     });
-    _stats.lights_in_view = f.lights.size();
 }
 
 void Renderer3D::_count() {

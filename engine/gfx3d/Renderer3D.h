@@ -25,6 +25,7 @@ namespace kel {
 
 class Material3D;
 class Backend3D;
+struct Aabb;
 
 /// Counts of the last frame.
 struct RenderStats3D {
@@ -80,7 +81,32 @@ public:
     float time() const;
 
 private:
+    // Building the frame, in the order _build runs the sections.
+    struct FrameBuild;
+    /// One item's part in the draw lists: its material and the colour pass's features.
+    struct ItemDraw {
+        const RenderItem3D& item;
+        const Material3D& material;
+        uint32_t features;  ///< Shader3DFeature bits of its colour draws
+        bool casts;         ///< draws into the sun's map
+    };
     void _build(const RenderScene3D& scene, glm::ivec2 drawable);
+    void _build_targets(const Environment& env, glm::ivec2 drawable);
+    void _build_camera(const CameraData3D& cam, FrameBuild& b);
+    void _build_environment(const SunData3D& sun, const Environment& env);
+    void _build_sky(const Environment& env);
+    void _build_lights(const RenderScene3D& scene, const FrameBuild& b);
+    void _build_shadow_volume(const CameraData3D& cam, const SunData3D& sun, FrameBuild& b);
+    void _build_features(FrameBuild& b) const;
+    void _build_draw_lists(const RenderScene3D& scene, const FrameBuild& b);
+    void _add_single_draws(const ItemDraw& it, const FrameBuild& b);
+    void _add_emitter_draw(const ItemDraw& it, const FrameBuild& b);
+    void _add_batch_draws(const ItemDraw& it, const FrameBuild& b);
+    void _add_draw(std::vector<DrawCall3D>& to, const ItemDraw& it, uint32_t first, uint32_t count, uint32_t inst_first,
+                   uint32_t inst_count, const Aabb& world_box, uint32_t features, bool lights) const;
+    std::vector<DrawCall3D>& _colour_list(const ItemDraw& it);
+    void _pick_lights(const Aabb& world_box, DrawCall3D& d) const;
+    void _sort_draw_lists();
     void _count();
 
     RenderDevice& _device;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/gfx3d/Frame3D.h"
 
 namespace kel {
 
@@ -14,7 +15,6 @@ namespace {
 
 // Shared by every stage: constants and the helpers authors may call.
 const char* const COMMON = R"(#define PI 3.14159265
-#define MAX_LIGHTS 8
 uniform float TIME;
 uniform vec3 CAMERA_POSITION;
 uniform sampler2D NOISE_TEXTURE; // seamless; RGBA: fractal noise with 4, 8, 16, 32 features across
@@ -458,7 +458,8 @@ void main() {
 int count_lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
 
 std::string defines(uint32_t f) {
-    std::string d;
+    // The point lights a draw takes: the shaders' arrays are as long as the draw list's.
+    std::string d = "#define MAX_LIGHTS " + std::to_string(DrawCall3D::MAX_LIGHTS) + "\n";
     auto add = [&](uint32_t bit, const char* name) {
         if (f & bit) { d += "#define "; d += name; d += '\n'; }
     };

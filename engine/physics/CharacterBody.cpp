@@ -63,7 +63,6 @@ void CharacterBody::_read_capsule() {
     }
 }
 
-float CharacterBody::floor_angle() const { return std::acos(std::clamp(_floor_normal.y, -1.0f, 1.0f)); }
 
 bool CharacterBody::_is_floor(glm::vec3 n) const { return n.y >= std::cos(floor_max_angle) - 1e-4f; }
 

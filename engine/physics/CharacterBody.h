@@ -73,8 +73,6 @@ public:
     bool is_on_ceiling() const { return _on_ceiling; }
     glm::vec3 floor_normal() const { return _floor_normal; }   ///< (0, 1, 0) when not on the floor
     glm::vec3 wall_normal() const { return _wall_normal; }
-    /// Angle of the floor to the horizontal, radians.
-    float floor_angle() const;
     CollisionObject* floor_collider() const { return _floor.get(); }
     /// Velocity of the floor it stands on (a moving platform), metres per second.
     glm::vec3 platform_velocity() const { return _platform_velocity; }

@@ -19,15 +19,6 @@ bool is_identity(const glm::mat3& m, float eps = 1e-6f) {
     return true;
 }
 
-// Layer n (1..32) is bit n − 1; other numbers are ignored.
-void set_layer_bit(std::uint32_t& bits, int layer, bool on) {
-    if (layer < 1 || layer > 32) return;
-    const std::uint32_t bit = 1u << (layer - 1);
-    bits = on ? (bits | bit) : (bits & ~bit);
-}
-
-bool layer_bit(std::uint32_t bits, int layer) { return layer >= 1 && layer <= 32 && (bits & (1u << (layer - 1))) != 0; }
-
 } // namespace
 
 CollisionObject::CollisionObject(std::string name, Kind kind)
@@ -44,16 +35,12 @@ CollisionObject::CollisionObject(std::string name, Kind kind)
     _object->setActivationState(DISABLE_DEACTIVATION);
 }
 
-CollisionObject::~CollisionObject() { _leave_world(); }
+CollisionObject::~CollisionObject() { _leave_world(false); }
 
 // ---- layers ------------------------------------------------------------------------
 
 void CollisionObject::set_collision_layer(std::uint32_t bits) { _layer = bits; }
 
-void CollisionObject::set_collision_layer_value(int layer, bool on) { set_layer_bit(_layer, layer, on); }
-bool CollisionObject::get_collision_layer_value(int layer) const { return layer_bit(_layer, layer); }
-void CollisionObject::set_collision_mask_value(int layer, bool on) { set_layer_bit(_mask, layer, on); }
-bool CollisionObject::get_collision_mask_value(int layer) const { return layer_bit(_mask, layer); }
 
 // ---- shapes ------------------------------------------------------------------------
 
@@ -186,7 +173,7 @@ void CollisionObject::enter_tree() {
 
 void CollisionObject::exit_tree() { _leave_world(); }
 
-void CollisionObject::_leave_world() {
+void CollisionObject::_leave_world(bool notify) {
     auto w = _world.lock();
     if (!w) return;
     if (_added) {
@@ -195,7 +182,7 @@ void CollisionObject::_leave_world() {
     }
     w->_remove(this);
     _world.reset();
-    _world_changed(false);
+    if (notify) _world_changed(false);
 }
 
 } // namespace kel

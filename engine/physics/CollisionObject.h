@@ -55,11 +55,6 @@ public:
     std::uint32_t collision_layer() const { return _layer; }
     void set_collision_mask(std::uint32_t bits) { _mask = bits; }
     std::uint32_t collision_mask() const { return _mask; }
-    /// Layer n, 1..32 (others are ignored).
-    void set_collision_layer_value(int layer, bool on);
-    bool get_collision_layer_value(int layer) const;
-    void set_collision_mask_value(int layer, bool on);
-    bool get_collision_mask_value(int layer) const;
 
     // ---- shapes ----------------------------------------------------------------------
     /// Adds a CollisionShape child holding `shape`, placed at `local` in the
@@ -101,7 +96,9 @@ protected:
 
 private:
     void _sync_transform();
-    void _leave_world();
+    /// Out of the Bullet world; `notify` calls _world_changed (not from the destructor,
+    /// where a subclass's part is already gone).
+    void _leave_world(bool notify = true);
 
     Kind _kind;
     std::uint32_t _layer = 1, _mask = 1;

@@ -8,11 +8,6 @@ CollisionShape::CollisionShape(std::string name, PhysicsShape shape) : Node3D(st
 
 CollisionObject* CollisionShape::owner_object() const { return dynamic_cast<CollisionObject*>(parent()); }
 
-void CollisionShape::set_shape(PhysicsShape shape) {
-    _shape = std::move(shape);
-    _notify();
-}
-
 void CollisionShape::set_disabled(bool disabled) {
     if (disabled == _disabled) return;
     _disabled = disabled;

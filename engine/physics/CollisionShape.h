@@ -15,7 +15,6 @@ public:
     explicit CollisionShape(std::string name = "CollisionShape", PhysicsShape shape = PhysicsShape::box(glm::vec3(1.0f)));
 
     const PhysicsShape& shape() const { return _shape; }
-    void set_shape(PhysicsShape shape);
     /// A disabled shape takes no part in collisions, rays or triggers.
     void set_disabled(bool disabled);
     bool is_disabled() const { return _disabled; }

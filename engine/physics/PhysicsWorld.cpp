@@ -300,15 +300,6 @@ std::vector<Penetration> PhysicsWorld::capsule_penetrations(const CapsuleSweep& 
     return out;
 }
 
-std::vector<CollisionObject*> PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::uint32_t mask,
-                                                           bool include_areas) {
-    _flush();
-    btSphereShape sphere(std::max(radius, 0.001f));
-    std::vector<CollisionObject*> out;
-    for (const Touch& t : _contacts(sphere, center, mask, nullptr, include_areas, false)) out.push_back(t.object);
-    return out;
-}
-
 std::vector<CollisionObject*> PhysicsWorld::_overlaps_of(TriggerArea* area) {
     ContactCallback cb(area->_bt());
     cb.mask = area->collision_mask();

@@ -100,9 +100,6 @@ public:
     SweepHit sweep_capsule(const CapsuleSweep& sweep);
     /// What the capsule at sweep.center overlaps, deepest first (motion unused).
     std::vector<Penetration> capsule_penetrations(const CapsuleSweep& sweep);
-    /// Objects whose shapes overlap a sphere (areas only when asked).
-    std::vector<CollisionObject*> overlap_sphere(glm::vec3 center, float radius, std::uint32_t mask = ALL_LAYERS,
-                                                 bool include_areas = false);
 
     /// Whether grids placed without rotation are queried in closed form
     /// (default) or through Bullet's triangle tests like any other shape.

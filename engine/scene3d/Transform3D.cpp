@@ -27,10 +27,6 @@ Transform3D Transform3D::looking_at(glm::vec3 eye, glm::vec3 target, glm::vec3 u
     return {glm::mat3(right, true_up, back), eye};
 }
 
-Transform3D Transform3D::from_mat4(const glm::mat4& m) {
-    return {glm::mat3(m), glm::vec3(m[3])};
-}
-
 Transform3D Transform3D::affine_inverse() const {
     glm::mat3 inv = glm::inverse(basis);
     return {inv, -(inv * origin)};

@@ -20,7 +20,6 @@ struct Transform3D {
     /// A transform at `eye` whose −Z axis points at `target`. `up` is kept as
     /// close as possible; a target straight along `up` falls back to another up.
     static Transform3D looking_at(glm::vec3 eye, glm::vec3 target, glm::vec3 up = {0, 1, 0});
-    static Transform3D from_mat4(const glm::mat4& m);
 
     glm::vec3 xform(glm::vec3 p) const { return basis * p + origin; }
     glm::vec3 xform_dir(glm::vec3 d) const { return basis * d; }

@@ -16,6 +16,7 @@
 #include "engine/scene3d/ParticleEmitter3D.h"
 #include "engine/scene3d/PointLight3D.h"
 #include "game/art/TestField3D.h"
+#include "game/art/ThrusterExhaust.h"
 
 namespace kel::game {
 
@@ -389,9 +390,10 @@ void Gallery3D::_build_particles() {
     auto* exhaust = p.root->make<ParticleEmitter3D>("Exhaust", 11);
     exhaust->mesh = Primitives::sphere(0.3f, 0.6f, 8, 4);
     exhaust->material = ember;
+    // The game's plume, slowed and shrunk to the exhibit's size.
     ParticleSettings3D& e = exhaust->settings();
-    e.amount = 140;
-    e.lifetime = 1.4f;
+    e.amount = ThrusterExhaust::PARTICLES;
+    e.lifetime = ThrusterExhaust::LIFETIME;
     e.spread_degrees = 28.0f;
     e.speed_min = 2.0f;
     e.speed_max = 4.0f;
@@ -399,10 +401,7 @@ void Gallery3D::_build_particles() {
     e.scale_min = 0.25f;
     e.scale_max = 0.6f;
     e.lifetime_randomness = 0.4f;
-    e.color_ramp.add_point(0.0f, Color(1.0f, 0.62f, 0.2f, 1.0f));
-    e.color_ramp.add_point(0.4f, Color(1.0f, 0.78f, 0.45f, 1.0f));
-    e.color_ramp.add_point(0.75f, Color(0.55f, 0.75f, 1.0f, 0.8f));
-    e.color_ramp.add_point(1.0f, Color(0.35f, 0.55f, 1.0f, 0.0f));
+    e.color_ramp = ThrusterExhaust::ramp();
     e.visibility_box = Aabb({-2.5f, -0.5f, -2.5f}, {2.5f, 7, 2.5f});
     exhaust->set_position({-4.5f, 1.0f, 0});
     _exhibit(7, "EXHAUST", {nozzle, exhaust});

@@ -14,6 +14,7 @@
 #include "engine/scene3d/MeshNode.h"
 #include "engine/scene3d/ParticleEmitter3D.h"
 #include "engine/scene3d/PointLight3D.h"
+#include "game/art/ThrusterExhaust.h"
 
 namespace kel::game {
 
@@ -279,22 +280,8 @@ void build_emitters(Node3D* field) {
     auto* exhaust = field->make<ParticleEmitter3D>("ExhaustParticles", 3);
     exhaust->mesh = Primitives::sphere(0.3f, 0.6f, 8, 4);
     exhaust->material = ember;
-    ParticleSettings3D& e = exhaust->settings();
-    e.amount = 140;
-    e.lifetime = 1.4f;
-    e.spread_degrees = 10.0f;
-    e.speed_min = 3.0f;
-    e.speed_max = 6.0f;
-    e.gravity = {0, 2.0f, 0};
-    e.scale_min = 0.25f;
-    e.scale_max = 0.5f;
-    e.lifetime_randomness = 0.5f;
-    e.color_ramp.add_point(0.0f, Color(1.0f, 0.62f, 0.2f, 1.0f));
-    e.color_ramp.add_point(0.4f, Color(1.0f, 0.78f, 0.45f, 1.0f));
-    e.color_ramp.add_point(0.75f, Color(0.55f, 0.75f, 1.0f, 0.8f));
-    e.color_ramp.add_point(1.0f, Color(0.35f, 0.55f, 1.0f, 0.0f));
-    e.visibility_box = Aabb({-8, -2, -8}, {8, 26, 8});
-    exhaust->set_position({0, 15.6f, -66});
+    exhaust->settings() = ThrusterExhaust::pilot();
+    exhaust->set_position({0, ThrusterExhaust::NOZZLE_Y, -66});
 
     auto spark_mat = StandardMaterial3D::create(Color(0.6f, 0.95f, 1.0f));
     spark_mat->set_unshaded(true);

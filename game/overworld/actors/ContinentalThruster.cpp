@@ -64,51 +64,11 @@ glm::quat facing_out(float a, float lean) {
     return glm::angleAxis(lean, tangent) * glm::angleAxis(PI * 0.5f - a, glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
-Gradient exhaust_ramp() {
-    Gradient g;
-    g.add_point(0.0f, {1.0f, 0.62f, 0.2f, 1.0f});
-    g.add_point(0.4f, {1.0f, 0.78f, 0.45f, 1.0f});
-    g.add_point(0.75f, {0.55f, 0.75f, 1.0f, 0.8f});
-    g.add_point(1.0f, {0.35f, 0.55f, 1.0f, 0.0f});
-    return g;
-}
-
-ParticleSettings3D exhaust_base() {
-    ParticleSettings3D s;
-    s.amount = ContinentalThruster::EXHAUST_PARTICLES;
-    s.lifetime = ContinentalThruster::EXHAUST_LIFETIME;
-    s.explosiveness = 0.0f;
-    s.direction = {0.0f, 1.0f, 0.0f};
-    s.color_ramp = exhaust_ramp();
-    s.visibility_box = {glm::vec3(-8.0f, -2.0f, -8.0f), glm::vec3(8.0f, 26.0f, 8.0f)};
-    return s;
-}
-
 } // namespace
 
-ParticleSettings3D ContinentalThruster::pilot_exhaust() {
-    ParticleSettings3D s = exhaust_base();
-    s.spread_degrees = 10.0f;
-    s.speed_min = 3.0f;
-    s.speed_max = 6.0f;
-    s.gravity = {0.0f, 2.0f, 0.0f};
-    s.scale_min = 0.25f;
-    s.scale_max = 0.5f;
-    s.lifetime_randomness = 0.5f;
-    return s;
-}
+ParticleSettings3D ContinentalThruster::pilot_exhaust() { return ThrusterExhaust::pilot(); }
 
-ParticleSettings3D ContinentalThruster::main_exhaust() {
-    ParticleSettings3D s = exhaust_base();
-    s.spread_degrees = 28.0f;
-    s.speed_min = 12.0f;
-    s.speed_max = 18.0f;
-    s.gravity = {0.0f, 6.0f, 0.0f};
-    s.scale_min = 0.5f;
-    s.scale_max = 1.4f;
-    s.lifetime_randomness = 0.4f;
-    return s;
-}
+ParticleSettings3D ContinentalThruster::main_exhaust() { return ThrusterExhaust::main(); }
 
 ContinentalThruster::ContinentalThruster(std::string name) : AnimatableBody(std::move(name)) {}
 

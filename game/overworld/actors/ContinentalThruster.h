@@ -13,6 +13,7 @@
 
 #include "engine/gfx3d/ParticleSystem3D.h"
 #include "engine/physics/AnimatableBody.h"
+#include "game/art/ThrusterExhaust.h"
 #include "game/overworld/roles/SliceRoles.h"
 
 #include <memory>
@@ -32,10 +33,8 @@ public:
     static constexpr float FLAME_CENTER_Y = 17.5f;     ///< m above the origin, unscaled
     static constexpr float FLAME_HEIGHT = 5.0f;        ///< m, unscaled
     static constexpr float PILOT_CENTER_Y = 17.0f;
-    static constexpr float EXHAUST_Y = 15.6f;
+    static constexpr float EXHAUST_Y = ThrusterExhaust::NOZZLE_Y;
     static constexpr float PILOT_LIGHT_Y = 16.5f;
-    static constexpr int EXHAUST_PARTICLES = 140;
-    static constexpr float EXHAUST_LIFETIME = 1.4f;    ///< s
     // Vent glow at each stage.
     static constexpr float VENT_REST = 2.2f;
     static constexpr float VENT_PILOT = 3.2f;
@@ -67,7 +66,7 @@ public:
     bool pilot_lit() const;
     /// The emission strength the vents have now (the first strip's).
     float vent_strength() const;
-    /// The exhaust's two particle looks.
+    /// The exhaust's two particle looks (game/art/ThrusterExhaust.h).
     static ParticleSettings3D pilot_exhaust();
     static ParticleSettings3D main_exhaust();
     ParticleEmitter3D* exhaust() const { return _exhaust; }

@@ -68,7 +68,7 @@ void MainGameController::ready() {
     _build_interface();
     _build_audio();
     _build_directors();
-    _frames_since_build = 0;
+    _built = true;
 }
 
 void MainGameController::_set_boot_mode() { set_mode(Mode::BOOT); }
@@ -176,8 +176,7 @@ void MainGameController::_build_directors() {
 // ---- one frame later: world_ready and the hand-over ---------------------------------------------
 
 void MainGameController::process(double) {
-    if (_ready_emitted || _frames_since_build < 0) return;
-    if (++_frames_since_build < 1) return;
+    if (_ready_emitted || !_built) return;
     _hand_over();
 }
 

@@ -170,7 +170,7 @@ private:
     TerrainGenerator* _terrain = nullptr;
     PauseMenu* _pause_menu = nullptr;
     SettingsPanel* _settings = nullptr;
-    int _frames_since_build = -1;
+    bool _built = false;  ///< the world is built: the first frame after it hands over
     bool _ready_emitted = false;
 };
 
