@@ -1,6 +1,6 @@
 // Flight core timings: (a) 720 bare velocity-Verlet steps, (b) one 12 s aim
 // forecast on a busy level, (c) setup plus a 60 s reference-route probe.
-// The forecast's target is at most 1.3x the bare steps on the same wells.
+// The forecast's target is at most 1.1x the bare steps on the same wells.
 #include "tests/support/CountingNew.h"
 #include "game/flight/SectorRun.h"
 
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     const auto a = reporter.times.find("BM_BareVerlet720");
     const auto b = reporter.times.find("BM_Preview12s");
     if (a != reporter.times.end() && b != reporter.times.end() && a->second > 0.0)
-        std::printf("preview / bare steps = %.2f (goal <= 1.30)\n", b->second / a->second);
+        std::printf("preview / bare steps = %.2f (goal <= 1.10)\n", b->second / a->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -67,6 +67,10 @@ void Particles2D::emit() {
     p.radial = range(_s.radial_accel_min, _s.radial_accel_max);
     p.orbit = range(_s.orbit_speed_min, _s.orbit_speed_max);
     p.scale = range(_s.scale_min, _s.scale_max);
+    // One cycle's worth at once: grown by doubling, a long-lived emitter would
+    // allocate again and again over its first lifetime.
+    if (_particles.size() == _particles.capacity())
+        _particles.reserve(std::max(_particles.size() * 2, size_t(std::max(0, _s.amount)) + 1));
     _particles.push_back(p);
 }
 

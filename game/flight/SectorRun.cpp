@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 namespace kel::game {
 
@@ -22,9 +21,10 @@ inline bool reaches(double d2, double r) { return r > 0.0 && d2 < r * r; }
 
 // Whether a body ends the flight at squared distance d2 (win or crash). The
 // step and `check_position` both use this, so they cannot disagree.
-inline bool body_touches(const Body& b, double d2) {
+// `zone_gain` scales the stars' warm zones: 1 but in a forecast that took a zone orb.
+inline bool body_touches(const Body& b, double d2, double zone_gain) {
     switch (b.kind) {
-    case BodyKind::STAR: return reaches(d2, b.zone);
+    case BodyKind::STAR: return reaches(d2, b.zone * zone_gain);
     case BodyKind::BLACK_HOLE: return reaches(d2, b.radius);   // swallows the centre only
     case BodyKind::GIANT:
     case BodyKind::EMBER: return reaches(d2, b.radius + SectorRun::PLANET_R);
@@ -105,6 +105,7 @@ void SectorRun::setup(LevelDef level) {
     trail.clear();
     trail.push_back(pos);
     _step_count = 0;
+    _zone_gain = 1.0;
 }
 
 void SectorRun::start() {
@@ -159,7 +160,7 @@ void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef
         fail_cause = CAUSE_FROZE;
         return;
     }
-    if (clear && !untouchable) _measure_clearance(*clear, level, pos, pods_taken, gems);
+    if (clear && !untouchable) _measure_clearance(*clear, level, pos, pods_taken, gems, _zone_gain);
 }
 
 // Out of line so that the step's force sums keep their registers.
@@ -167,6 +168,7 @@ void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef
     // Works on locals: `level` may be this run's own record, so every store to
     // a member would otherwise force the compiler to reload the record.
     const glm::dvec2 p = pos;
+    const double zone_gain = _zone_gain;
     glm::dvec2 v = vel;
 
     // One pass over the bodies: ember warmth now, and whether any body could
@@ -176,7 +178,7 @@ void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef
     for (const Body& b : level.bodies) {
         const double d2 = dist2(p, b.pos);
         if (b.kind == BodyKind::EMBER && b.ring > 0.0 && d2 < b.ring * b.ring) h += EMBER_HEAT * SIM_DT;
-        touch |= body_touches(b, d2);
+        touch |= body_touches(b, d2, zone_gain);
     }
     heat = std::min(h, heat_max);
 
@@ -208,7 +210,7 @@ void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef
     // Reaching a warm zone wins even on the step the heat runs out, and a
     // crash is reported before freezing.
     if (!touch) return;
-    const PositionCheck where = check_position(level, p);
+    const PositionCheck where = _check_position(level, p, zone_gain);
     if (where.kind == Outcome::GOAL) {
         status = Status::WON;
     } else if (where.kind == Outcome::CRASH) {
@@ -218,8 +220,12 @@ void SectorRun::_advance(std::span<const OrbitalSim::Well> field, const LevelDef
 }
 
 PositionCheck SectorRun::check_position(const LevelDef& level, glm::dvec2 p) {
+    return _check_position(level, p, 1.0);
+}
+
+PositionCheck SectorRun::_check_position(const LevelDef& level, glm::dvec2 p, double zone_gain) {
     for (const Body& b : level.bodies) {
-        if (!body_touches(b, dist2(p, b.pos))) continue;
+        if (!body_touches(b, dist2(p, b.pos), zone_gain)) continue;
         // A star's own disc is never a crash: it only has its zone.
         switch (b.kind) {
         case BodyKind::STAR: return {Outcome::GOAL, {}};
@@ -246,7 +252,7 @@ void measure(double& room, double d2, double r) {
 } // namespace
 
 void SectorRun::_measure_clearance(_Clearance& c, const LevelDef& level, glm::dvec2 p,
-                                   const std::vector<bool>& pods_taken, int gems) {
+                                   const std::vector<bool>& pods_taken, int gems, double zone_gain) {
     constexpr double M = BOUNDS_MARGIN;
     double room = std::min(std::min(p.x + M, level.size.x + M - p.x), std::min(p.y + M, level.size.y + M - p.y)) -
                   slack(p.x, p.y);
@@ -254,7 +260,7 @@ void SectorRun::_measure_clearance(_Clearance& c, const LevelDef& level, glm::dv
     for (const Body& b : level.bodies) {
         const double d2 = dist2(p, b.pos);
         switch (b.kind) {
-        case BodyKind::STAR: measure(room, d2, b.zone); break;
+        case BodyKind::STAR: measure(room, d2, b.zone * zone_gain); break;
         case BodyKind::BLACK_HOLE: measure(room, d2, b.radius); break;
         case BodyKind::GIANT: measure(room, d2, b.radius + PLANET_R); break;
         case BodyKind::EMBER:
@@ -279,9 +285,9 @@ void SectorRun::_measure_clearance(_Clearance& c, const LevelDef& level, glm::dv
 
 // ---- pick-ups, grade -------------------------------------------------------------
 
-bool SectorRun::collect_bonus(BonusOrb& orb) { return _collect(orb, &def); }
+bool SectorRun::collect_bonus(BonusOrb& orb) { return _collect(orb, true); }
 
-bool SectorRun::_collect(BonusOrb& orb, LevelDef* zone_target) {
+bool SectorRun::_collect(BonusOrb& orb, bool grow_record) {
     if (orb.empty() || orb.taken) return false;
     if (!(dist2(pos, orb.pos) <= BONUS_TOUCH2)) return false;   // exactly 44.0 still takes it
     orb.taken = true;
@@ -294,9 +300,14 @@ bool SectorRun::_collect(BonusOrb& orb, LevelDef* zone_target) {
         fuel = std::min(fuel + 1, FUEL_MAX);
         break;
     case BonusOrb::Type::ZONE:
-        if (zone_target)
-            for (Body& b : zone_target->bodies)
-                if (b.kind == BodyKind::STAR) b.zone *= 1.25;
+        // The attempt grows its own record, where the screen draws the zones from;
+        // a forecast flies against its parent's record and grows a factor instead.
+        if (grow_record) {
+            for (Body& b : def.bodies)
+                if (b.kind == BodyKind::STAR) b.zone *= ZONE_GROWTH;
+        } else {
+            _zone_gain *= ZONE_GROWTH;
+        }
         break;
     case BonusOrb::Type::NONE:
         break;
@@ -322,15 +333,9 @@ Forecast SectorRun::preview(glm::dvec2 dv, double horizon, const BonusOrb& orb) 
 }
 
 void SectorRun::preview(Forecast& out, glm::dvec2 dv, double horizon, const BonusOrb& orb) const {
-    // A zone orb grows the warm zones of the record it is taken against, so a
-    // forecast that may take one flies its own copy of the record.
-    std::optional<LevelDef> zone_copy;
-    LevelDef* zone_target = nullptr;
-    if (orb.type == BonusOrb::Type::ZONE && !orb.taken) {
-        zone_copy.emplace(def);
-        zone_target = &*zone_copy;
-    }
-    const LevelDef& level = zone_copy ? *zone_copy : def;
+    // The copy flies against this run's record; a zone orb it takes grows its
+    // zone factor, never the record, so no forecast copies the level.
+    const LevelDef& level = def;
 
     // The copy is kept between forecasts (one per thread): made afresh, its record and
     // arrays would allocate on every frame the finger moves.
@@ -348,6 +353,7 @@ void SectorRun::preview(Forecast& out, glm::dvec2 dv, double horizon, const Bonu
     copy.gems = gems;
     copy.trail.clear();
     copy._step_count = 0;
+    copy._zone_gain = _zone_gain;
     if (dv != glm::dvec2(0.0)) (void)copy.try_burn(dv);   // "NO FUEL": the forecast coasts
     BonusOrb orb_copy = orb;
     _Clearance clear;
@@ -360,7 +366,7 @@ void SectorRun::preview(Forecast& out, glm::dvec2 dv, double horizon, const Bonu
     for (int i = 0; i < steps; ++i) {
         copy._advance(wells, level, false, &clear);
         if (training) copy.heat = copy.heat_max;
-        if (!orb_copy.empty() && !orb_copy.taken && copy._collect(orb_copy, zone_target))
+        if (!orb_copy.empty() && !orb_copy.taken && copy._collect(orb_copy, false))
             clear.room = -1.0;   // a zone orb grows the zones: measure afresh
         const bool running = copy.status == Status::RUNNING;
         if (i % 4 == 3 || !running || i == steps - 1) out.points.push_back(copy.pos);

@@ -6,8 +6,8 @@
 // of its own beyond `t`. A forecast (`preview`) flies a throw-away copy of the
 // attempt through the very same step code, so what the player is shown is what
 // the flight will do, bit for bit. The copy shares the run's wells and record
-// (only a pending zone orb forces one copy of the record) and keeps no trail,
-// so the step loop of a forecast never allocates. Throw-away flights also skip
+// (a zone orb it takes grows a factor of its own, not the record) and keeps no
+// trail, so a forecast made into a kept result never allocates. Throw-away flights also skip
 // the contact tests while the planet is provably out of reach of everything;
 // the run's own `step` always tests in full, so a record changed between steps
 // is always seen.
@@ -73,6 +73,7 @@ public:
     static constexpr double BONUS_R = 30.0;           ///< bonus orb radius, world units
     static constexpr double GEM_R = 22.0;             ///< jewel radius, world units
     static constexpr double BOUNDS_MARGIN = 140.0;    ///< void starts this far outside the playfield, world units
+    static constexpr double ZONE_GROWTH = 1.25;       ///< a zone orb scales every warm zone by this
     static constexpr int MAX_LENSES = 31;             ///< jewels a run can track in `gems`; later ones are inert
 
     static constexpr std::string_view CAUSE_FROZE = "THE CORE FROZE SOLID";
@@ -152,7 +153,7 @@ public:
     /// this run and `orb` are left untouched.
     Forecast preview(glm::dvec2 dv, double horizon, const BonusOrb& orb = BonusOrb{}) const;
     /// The same into `out`, reusing its point array: remade every frame, a forecast then
-    /// allocates nothing (but for a zone orb's copy of the record).
+    /// allocates nothing, whatever the orb.
     void preview(Forecast& out, glm::dvec2 dv, double horizon, const BonusOrb& orb = BonusOrb{}) const;
     /// 0 unless WON; else 3, 2 or 1 by the heat left.
     int stars() const;
@@ -166,6 +167,8 @@ public:
 
 private:
     struct _Clearance;
+    // Warm zones of the record times this: 1 but in a forecast's copy that took a zone orb.
+    double _zone_gain = 1.0;
     // The one step, shared by `step` and the forecast copy, which passes the
     // parent's wells and record and keeps no trail. With `clear`, the contact
     // tests are skipped while they provably cannot change their answers.
@@ -174,9 +177,10 @@ private:
     // Every pick-up and contact test of one step at `pos`.
     void _contacts(const LevelDef& level);
     static void _measure_clearance(_Clearance& c, const LevelDef& level, glm::dvec2 p,
-                                   const std::vector<bool>& pods_taken, int gems);
-    // `zone_target` receives a zone orb's growth; null only when no zone orb can be taken.
-    bool _collect(BonusOrb& orb, LevelDef* zone_target);
+                                   const std::vector<bool>& pods_taken, int gems, double zone_gain);
+    static PositionCheck _check_position(const LevelDef& level, glm::dvec2 p, double zone_gain);
+    // A zone orb grows this run's record with `grow_record`, else its `_zone_gain`.
+    bool _collect(BonusOrb& orb, bool grow_record);
     int _stars(const LevelDef& level) const;
 };
 

@@ -313,7 +313,7 @@ private:
     void _update_forecasts(double delta);
     void _update_forecast(glm::dvec2 dv);
     void _update_tutorial(double delta);
-    void _tut_text(const std::string& text, Color color);
+    void _tut_text(std::string_view text, Color color);
 
     // ---- results ----
     void _record_win();

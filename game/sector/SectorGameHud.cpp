@@ -594,7 +594,7 @@ void SectorGame::_set_forecast_label(std::string_view text, Color color) {
 
 void SectorGame::_hide_forecast_label() { _w->forecast->hide(); }
 
-void SectorGame::_tut_text(const std::string& text, Color color) {
+void SectorGame::_tut_text(std::string_view text, Color color) {
     set_text_if(_w->tut, text);
     _w->tut->set_color(color);
 }

@@ -45,9 +45,7 @@ TEST(PreviewAllocations, DoNotGrowWithTheHorizon) {
         const long short_one = allocations_of(run, 0.5, orb);
         const long long_one = allocations_of(run, 12.0, orb);
         EXPECT_EQ(long_one, short_one);
-        if (orb.empty()) {
-            EXPECT_LE(long_one, 1);   // the result's points
-        }
+        EXPECT_LE(long_one, 1);   // the result's points: a zone orb copies nothing
     }
 }
 
@@ -62,10 +60,14 @@ TEST(PreviewAllocations, RemadeInPlaceAllocateNothing) {
     SectorRun run;
     run.setup(level);
     run.start();
-    Forecast f;
-    run.preview(f, {30.0, -20.0}, 12.0);
-    const long before = kel::test::g_allocations.load();
-    for (int i = 0; i < 10; ++i) run.preview(f, {30.0 + i, -20.0}, 12.0);
-    EXPECT_EQ(kel::test::g_allocations.load() - before, 0);
-    EXPECT_GT(f.points.size(), 100u);
+    const BonusOrb zone{{260, 340}, BonusOrb::Type::ZONE, false};   // on the forecast's path
+    for (const BonusOrb& orb : {BonusOrb{}, zone}) {
+        SCOPED_TRACE(bonus_type_text(orb.type));
+        Forecast f;
+        run.preview(f, {30.0, -20.0}, 12.0, orb);
+        const long before = kel::test::g_allocations.load();
+        for (int i = 0; i < 10; ++i) run.preview(f, {30.0 + i, -20.0}, 12.0, orb);
+        EXPECT_EQ(kel::test::g_allocations.load() - before, 0);
+        EXPECT_GT(f.points.size(), 100u);
+    }
 }

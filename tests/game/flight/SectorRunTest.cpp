@@ -417,6 +417,8 @@ TEST(SectorRunPreview, ZoneOrbGrowsOnlyTheForecastsZones) {
     EXPECT_EQ(f.end, Outcome::GOAL);
     EXPECT_EQ(run.def.bodies[0].zone, 100.0);
     EXPECT_FALSE(orb.taken);
+    // The grown zones stay with that forecast: the next one without the orb misses again.
+    EXPECT_EQ(run.preview({0, 0}, 12.0).end, Outcome::OPEN);
 }
 
 TEST(SectorRunPreview, PointCounts) {

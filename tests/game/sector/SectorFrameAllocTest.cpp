@@ -64,3 +64,45 @@ TEST(SectorFrameAllocations, AimingFramesWithEveryPassDrawnStayLight) {
         EXPECT_LE(bytes / FRAMES, 1024);
     }
 }
+
+// Every level, with a zone orb lying on the forecast's path so that each forecast
+// takes it: once the first frames have grown the buffers, an aiming frame allocates
+// nothing at all. (A zone orb used to make every forecast copy the whole level.)
+TEST(SectorFrameAllocations, SteadyAimingFramesAllocateNothingOnAnyLevel) {
+    Screen s;
+    ASSERT_NE(kel::CanvasRenderer::install(s.h.app()), nullptr);
+    for (int level = 0; level < SectorDefs::count(); ++level) {
+        SCOPED_TRACE(level);
+        s.open(level);
+        ASSERT_NE(s.g, nullptr);
+        s.step(2);
+        s.h.touch(kel::TouchPhase::PRESS, {640, 360});
+        s.h.touch(kel::TouchPhase::DRAG, {560, 400});
+        s.step(3);
+        ASSERT_TRUE(s.g->_aiming);
+        const bool forecasts = s.g->_preview.has_value() && s.g->_preview->points.size() > 12;
+        if (!s.g->_tutorial) {
+            // On the forecast's path where there is one, else beside the planet.
+            const glm::dvec2 at = forecasts ? s.g->_preview->points[10] : s.g->run.pos + glm::dvec2(60.0, 0.0);
+            s.g->_bonus = kel::game::BonusOrb{at, kel::game::BonusOrb::Type::ZONE, false};
+        }
+        // Warm-up: the forecast, its label and the canvas grow their buffers.
+        for (int i = 0; i < 20; ++i) {
+            s.h.touch(kel::TouchPhase::DRAG, {560.0f + float(i % 3), 400.0f});
+            s.step();
+        }
+        long allocations = 0, bytes = 0;
+        for (int i = 0; i < 30; ++i) {
+            s.h.touch(kel::TouchPhase::DRAG, {560.0f + float(i % 3), 400.0f});
+            const long a0 = kel::test::g_allocations.load(), b0 = kel::test::g_bytes.load();
+            s.step();
+            allocations += kel::test::g_allocations.load() - a0;
+            bytes += kel::test::g_bytes.load() - b0;
+        }
+        ASSERT_TRUE(s.g->_aiming) << "the aim ended early";
+        if (forecasts && !s.g->_tutorial) {
+            EXPECT_FALSE(s.g->_bonus.taken) << "only the forecasts may take the orb";
+        }
+        EXPECT_EQ(allocations, 0) << bytes << " bytes in 30 frames";
+    }
+}
