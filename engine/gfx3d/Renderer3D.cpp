@@ -77,6 +77,10 @@ void Renderer3D::set_quality(QualityTier tier) {
     _sky_material = nullptr; // the cube map's size may change
 }
 
+void Renderer3D::set_dynamic_scale(float scale) {
+    _dynamic_scale = std::isfinite(scale) ? std::clamp(scale, 0.05f, 1.0f) : 1.0f;
+}
+
 float Renderer3D::time() const { return float(_device.shader_time()); }
 
 void Renderer3D::prepare(const Material3D& m) {
@@ -135,9 +139,11 @@ void Renderer3D::_build_targets(const Environment& env, glm::ivec2 drawable) {
     // A target of its own when there is something to do with it: bloom, or a lower 3D
     // resolution. Only bloom needs its colours unclipped (HDR); without it the shaders tone map
     // and the target holds 8 bits a channel, which software GL writes and reads far faster.
-    f.post = f.bloom || q.render_scale < 0.999f;
+    const float scale = q.render_scale * _dynamic_scale;
+    f.quality.render_scale = scale;
+    f.post = f.bloom || scale < 0.999f;
     f.hdr = f.bloom;
-    f.target = f.post ? glm::max(glm::ivec2(glm::vec2(drawable) * q.render_scale + 0.5f), glm::ivec2(1)) : drawable;
+    f.target = f.post ? glm::max(glm::ivec2(glm::vec2(drawable) * scale + 0.5f), glm::ivec2(1)) : drawable;
 }
 
 void Renderer3D::_build_camera(const CameraData3D& cam, FrameBuild& b) {

@@ -61,6 +61,9 @@ public:
     /// Replaces the current tier's settings one by one (tuning, benchmarks); set_quality
     /// restores a tier's own.
     void set_settings(const QualitySettings3D& settings) { _settings = settings; }
+    /// Dynamic resolution's share of the tier's render scale (0.05 ... 1; 1 = the tier's own).
+    void set_dynamic_scale(float scale);
+    float dynamic_scale() const { return _dynamic_scale; }
     /// True for Mesa's software rasterisers (llvmpipe, softpipe, swrast): the low tier's home.
     static bool is_software_renderer(std::string_view device_description);
     /// The tier a device starts on: low on software GL, else high.
@@ -114,6 +117,7 @@ private:
     QualityTier _tier = QualityTier::HIGH;
     bool _pass_timing = false;
     QualitySettings3D _settings;
+    float _dynamic_scale = 1.0f;
     Frame3D _frame;
     RenderStats3D _stats;
     // Sky redraw bookkeeping.

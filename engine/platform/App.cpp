@@ -202,7 +202,9 @@ int App::run() {
             if (_frame == 0) dt = 1.0 / 60.0;
         }
         last = frame_start;
+        _work_ms = 0.0;   // a frame stepped here is measured; the ones before, from outside, are not
         bool go_on = step_frame(dt);
+        _work_ms = std::chrono::duration<double, std::milli>(clock::now() - frame_start).count();
         if (!go_on) break;
         if (!_config.headless && _max_fps > 0) {
             auto target = frame_start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _max_fps));

@@ -82,6 +82,9 @@ public:
     bool headless() const { return _config.headless; }
     Window* window() { return _window.is_open() ? &_window : nullptr; }
     std::uint64_t frame() const { return _frame; }
+    /// Wall time of the last whole frame the loop ran (input to swap, without the frame-rate
+    /// cap's wait), ms; 0 before the first and for frames stepped from outside run().
+    double last_frame_work_ms() const { return _work_ms; }
 
     /// Queues an event for the next frame's input stage, as if it came from
     /// the system (recorded, mouse-as-touch applied).
@@ -162,6 +165,7 @@ private:
     bool _mouse_left_down = false;
     int _max_fps = 0;
     double _accumulator = 0.0;
+    double _work_ms = 0.0;
     std::uint64_t _frame = 0;
     bool _sdl_started = false;
 };

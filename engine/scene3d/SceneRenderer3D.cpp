@@ -58,6 +58,9 @@ SceneRenderer3D* SceneRenderer3D::install(App& app) {
         log_print(format("[Render] 3D quality \"%s\" on %s", quality_tier_name(r->renderer().quality()),
                          canvas->device().description().c_str()));
         app.set_render_pass("world3d", App::PASS_WORLD, [r](App& a) {
+            // The last frame's time counts only if that frame and this one show the world:
+            // the 2D screens' frames say nothing about what the 3D world costs.
+            if (r->scene().has_camera) r->add_frame_time(a.last_frame_work_ms());
             r->render(a.tree(), a.tree().root(), a.window()->drawable_size());
         });
     }
@@ -71,6 +74,10 @@ void SceneRenderer3D::collect(const SceneTree& tree, Node* root, RenderScene3D& 
     out.has_camera = true;
     out.camera = cam->data();
     if (root) walk(root, out);
+}
+
+void SceneRenderer3D::add_frame_time(double frame_ms) {
+    _renderer.set_dynamic_scale(_dynres.add_frame(frame_ms));
 }
 
 void SceneRenderer3D::render(const SceneTree& tree, Node* root, glm::ivec2 drawable_size) {

@@ -14,6 +14,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/gfx3d/DynamicResolution.h"
 #include "engine/gfx3d/RenderScene3D.h"
 #include "engine/gfx3d/Renderer3D.h"
 
@@ -41,6 +42,12 @@ public:
     /// collect() then render, over the whole drawable.
     void render(const SceneTree& tree, Node* root, glm::ivec2 drawable_size);
 
+    /// With a window, every frame that drew the world hands the loop's frame time to this
+    /// controller, which sets the renderer's dynamic scale; off (target 0) until told a goal.
+    DynamicResolution& dynamic_resolution() { return _dynres; }
+    /// One measured frame (ms) for the controller; the renderer's scale follows it.
+    void add_frame_time(double frame_ms);
+
     Renderer3D& renderer() { return _renderer; }
     const Renderer3D& renderer() const { return _renderer; }
     /// The scene of the last render.
@@ -49,6 +56,7 @@ public:
 private:
     Renderer3D _renderer;
     RenderScene3D _scene;
+    DynamicResolution _dynres;
 };
 
 } // namespace kel

@@ -100,6 +100,14 @@ void create_services(App& app) {
         QualityTier t = Renderer3D::default_tier(r.device());
         if (tier != "auto") parse_quality_tier(tier, t);
         r.set_quality(t);
+        scene->dynamic_resolution().reset();   // the tier's own scale is a new starting point
+    });
+    // The frame rate dynamic resolution holds (a safety net for slow machines; off on a GPU in "auto").
+    Services::get()->display().set_frame_rate_hook([&app](const std::string& mode, bool battery_saver) {
+        SceneRenderer3D* scene = SceneRenderer3D::of(app.tree());
+        if (!scene) return;
+        const bool software = Renderer3D::is_software_renderer(scene->renderer().device().description());
+        scene->dynamic_resolution().set_target_fps(DisplayOptions::resolution_goal_fps(mode, battery_saver, software));
     });
     // --quality wins over the stored setting for this run (the settings panel can still change it).
     if (auto tier = CommandLine::program().value("quality")) {

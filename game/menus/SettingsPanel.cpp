@@ -91,6 +91,12 @@ std::string SettingsPanel::quality_text(std::string_view tier) {
     return "AUTO";
 }
 
+std::string SettingsPanel::frame_rate_text(std::string_view mode) {
+    if (mode == "60" || mode == "30") return std::string(mode) + " FPS";
+    if (mode == "off") return "OFF";
+    return "AUTO";
+}
+
 // ---- building ---------------------------------------------------------------------------------
 
 void SettingsPanel::ready() {
@@ -225,6 +231,20 @@ void SettingsPanel::_build() {
         set_render_quality(DisplayOptions::next_quality(now));
     });
 
+    // The frame rate the 3D world's resolution bends to hold: AUTO → 60 FPS → 30 FPS → OFF.
+    auto* fline = list->make<HBox>("FrameRateRow", 0);
+    fline->set_mouse_filter(MouseFilter::IGNORE);
+    auto* fl = fline->add(MenuStyle::label("FrameRateLabel", "FRAME RATE (3D RESOLUTION ADAPTS)", 15, INK, k, 0.35f, 1));
+    fl->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    fl->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    _frame_rate = fline->make<Button>("FrameRateButton", "AUTO");
+    MenuStyle::dress_button(*_frame_rate, k, 13);
+    _frame_rate->set_custom_minimum_size({std::round(96.0f * k), std::round(24.0f * k)});
+    _frame_rate->pressed.connect(this, [this] {
+        const std::string now = Services::get() ? Services::get()->display().frame_rate() : "auto";
+        set_frame_rate(DisplayOptions::next_frame_rate(now));
+    });
+
     if (overworld_rows) {
         _caption(list, "ReferenceCaption", _where == Where::OVERWORLD ? "CONTROLS REFERENCE" : "SURFACE EXPEDITION KEYS");
         auto* ref = list->add(MenuStyle::label("ControlsReference", REFERENCE, 11.5f, REFERENCE_INK, k, 0.2f, 0));
@@ -290,6 +310,7 @@ void SettingsPanel::_show_display_options() {
     _fullscreen->set_pressed_no_signal(s ? s->display().fullscreen() : false);
     _battery->set_pressed_no_signal(s ? s->display().battery_saver() : false);
     _quality->set_text(quality_text(s ? s->display().render_quality() : "auto"));
+    _frame_rate->set_text(frame_rate_text(s ? s->display().frame_rate() : "auto"));
 }
 
 void SettingsPanel::reset_defaults() {
@@ -314,6 +335,7 @@ void SettingsPanel::reset_defaults() {
     _battery->set_pressed_no_signal(false);
     set_battery_saver(false);
     set_render_quality("auto");
+    set_frame_rate("auto");
 }
 
 // ---- setters ------------------------------------------------------------------------------------
@@ -355,6 +377,11 @@ void SettingsPanel::set_battery_saver(bool on) {
 void SettingsPanel::set_render_quality(std::string_view tier) {
     if (Services* s = Services::get()) s->display().set_render_quality(tier);
     if (_quality) _quality->set_text(quality_text(tier));
+}
+
+void SettingsPanel::set_frame_rate(std::string_view mode) {
+    if (Services* s = Services::get()) s->display().set_frame_rate(mode);
+    if (_frame_rate) _frame_rate->set_text(frame_rate_text(mode));
 }
 
 void SettingsPanel::_copy_to_runner() {

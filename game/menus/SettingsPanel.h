@@ -71,6 +71,8 @@ public:
     static std::string sensitivity_text(double v);
     /// The render quality button's caption for a stored tier ("AUTO", "HIGH", "LOW").
     static std::string quality_text(std::string_view tier);
+    /// The frame rate button's caption for a stored mode ("AUTO", "60 FPS", "30 FPS", "OFF").
+    static std::string frame_rate_text(std::string_view mode);
 
     /// Shows the panel with every control set from the stored values (no change handler runs).
     void open();
@@ -91,6 +93,7 @@ public:
     void set_fullscreen(bool on);
     void set_battery_saver(bool on);
     void set_render_quality(std::string_view tier);
+    void set_frame_rate(std::string_view mode);
 
     /// After "BACK" (or, outside the overworld, cancel or back).
     Signal<> closed;
@@ -124,6 +127,7 @@ private:
     CheckBox* _fullscreen = nullptr;
     CheckBox* _battery = nullptr;
     Button* _quality = nullptr;
+    Button* _frame_rate = nullptr;
 };
 
 } // namespace kel::game

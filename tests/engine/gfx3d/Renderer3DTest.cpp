@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <limits>
+
 #include "engine/gfx/RenderDevice.h"
 #include "engine/gfx3d/Environment.h"
 #include "engine/gfx3d/GlobalShaderParams.h"
@@ -224,4 +226,20 @@ TEST(Renderer3D, TheSkyIsDrawnWholeOnFirstSightAndOnJumpsElseAFaceAtATime) {
     EXPECT_EQ(faces(), 6) << "a jump";
     fx.r.set_quality(QualityTier::LOW);
     EXPECT_EQ(faces(), 6) << "a new tier starts over";
+}
+
+TEST(Renderer3D, DynamicScaleShrinksOnlyTheWorldsTarget) {
+    Fixture fx;
+    MeshRef box = Primitives::box({1, 1, 1});
+    fx.add(box, {0, 0, -5});
+    EXPECT_EQ(fx.render().target, glm::ivec2(1280, 720));
+    fx.r.set_dynamic_scale(0.5f);
+    const Frame3D& f = fx.render();
+    EXPECT_EQ(f.target, glm::ivec2(640, 360));
+    EXPECT_EQ(f.drawable, glm::ivec2(1280, 720)) << "what the 2D layers draw over stays whole";
+    EXPECT_TRUE(f.post) << "the smaller target is blitted up";
+    fx.r.set_quality(QualityTier::LOW);   // 60 % of its own: the dynamic scale multiplies it
+    EXPECT_EQ(fx.render().target, glm::ivec2(384, 216));
+    fx.r.set_dynamic_scale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(fx.render().target, glm::ivec2(768, 432));
 }

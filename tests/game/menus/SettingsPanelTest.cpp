@@ -144,6 +144,20 @@ TEST(SettingsPanel, RowsStoreAndApplyAtOnce) {
         EXPECT_EQ(renderer.quality(), tier) << want << ": the renderer switches at once";
     }
     EXPECT_EQ(p.saved()["render_quality"], "auto");
+
+    // The frame rate dynamic resolution holds, under the battery saver's cap (on above); the
+    // null device is no software rasteriser, so "auto" leaves the scale alone.
+    kel::DynamicResolution& dynres = kel::SceneRenderer3D::of(p.h.tree())->dynamic_resolution();
+    EXPECT_EQ(p.text("FrameRateButton"), "AUTO");
+    for (auto [want, fps] : {std::pair{"60 FPS", 30}, {"30 FPS", 30}, {"OFF", 0}, {"AUTO", 0}}) {
+        p.click("FrameRateButton");
+        EXPECT_EQ(p.text("FrameRateButton"), want);
+        EXPECT_EQ(dynres.target_fps(), fps) << want;
+    }
+    p.click("FrameRateButton");
+    p.click("BatterySaverCheck");
+    EXPECT_EQ(dynres.target_fps(), 60) << "the battery saver's cap no longer holds it down";
+    EXPECT_EQ(p.saved()["frame_rate"], "60");
 }
 
 TEST(SettingsPanel, WithoutARunnerTheLookRowsOnlyStore) {
@@ -166,6 +180,7 @@ TEST(SettingsPanel, ResetRestoresTheDefaults) {
     for (const char* b : {"InvertCheck", "ReducedMotionCheck", "FullscreenCheck", "BatterySaverCheck"})
         p.box(b)->set_pressed(true);
     p.click("QualityButton");
+    p.click("FrameRateButton");
     ASSERT_TRUE(p.h.app().is_fullscreen());
     ASSERT_EQ(p.h.app().max_fps(), 30);
 
@@ -181,6 +196,8 @@ TEST(SettingsPanel, ResetRestoresTheDefaults) {
     EXPECT_NEAR(s["mouse_sensitivity"].get<double>(), 0.0022, 1e-9);
     for (const char* k : {"invert_y", "reduced_motion", "fullscreen", "battery_saver"}) EXPECT_EQ(s[k], false) << k;
     EXPECT_EQ(s["render_quality"], "auto");
+    EXPECT_EQ(s["frame_rate"], "auto");
+    EXPECT_EQ(p.text("FrameRateButton"), "AUTO");
     for (const char* b : {"InvertCheck", "ReducedMotionCheck", "FullscreenCheck", "BatterySaverCheck"})
         EXPECT_FALSE(p.box(b)->is_pressed()) << b;
     EXPECT_FALSE(p.runner()->invert_y);
@@ -282,4 +299,33 @@ TEST(DisplayOptions, StoredWindowModeAndQualityApplyAtStart) {
     EXPECT_EQ(d.render_quality(), "high") << "an unknown tier is ignored";
     EXPECT_EQ(DisplayOptions::next_quality("low"), "auto");
     EXPECT_EQ(DisplayOptions::next_quality("bogus"), "auto");
+}
+
+TEST(DisplayOptions, FrameRateGoalByModeBatteryAndRenderer) {
+    struct Case { const char* mode; bool battery, software; int fps; };
+    for (const Case c : {Case{"auto", false, true, 60}, {"auto", true, true, 30}, {"auto", false, false, 0},
+                         {"auto", true, false, 0}, {"60", false, false, 60}, {"60", true, true, 30},
+                         {"30", false, true, 30}, {"off", false, true, 0}, {"bogus", false, true, 60}}) {
+        EXPECT_EQ(DisplayOptions::resolution_goal_fps(c.mode, c.battery, c.software), c.fps)
+            << c.mode << (c.battery ? " battery" : "") << (c.software ? " software" : " gpu");
+    }
+    EXPECT_EQ(DisplayOptions::next_frame_rate("off"), "auto");
+    EXPECT_EQ(DisplayOptions::next_frame_rate("bogus"), "auto");
+
+    // The stored mode reaches the hook at start; an unknown one is ignored and reads as "auto".
+    kel::test::TempDir dir;
+    kel::game::ProgressPlatform pp;
+    pp.data_dir = dir.path();
+    ChronoSaveManager save(pp);
+    save.data["frame_rate"] = 30;   // not a string: "auto"
+    std::vector<std::string> calls;
+    kel::game::DisplayHost host;
+    host.set_frame_rate = [&](const std::string& m, bool b) { calls.push_back(m + (b ? " battery" : "")); };
+    DisplayOptions d(save, host);
+    d.apply_stored();
+    d.set_frame_rate("120");
+    d.set_frame_rate("30");
+    d.set_battery_saver(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"auto", "30", "30 battery"}));
+    EXPECT_EQ(d.frame_rate(), "30");
 }
