@@ -44,7 +44,7 @@ public:
     static constexpr double DEF_SFX = 0.8;
     static constexpr double DEF_SENS = 0.0022;
     static constexpr float ROW_W = 460.0f;    ///< panel width, interface px
-    static constexpr float PANEL_H = 500.0f;  ///< panel height, interface px
+    static constexpr float PANEL_H = 534.0f;  ///< panel height, interface px
     static constexpr Color PANEL_BG{0.03f, 0.05f, 0.1f, 0.96f};
     static constexpr Color PANEL_BORDER{1.0f, 0.72f, 0.35f, 0.35f};
     static constexpr double SENS_MIN = 0.0005, SENS_MAX = 0.01, SENS_STEP = 0.0005;
