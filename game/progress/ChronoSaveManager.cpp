@@ -27,6 +27,15 @@ const std::array<const char*, 6> ChronoSaveManager::MASCOTS = {"Sunny", "Orbit",
 
 namespace {
 
+// The escape's ranks, best last; 0 for anything that is not one.
+int escape_rank_order(std::string_view r) {
+    if (r == "S") return 4;
+    if (r == "A") return 3;
+    if (r == "B") return 2;
+    if (r == "C") return 1;
+    return 0;
+}
+
 // The game never writes anything nested this deep; a document that is (a
 // damaged or hostile file) has its deep parts dropped while parsing, so the
 // recursive writer can never run out of stack on a block kept verbatim.
@@ -171,6 +180,8 @@ void ChronoSaveManager::load_save() {
     for (const char* key : {"total_rewinds", "total_runs_completed", "best_sector_reached"})
         out[key] = std::max(0, int_saturating_or(member(doc, key), 0));
     out["last_level"] = clamped_int(doc, "last_level", 0, 999);
+    if (const json& r = member(doc, "escape_best_rank"); r.is_string() && escape_rank_order(r.get<std::string>()) > 0)
+        out["escape_best_rank"] = r;
 
     const json& stars = member(doc, "sector_stars");
     if (stars.is_object())
@@ -278,6 +289,19 @@ void ChronoSaveManager::reset_progress() {
     data["tutorial_done"] = false;
     data["last_level"] = 0;
     save_now();
+}
+
+std::string ChronoSaveManager::escape_best_rank() const {
+    const json& r = member(data, "escape_best_rank");
+    return r.is_string() && escape_rank_order(r.get<std::string>()) > 0 ? r.get<std::string>() : std::string();
+}
+
+bool ChronoSaveManager::record_escape_rank(std::string_view rank) {
+    const int order = escape_rank_order(rank);
+    if (order == 0 || order <= escape_rank_order(escape_best_rank())) return false;
+    data["escape_best_rank"] = std::string(rank);
+    save_now();
+    return true;
 }
 
 void ChronoSaveManager::mark_result(bool completed) {

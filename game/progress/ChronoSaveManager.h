@@ -92,6 +92,12 @@ public:
     void reset_progress();
     void mark_result(bool completed);
     void add_rewind();
+    /// The best rank of the overworld's escape ("S", "A", "B" or "C"; "" before the first).
+    /// Kept under "escape_best_rank", a key older saves lack and older readers skip.
+    std::string escape_best_rank() const;
+    /// Keeps `rank` when it beats the best so far, and saves then; an invalid letter
+    /// changes nothing. True when it became the best.
+    bool record_escape_rank(std::string_view rank);
 
     // ---- high-score board ---------------------------------------------------
     /// Scores a won run of the 1-based level number `level` and enters it on

@@ -176,6 +176,7 @@ void ContinentalThruster::ignite_pilot() {
 
 void ContinentalThruster::fire(float intensity) {
     if (is_burning) return;
+    _venting = false;
     is_burning = true;
     current_intensity = std::min(intensity, max_intensity);
     if (_pilot) _pilot->hide();
@@ -211,6 +212,39 @@ void ContinentalThruster::shut_down() {
     if (_flame) _flame->hide();
     if (_light) _light->energy = 0.0f;
     _set_vents(VENT_REST);
+}
+
+void ContinentalThruster::set_venting(bool on) {
+    if (is_burning || on == _venting) return;
+    _venting = on;
+    if (on) {
+        _pilot_before_vent = pilot_lit();
+        if (_pilot) _pilot->hide();
+        if (_light) {
+            _light->energy = BURN_ENERGY * 0.8f;
+            _light->range = BURN_LIGHT_RANGE;
+        }
+        if (_exhaust) {
+            _exhaust->settings() = main_exhaust();
+            _exhaust->set_emitting(true);
+        }
+        if (_flame) {
+            _flame->set_scale({1.8f, 2.2f, 1.8f});
+            _flame->set_position({0.0f, FLAME_CENTER_Y + 0.5f * FLAME_HEIGHT * 1.2f, 0.0f});
+            _flame->show();
+        }
+        _set_vents(VENT_BURN);
+        return;
+    }
+    if (_flame) _flame->hide();
+    if (_pilot_before_vent) {
+        if (_exhaust) _exhaust->settings() = pilot_exhaust();
+        ignite_pilot();
+    } else {
+        if (_exhaust) _exhaust->set_emitting(false);
+        if (_light) _light->energy = 0.0f;
+        _set_vents(VENT_REST);
+    }
 }
 
 bool ContinentalThruster::pilot_lit() const { return _pilot && _pilot->is_visible(); }

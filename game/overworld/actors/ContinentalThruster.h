@@ -4,6 +4,7 @@
 // burn_duration / intensity seconds, shaking the camera, then shuts down dark.
 //
 // States: dark -> (ignite_pilot) pilot lit -> (thruster_fired) burning -> (timer) dark.
+// Venting (the finale's surf, set_venting) opens it up for as long as it is held.
 // A rewind does not touch it, so a lit pilot stays lit.
 //
 // Children it changes by name: the four "VentStrip_%d" (their emission strength), and
@@ -62,6 +63,10 @@ public:
     void fire(float intensity);
     /// Ends a burn: exhaust off, flame hidden, light dark, vents at rest.
     void shut_down();
+    /// The finale's vent: the main plume, a short flame and the vents at burn glow while on;
+    /// off, back to the pilot (when lit) or dark. Ignored while burning.
+    void set_venting(bool on) override;
+    bool is_venting() const { return _venting; }
 
     bool pilot_lit() const;
     /// The emission strength the vents have now (the first strip's).
@@ -87,6 +92,8 @@ private:
     PointLight3D* _light = nullptr;
     std::vector<StandardMaterial3D*> _vents;
     std::uint64_t _burn_serial = 0;  // a shutdown timer belongs to one burn
+    bool _venting = false;
+    bool _pilot_before_vent = false;
 };
 
 } // namespace kel::game

@@ -5,9 +5,11 @@
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/gfx/nodes/Line2D.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputPrompt.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Label.h"
 #include "game/overworld/planner/GravityWell.h"
+#include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 
@@ -23,6 +25,11 @@ constexpr double TAU = 6.283185307179586;
 constexpr Color PATH_COLOR{0.45f, 0.85f, 1.0f, 0.85f};
 constexpr Color PLANET{0.35f, 0.7f, 1.0f};
 constexpr Color FLAME{1.0f, 0.65f, 0.25f, 0.9f};
+constexpr Color ROCK{0.55f, 0.47f, 0.4f};
+constexpr Color CORRIDOR{0.3f, 1.0f, 0.55f};
+/// Where the Heliovore's mark sits off the planet: ahead of it, then behind it in the escape.
+constexpr glm::vec2 MARK_AHEAD{430.0f, -120.0f};
+constexpr glm::vec2 MARK_BEHIND{-640.0f, -60.0f};
 
 PlanetaryStateBus* bus() { return Services::get() ? &Services::get()->bus() : nullptr; }
 
@@ -41,11 +48,14 @@ void AstrolabeController::ready() {
             _set_notice("CHRONO-REWIND \u2014 BACK TO THE SECTOR EDGE");
         });
         b->reset_transient.connect(this, [this] { _reset_planet(); });
+        b->astrolabe_hazard_transformed.connect(this, [this] { _on_hazard_transformed(); });
     }
     // The panel around the map may carry a status line.
     if (Node* panel = canvas_layer()) {
         _status = dynamic_cast<Label*>(panel->find_node("StarMapStatus"));
         _hint = dynamic_cast<Label*>(panel->find_node("StarMapHint"));
+        _title = dynamic_cast<Label*>(panel->find_node("StarMapTitle"));
+        if (_title) _title_text = _title->text();
     }
     setup_sector();
     _follow_camera();
@@ -69,6 +79,13 @@ void AstrolabeController::_make_missing_parts() {
     if (!star_map_camera) {
         star_map_camera = dynamic_cast<Node2D*>(get_child_named("StarMapCamera"));
         if (!star_map_camera) star_map_camera = make<Node2D>("StarMapCamera");
+    }
+    if (!_mark) {
+        auto mark = std::make_unique<GravityWell>("HeliovoreMark");
+        mark->body_type = "star";
+        mark->mass = 160.0f;
+        mark->event_horizon_radius = 0.0f;
+        _mark = add(std::move(mark));
     }
 }
 
@@ -151,6 +168,10 @@ glm::vec2 AstrolabeController::gravity_at(glm::vec2 p) const {
 }
 
 void AstrolabeController::physics_process(double dt_in) {
+    if (_course != Course::NONE) {
+        _escape_tick(float(dt_in));
+        return;
+    }
     if (!is_active) return;
     PlanetaryStateBus* b = bus();
     if (!b) return;
@@ -209,6 +230,12 @@ void AstrolabeController::recompute_trajectory() {
     _path.clear();
     glm::vec2 p = b->planet_position, v = b->planet_velocity;
     _path.push_back(p);
+    if (_course != Course::NONE) {
+        // A course runs straight ahead: gravity has no say in it.
+        _path.push_back(p + glm::vec2(ESCAPE_SPEED * 8.0f, 0.0f));
+        if (line) line->points = _path;
+        return;
+    }
     const float dt = lookahead_dt;
     glm::vec2 a = gravity_at(p);
     for (int i = 0; i < lookahead_steps; ++i) {
@@ -227,6 +254,7 @@ void AstrolabeController::_follow_camera() {
     PlanetaryStateBus* b = bus();
     if (!b) return;
     if (Node2D* planet = planet_node.get()) planet->set_position(b->planet_position);
+    if (GravityWell* mark = _mark.get()) mark->set_position(b->planet_position + (_course == Course::NONE ? MARK_AHEAD : MARK_BEHIND));
     Node2D* cam = star_map_camera.get();
     if (!cam) return;
     cam->set_position(b->planet_position);
@@ -247,12 +275,31 @@ void AstrolabeController::process(double dt) {
         _notice_left -= dt;
         if (_notice_left <= 0.0) _notice.clear();
     }
-    if (Label* hint = _hint.get()) hint->set_visible(is_active);
+    if (Label* hint = _hint.get()) {
+        hint->set_visible(is_active || _course != Course::NONE);
+        if (_course != Course::NONE) hint->set_text(InputPrompt::format("HOLD {thruster_fire} + {move_forward} / {move_back} \u2014 STEER"));
+    }
+    if (Label* title = _title.get()) {
+        const std::string want = _course == Course::DEBRIS     ? std::string("STAR MAP \u2014 DEBRIS FIELD")
+                                 : _course == Course::CORRIDOR ? std::string("STAR MAP \u2014 ORBIT CORRIDOR")
+                                                               : _title_text;
+        if (title->text() != want) title->set_text(want);
+    }
     Label* status = _status.get();
     PlanetaryStateBus* b = bus();
     if (!status || !b) return;
     if (!_notice.empty()) {
         status->set_text(_notice);
+        return;
+    }
+    if (_course == Course::DEBRIS) {
+        int struck = 0;
+        for (const Rock& r : _rocks) struck += r.struck ? 1 : 0;
+        status->set_text(format("WEAVE THE ROCKS   HITS %d", struck));
+        return;
+    }
+    if (_course == Course::CORRIDOR) {
+        status->set_text(in_corridor() ? "IN THE CORRIDOR \u2014 HOLD THE ANGLE" : "OFF THE CORRIDOR \u2014 STEER INTO THE GREEN");
         return;
     }
     const float speed = glm::length(b->planet_velocity);
@@ -263,9 +310,10 @@ void AstrolabeController::process(double dt) {
 
 void AstrolabeController::_draw_planet(Canvas& c) {
     const float px = 1.0f / std::max(view_zoom, 1e-3f);  // map units per pixel
-    const float r = 5.0f * px;
-    c.draw_disc({0.0f, 0.0f}, r * 2.4f, PLANET.with_alpha(0.18f));
-    c.draw_disc({0.0f, 0.0f}, r, PLANET);
+    const float r = _course == Course::NONE ? 5.0f * px : std::max(5.0f * px, ESCAPE_PLANET);
+    const Color body = _course == Course::CORRIDOR && in_corridor() ? CORRIDOR : PLANET;
+    c.draw_disc({0.0f, 0.0f}, r * 2.4f, body.with_alpha(0.18f));
+    c.draw_disc({0.0f, 0.0f}, r, body);
     c.draw_circle({0.0f, 0.0f}, r * 1.6f, Color(0.8f, 0.95f, 1.0f, 0.7f), 1.5f * px);
     if (_firing) {
         // The flame points away from the push.
@@ -295,6 +343,109 @@ void AstrolabeController::draw(Canvas& c) {
             const glm::vec2 at(x + float(h.randf()) * cell, y + float(h.randf()) * cell);
             c.draw_disc(at, (0.6f + float(h.randf())) * px, Color(0.8f, 0.88f, 1.0f, 0.25f + 0.4f * float(h.randf())));
         }
+    _draw_course(c, lo, hi, px);
+}
+
+// ---- the finale's courses --------------------------------------------------------------------
+
+void AstrolabeController::set_escape_course(Course course) {
+    _course = course;
+    _rocks.clear();
+    _firing = false;
+    PlanetaryStateBus* b = bus();
+    if (course == Course::NONE || !b) {
+        recompute_trajectory();
+        _follow_camera();
+        return;
+    }
+    if (CanvasLayerNode* layer = canvas_layer()) layer->show();
+    show();
+    _line_y = b->planet_position.y;
+    _course_x0 = b->planet_position.x;
+    if (course == Course::DEBRIS) {
+        // Laid the same way every time: some rocks on the line the planet coasts on, so doing
+        // nothing strikes them, the rest far enough beside it to leave lanes to weave through.
+        Rng rng(0xde6b15u);
+        const float step = (DEBRIS_LENGTH - DEBRIS_AHEAD) / float(DEBRIS_ON_LINE);
+        for (int i = 0; i < DEBRIS_ON_LINE; ++i)
+            _rocks.push_back({{_course_x0 + DEBRIS_AHEAD + step * float(i), _line_y + float(rng.randf_range(-6.0, 6.0))},
+                              float(rng.randf_range(18.0, 26.0)), false});
+        for (int i = 0; i < DEBRIS_OFF_LINE; ++i) {
+            const float off = float(rng.randf_range(110.0, 320.0)) * (rng.randf() < 0.5 ? -1.0f : 1.0f);
+            _rocks.push_back({{_course_x0 + DEBRIS_AHEAD + float(rng.randf_range(0.0, DEBRIS_LENGTH)), _line_y + off},
+                              float(rng.randf_range(14.0, 30.0)), false});
+        }
+    }
+    recompute_trajectory();
+    _follow_camera();
+}
+
+float AstrolabeController::corridor_middle(float x) const {
+    return _line_y + CORRIDOR_OFFSET + CORRIDOR_SWAY * std::sin((x - _course_x0) / CORRIDOR_WAVE);
+}
+
+bool AstrolabeController::in_corridor() const {
+    PlanetaryStateBus* b = bus();
+    if (_course != Course::CORRIDOR || !b) return false;
+    return std::abs(b->planet_position.y - corridor_middle(b->planet_position.x)) < CORRIDOR_HALF;
+}
+
+void AstrolabeController::_escape_tick(float dt) {
+    PlanetaryStateBus* b = bus();
+    if (!b) return;
+    Input& in = Input::get();
+    Services* s = Services::get();
+    const bool gameplay = s && s->input_mode().mode() == Mode::OVERWORLD;
+    float across = 0.0f;
+    _firing = false;
+    if (gameplay && in.is_action_pressed("thruster_fire")) {
+        across = std::clamp(in.get_action_strength("move_back") - in.get_action_strength("move_forward"), -1.0f, 1.0f);
+        if (across != 0.0f) {
+            thruster_angle = across > 0.0f ? float(TAU * 0.25) : float(-TAU * 0.25);
+            thruster_power = std::abs(across);
+            _firing = true;
+        }
+    }
+    b->planet_velocity = {ESCAPE_SPEED, across * ESCAPE_STEER};
+    b->planet_position += b->planet_velocity * dt;
+    b->planet_position.y = std::clamp(b->planet_position.y, _line_y - ESCAPE_LANE, _line_y + ESCAPE_LANE);
+    for (Rock& r : _rocks) {
+        if (r.struck || glm::length(r.at - b->planet_position) >= r.radius + ESCAPE_PLANET) continue;
+        r.struck = true;
+        _set_notice("DEBRIS STRIKE \u2014 THE CRUST TAKES THE HIT");
+        _debris_struck.emit();
+    }
+    recompute_trajectory();
+    _follow_camera();
+}
+
+void AstrolabeController::_draw_course(Canvas& c, glm::vec2 lo, glm::vec2 hi, float px) {
+    if (_course == Course::DEBRIS) {
+        for (const Rock& r : _rocks) {
+            if (r.at.x + r.radius < lo.x || r.at.x - r.radius > hi.x) continue;
+            const Color body = r.struck ? Color(1.0f, 0.35f, 0.25f, 0.55f) : ROCK;
+            c.draw_disc(r.at, r.radius, body);
+            c.draw_circle(r.at, r.radius, Color(1.0f, 0.85f, 0.6f, r.struck ? 0.3f : 0.7f), 1.5f * px);
+            c.draw_disc(r.at + glm::vec2(-0.3f, -0.3f) * r.radius, r.radius * 0.3f, Color(0.85f, 0.78f, 0.7f, 0.6f));
+        }
+    } else if (_course == Course::CORRIDOR) {
+        const float step = 40.0f;
+        for (float x = std::floor(lo.x / step) * step; x < hi.x; x += step) {
+            const glm::vec2 a(x, corridor_middle(x)), z(x + step, corridor_middle(x + step));
+            c.draw_line(a, z, CORRIDOR.with_alpha(0.16f), CORRIDOR_HALF * 2.0f);
+            c.draw_line(a - glm::vec2(0.0f, CORRIDOR_HALF), z - glm::vec2(0.0f, CORRIDOR_HALF), CORRIDOR.with_alpha(0.8f), 1.5f * px);
+            c.draw_line(a + glm::vec2(0.0f, CORRIDOR_HALF), z + glm::vec2(0.0f, CORRIDOR_HALF), CORRIDOR.with_alpha(0.8f), 1.5f * px);
+        }
+    }
+}
+
+void AstrolabeController::_on_hazard_transformed() {
+    if (GravityWell* mark = _mark.get()) {
+        mark->body_type = "leviathan_lure";
+        mark->apply_look();
+    }
+    if (CanvasLayerNode* layer = canvas_layer()) layer->show();
+    _set_notice("THE NEW STAR IS ALIVE \u2014 HELIOVORE");
 }
 
 } // namespace kel::game

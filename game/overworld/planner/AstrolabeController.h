@@ -12,6 +12,14 @@
 // A black hole asks the bus for a chrono-rewind, which on this map sends the planet back to
 // the sector's edge; a new attempt (reset_transient) does the same.
 //
+// The finale flies two courses on this map (EscapeMapRole): a debris field and an orbit
+// corridor. While one is laid the planet runs ahead at ESCAPE_SPEED and thruster_fire with
+// the forward/back keys moves it across (the map's own coasting and contacts rest), rocks
+// that strike it are reported once each, and the corridor says whether it holds the planet.
+// The Heliovore's mark ("HeliovoreMark", drawn off the planet's bow) is the "new star" until
+// the bus's astrolabe_hazard_transformed turns it into the Heliovore's pulsing lure; it has
+// no pull and no contact.
+//
 // Frame: map units, x right, y down. Its children: the wells, "StarMapPlanet" (drawn at the
 // planet), "StarMapTrajectory" (the path) and "StarMapCamera" (kept on the planet; the map
 // is drawn so the camera sits at the centre of the control holding it, view_zoom pixels per
@@ -21,6 +29,7 @@
 #include "engine/core/NodeRef.h"
 #include "engine/core/Rng.h"
 #include "engine/gfx/nodes/Node2D.h"
+#include "game/overworld/roles/SliceRoles.h"
 
 #include <glm/vec2.hpp>
 
@@ -36,7 +45,7 @@ namespace kel::game {
 
 class GravityWell;
 
-class AstrolabeController : public Node2D {
+class AstrolabeController : public Node2D, public EscapeMapRole {
 public:
     static constexpr const char* NAME = "AstrolabeController";
     static constexpr float G = 500.0f;             ///< this map's gravity constant
@@ -46,6 +55,24 @@ public:
     static constexpr glm::vec2 PLANET_START{50.0f, 300.0f};
     static constexpr double NOTICE_SECONDS = 1.6;  ///< a contact's notice stays this long
     static constexpr float GRID = 200.0f;          ///< map units between the chart's grid lines
+    // The finale's courses, map units.
+    static constexpr float ESCAPE_SPEED = 110.0f;     ///< the planet's run ahead, per second
+    static constexpr float ESCAPE_STEER = 170.0f;     ///< across, per second at full input
+    static constexpr float ESCAPE_LANE = 330.0f;      ///< the planet keeps within this of its line
+    static constexpr float ESCAPE_PLANET = 14.0f;     ///< the planet's radius against the rocks
+    static constexpr float DEBRIS_LENGTH = 3300.0f;   ///< the field, from DEBRIS_AHEAD on
+    static constexpr float DEBRIS_AHEAD = 500.0f;
+    static constexpr int DEBRIS_ON_LINE = 7;          ///< rocks on the coasting line
+    static constexpr int DEBRIS_OFF_LINE = 30;        ///< rocks beside it, 110 .. 320 off
+    static constexpr float CORRIDOR_OFFSET = -170.0f; ///< the corridor's middle from the line (up)
+    static constexpr float CORRIDOR_SWAY = 70.0f;
+    static constexpr float CORRIDOR_WAVE = 520.0f;    ///< map units per radian of its sway
+    static constexpr float CORRIDOR_HALF = 48.0f;     ///< half its width
+    struct Rock {
+        glm::vec2 at{0.0f};
+        float radius = 20.0f;
+        bool struck = false;
+    };
 
     AstrolabeController();
     ~AstrolabeController() override;
@@ -75,6 +102,19 @@ public:
     /// The faint chart behind the bodies: a grid and scattered stars around the camera.
     void draw(Canvas& canvas) override;
 
+    // ---- EscapeMapRole ----
+    void set_escape_course(Course course) override;
+    Course escape_course() const override { return _course; }
+    Signal<>& debris_struck() override { return _debris_struck; }
+    bool in_corridor() const override;
+    /// The corridor's middle at map x (only meaningful while it is laid).
+    float corridor_middle(float x) const;
+    const std::vector<Rock>& rocks() const { return _rocks; }
+    /// The line the planet coasts on in a course (its y when the course was laid).
+    float escape_line() const { return _line_y; }
+    /// The Heliovore's mark: "star" before the hazard is transformed, "leviathan_lure" after.
+    GravityWell* heliovore_mark() const { return _mark.get(); }
+
 protected:
     void ready() override;
     void process(double dt) override;
@@ -88,6 +128,9 @@ private:
     void _follow_camera();
     void _set_notice(const char* text);
     void _draw_planet(Canvas& c);
+    void _escape_tick(float dt);
+    void _draw_course(Canvas& c, glm::vec2 lo, glm::vec2 hi, float px);
+    void _on_hazard_transformed();
     GravityWell* _add_well(glm::vec2 at, float mass, float horizon, const std::string& type);
 
     Rng _rng;
@@ -97,6 +140,13 @@ private:
     bool _firing = false;
     NodeRef<Label> _status;  // "StarMapStatus" in the scene, when there is one
     NodeRef<Label> _hint;    // "StarMapHint", the steering keys: shown while the map steers
+    NodeRef<Label> _title;   // "StarMapTitle"
+    std::string _title_text;
+    Course _course = Course::NONE;
+    std::vector<Rock> _rocks;
+    float _line_y = 0.0f, _course_x0 = 0.0f;
+    Signal<> _debris_struck;
+    NodeRef<GravityWell> _mark;
 };
 
 } // namespace kel::game

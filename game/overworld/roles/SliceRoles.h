@@ -4,7 +4,7 @@
 // the call. Positions come from the node itself (Node3D).
 //
 //   RunnerRole         "CoreRunner": revive, hook range, spawn point, facing, its camera
-//   ChargeThrusterRole first of "charge_thruster": the pilot flame
+//   ChargeThrusterRole first of "charge_thruster": the pilot flame, and venting in the finale
 //   EncounterRole      "UmbraEncounter": the freeze's trooper drop and its drain
 //   WorldReadyRole     "MainGameController": the event that starts the slice
 //   HookAnchorRole     any collider the heat-hook may latch onto (the grapple anchors)
@@ -12,6 +12,7 @@
 //   GrindRole          a body that rides a magnetic fault rail (the runner)
 //   SliceEpilogueRole  "HeliovoreEncounter": the last act after the slice, which leads out itself
 //   CoreLoopRole       "CoreLoopManager": the freeze's clock and the rewind, for the overlays
+//   EscapeMapRole      "AstrolabeController": the finale's debris field and orbit corridor
 // (A volatile core's `collected` is CollectedFlag in game/services/WaypointTracker.h.)
 #pragma once
 
@@ -51,6 +52,9 @@ public:
     virtual ~ChargeThrusterRole() = default;
     /// Lights the pilot flame (ignored while a burn is in progress).
     virtual void ignite_pilot() = 0;
+    /// Vents the engine open (the finale's surf) while on: flame, light and glow up, and back
+    /// to how it was when off. Ignored while a burn is in progress.
+    virtual void set_venting(bool on) = 0;
 };
 
 /// Offered by the Umbra encounter.
@@ -119,6 +123,24 @@ public:
     virtual double freeze_seconds_left() const = 0;
     /// The chrono-rewind: a new attempt from the spawn, with the death's reward.
     virtual void request_rewind() = 0;
+};
+
+/// Offered by the star map to the finale: its two manoeuvres drawn on the map and flown with
+/// the map's own controls (the movement keys while "thruster_fire" is held, in gameplay).
+/// DEBRIS lays a debris field across the planet's way, most of it off the line the planet
+/// coasts on but some on it, so coasting strikes rocks; CORRIDOR lays a swaying orbit
+/// corridor beside that line, which only steering reaches.
+class EscapeMapRole {
+public:
+    enum class Course { NONE, DEBRIS, CORRIDOR };
+    virtual ~EscapeMapRole() = default;
+    /// Lays out and shows a course from where the planet is now (NONE clears it).
+    virtual void set_escape_course(Course course) = 0;
+    virtual Course escape_course() const = 0;
+    /// Emitted on the tick a rock of the debris field strikes the planet.
+    virtual Signal<>& debris_struck() = 0;
+    /// The planet is inside the orbit corridor now.
+    virtual bool in_corridor() const = 0;
 };
 
 } // namespace kel::game

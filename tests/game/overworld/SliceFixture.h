@@ -52,7 +52,9 @@ public:
         set_position({0.0f, 0.0f, -66.0f});
     }
     void ignite_pilot() override { ++ignitions; }
+    void set_venting(bool on) override { venting = on; }
     int ignitions = 0;
+    bool venting = false;
 };
 
 class FakeEncounter : public Node, public game::EncounterRole {

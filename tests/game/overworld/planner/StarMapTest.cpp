@@ -84,7 +84,8 @@ TEST_F(StarMapTest, TheSectorSetsItsBodiesAndThePlanetAtItsEdge) {
     f.h.step(1);
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(map->celestial_bodies[i]->position(), first[i]);
     int wells = 0;
-    for (const auto& c : map->children()) wells += dynamic_cast<GravityWell*>(c.get()) != nullptr;
+    for (const auto& c : map->children())
+        wells += dynamic_cast<GravityWell*>(c.get()) != nullptr && c.get() != map->heliovore_mark();
     EXPECT_EQ(wells, 9) << "the old sector's bodies are gone";
 }
 
