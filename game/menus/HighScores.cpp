@@ -246,6 +246,8 @@ Control* HighScores::_build_at(float k) {
         cell("Level", 92, TextAlign::LEFT);
         cell("Points", 118, TextAlign::RIGHT);
     }
+    left->add(text("EscapeRank", escape_rank_text(_save ? _save->escape_best_rank() : std::string()), 18,
+                   SectorArt::AMBER, k));
 
     // Right column: the pilot.
     auto* right = columns->make<VBox>("PilotColumn", int(std::lround(10 * k)));
@@ -304,6 +306,11 @@ Control* HighScores::_build_at(float k) {
 }
 
 // ---- changes ------------------------------------------------------------------------------
+
+std::string HighScores::escape_rank_text(const std::string& best) {
+    return best.empty() ? std::string("SURFACE ESCAPE   /   NOT FLOWN YET")
+                        : "SURFACE ESCAPE   /   BEST RANK " + best;
+}
 
 void HighScores::change_letter(int slot, int dir) {
     if (_closing || slot < 0 || slot > 2) return;

@@ -52,6 +52,8 @@ public:
     static char step_letter(char letter, int dir);
     /// "CHOOSE YOUR PILOT  /  SUNNY".
     static std::string selection_text(int mascot);
+    /// The line under the board: the surface slice's best escape rank ("" when none).
+    static std::string escape_rank_text(const std::string& best);
     /// Board row i as the overlay shows it.
     struct RowView {
         std::string rank;    ///< "01" .. "10"

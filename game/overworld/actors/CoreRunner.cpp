@@ -162,6 +162,10 @@ void CoreRunner::_connect() {
     if (!s) return;
     s->bus().camera_trauma.connect(this, [this](float amount) { add_trauma(amount); });
     s->bus().chrono_rewind_triggered.connect(this, [this] { release_hook(); });
+    s->bus().cryo_boost_unlocked.connect(this, [this] {
+        pulse_timer = 0.0f;
+        cryo_boost_left = float(CRYO_BOOST_SECONDS);
+    });
     s->input_mode().mode_changed.connect(this, [this](int /*old*/, int now) {
         if (now != int(Mode::OVERWORLD) && hook_state != HookState::NONE) release_hook();
     });
@@ -322,7 +326,8 @@ void CoreRunner::physics_process(double dt_in) {
 
     count_down(coyote_timer, dt);
     count_down(jump_buffer_timer, dt);
-    count_down(pulse_timer, dt);
+    count_down(pulse_timer, cryo_boost_left > 0.0f ? dt * CRYO_BOOST_RATE : dt);
+    count_down(cryo_boost_left, dt);
 
     if (_grind && _grind_tick(dt, _gameplay())) return;
 

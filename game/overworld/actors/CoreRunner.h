@@ -111,6 +111,7 @@ public:
     bool fire_requested = false;           ///< a hook fire waiting for the next tick
     float coyote_timer = 0.0f, jump_buffer_timer = 0.0f;
     float pulse_timer = 0.0f;              ///< pulse cooldown left; ready at 0
+    float cryo_boost_left = 0.0f;          ///< seconds of the cryo boost's faster recharge left
     float trauma = 0.0f;                   ///< shake, 0 .. 1
     bool dead = false;                     ///< set by die(); the tick then does nothing
     Node3D* cam_pivot = nullptr;

@@ -108,6 +108,7 @@ void KelvarineHUD::ready() {
     bus.fuel_changed.connect(this, [this](float v) { _fuel->set_text(format("THRUSTER FUEL: %d", int(v))); });
     bus.phase_changed.connect(this, &KelvarineHUD::_on_phase);
     bus.aim_state.connect(this, &KelvarineHUD::_on_aim);
+    bus.cryo_boost_unlocked.connect(this, [this] { _cryo_left = CRYO_BOOST_SECONDS; });
     // A pad plugged in (or a key pressed again) while the crosshair rests on an anchor renames
     // the hook's control at once; a refusal being shown is left to run out.
     Input::get().device_changed.connect(this, [this] {
@@ -184,6 +185,11 @@ void KelvarineHUD::_build() {
     _kept->set_anchors(0.0f, 1.0f, 0.0f, 1.0f);
     _kept->set_offsets(20.0f, -30.0f, 20.0f, -30.0f);
     _kept->set_grow(GrowDirection::END, GrowDirection::BEGIN);
+    _cryo = hud_label(root, "CryoBoostLabel", "", 15, SectorArt::ICE, 0.6f);
+    _cryo->set_anchors(0.0f, 1.0f, 0.0f, 1.0f);
+    _cryo->set_offsets(20.0f, -54.0f, 20.0f, -54.0f);
+    _cryo->set_grow(GrowDirection::END, GrowDirection::BEGIN);
+    _cryo->hide();
 
     _compass = root->make<ObjectiveCompass>();
     if (_chrono) {
@@ -340,6 +346,13 @@ Node* KelvarineHUD::_loop() const {
 }
 
 void KelvarineHUD::process(double dt) {
+    if (_cryo && (_cryo_left > 0.0 || _cryo->is_visible())) {
+        _cryo_left = std::max(0.0, _cryo_left - dt);
+        _cryo->set_visible(_cryo_left > 0.0);
+        if (_cryo_left > 0.0)
+            _cryo->set_text(format("CRYO BOOST \u2014 PULSE READY, RECHARGING %dx FAST  %d s", int(CRYO_BOOST_RATE),
+                                   int(std::ceil(_cryo_left))));
+    }
     if (_hook_hint_left > 0.0) {
         _hook_hint_left -= dt;
         // Holds, then fades over its last third.

@@ -86,6 +86,8 @@ private:
     Label* _hook_hint = nullptr;
     double _hook_hint_left = 0.0;
     Label* _kept = nullptr;
+    Label* _cryo = nullptr;     // what the cryo boost grants, while it lasts
+    double _cryo_left = 0.0;
     ColorRect* _chrono = nullptr;
     ObjectiveCompass* _compass = nullptr;
     float _heat = 100.0f;

@@ -13,6 +13,7 @@
 #include "game/overworld/radio/AudioDirector.h"
 #include "game/overworld/world/EnvironmentDirector.h"
 #include "game/overworld/world/MagneticFaultLine.h"
+#include "game/overworld/world/MountainRaiser.h"
 #include "game/overworld/world/OceanFreezeController.h"
 #include "game/overworld/world/TectonicPlate.h"
 
@@ -95,6 +96,7 @@ void register_overworld_scene_types() {
             h->after_slice_complete = it->get<bool>();
         return h;
     });
+    SceneLoader::register_type("MountainRaiser", [](const json&) -> std::unique_ptr<Node> { return std::make_unique<MountainRaiser>(); });
     SceneLoader::register_type("ChoiceSystem", [](const json&) -> std::unique_ptr<Node> { return std::make_unique<ChoiceSystem>(); });
     SceneLoader::register_type("FinaleSequence", [](const json&) -> std::unique_ptr<Node> { return std::make_unique<FinaleSequence>(); });
     SceneLoader::register_type("AstrolabeController", [](const json& d) -> std::unique_ptr<Node> {

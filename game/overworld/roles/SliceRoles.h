@@ -27,6 +27,12 @@ class PathFollow3D;
 
 namespace kel::game {
 
+/// What the bus's cryo_boost_unlocked grants: the runner's thermal pulse is ready at once and
+/// recharges CRYO_BOOST_RATE times as fast for CRYO_BOOST_SECONDS (the runner applies it, the
+/// HUD shows it).
+inline constexpr double CRYO_BOOST_SECONDS = 60.0;
+inline constexpr float CRYO_BOOST_RATE = 2.0f;
+
 /// Offered by the runner.
 class RunnerRole {
 public:
