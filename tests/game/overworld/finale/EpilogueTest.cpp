@@ -282,7 +282,7 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     f.h.step(2);
     track();
     EXPECT_EQ(finale->stage, FStage::PARALLEL_PARK) << "after a full surf the brake lasts a frame";
-    EXPECT_EQ(prompt, "") << "the surf's advice goes with the surf";
+    EXPECT_EQ(prompt.find("VENT"), std::string::npos) << "the surf's advice goes with the surf";
     EXPECT_EQ(objective, game::FinaleSequence::BRAKE_OBJECTIVE);
     for (int i = 0; i < 60 * 120 && finale->stage == FStage::PARALLEL_PARK; ++i) f.h.step(1);
     track();
@@ -291,7 +291,7 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
                                           FStage::CONTINENTAL_BRAKE, FStage::PARALLEL_PARK, FStage::VICTORY}));
     EXPECT_FLOAT_EQ(f.bus().solar_distance(), 0.05f);
     EXPECT_FLOAT_EQ(f.bus().thermal_momentum(), 100.0f);
-    EXPECT_EQ(instruction->text(), "ORBIT LOCKED \u2014 S-RANK PARKING!");
+    EXPECT_EQ(instruction->text(), "ORBIT LOCKED \u2014 C-RANK PARKING!") << "nothing was played";
     EXPECT_FALSE(bar->is_visible()) << "the surf's bar goes with the surf";
     EXPECT_EQ(objective, game::FinaleSequence::VICTORY_OBJECTIVE);
     EXPECT_EQ(prompt, "");

@@ -1,0 +1,313 @@
+// The escape played: doing nothing flies the stages at their set times and values and ranks
+// C; each instruction's action changes its own stage the same way at 30, 60 and 144 fps; a
+// person-like play that follows every instruction (walking to the thruster, dodging the rocks
+// it sees on the map, keeping the planet in the corridor) ranks S; the rank is saved, kept
+// when a worse escape follows, read back, and a save from before the rank loads.
+#include "engine/input/Input.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Range.h"
+#include "game/overworld/actors/GrappleAnchor.h"
+#include "game/overworld/finale/EscapeRank.h"
+#include "game/overworld/finale/FinaleSequence.h"
+#include "game/overworld/planner/AstrolabeController.h"
+#include "game/overworld/world/MagneticFaultLine.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "tests/game/overworld/RunnerRig.h"
+
+#include <glm/geometric.hpp>
+
+#include <fstream>
+
+namespace kel::test {
+namespace {
+
+using game::AstrolabeController;
+using game::EscapeRank;
+using game::FinaleSequence;
+using FStage = FinaleSequence::Stage;
+using Course = game::EscapeMapRole::Course;
+
+constexpr glm::vec3 THRUSTER{0.0f, 0.0f, -66.0f};  // where the level has it
+
+/// What one escape left: when each stage began (seconds from the start) and the values then.
+struct Flight {
+    std::vector<std::pair<FStage, double>> stages;
+    float heat_at_weave = 0.0f, heat_after_weave = 0.0f, solar_at_brake = 0.0f, solar_at_park = 0.0f;
+    game::EscapeMeasures m;
+    std::string rank, instruction;
+    double at(FStage s) const {
+        for (const auto& [st, t] : stages)
+            if (st == s) return t;
+        return -1.0;
+    }
+};
+
+class Escape {
+public:
+    enum Play : unsigned { NOTHING = 0, HOOK = 1, VENT = 2, WEAVE = 4, GRIND = 8, HOLD = 16, ALL = 31 };
+
+    explicit Escape(double fps) : fps(fps), rig([this](Node3D& level) {
+        add_block(level, "Ground", {0.0f, -0.5f, -40.0f}, {240.0f, 1.0f, 240.0f});
+        thruster = level.make<FakeThruster>();
+        thruster->set_position(THRUSTER);
+        rail = level.make<game::MagneticFaultLine>();
+        rail->curve.add_point({-10.0f, 1.2f, -50.0f});
+        rail->curve.add_point({-10.0f, 1.2f, -90.0f});
+    }) {
+        auto& f = rig.f;
+        f.add<Label>("TutorialInstruction");
+        f.add<ProgressBar>("ShockwaveProgress")->set_range(0.0, 100.0, 0.0);
+        meter = f.add<ProgressBar>("FinaleMeter");
+        meter->set_range(0.0, 100.0, 0.0);
+        f.add<Label>("FinaleMeterCaption");
+        map = f.add<AstrolabeController>();
+        finale = f.add<FinaleSequence>();
+        f.bus().set_solar_distance(1.0f);
+        f.bus().set_thermal_momentum(60.0f);
+        rig.pilot->drive = [this](std::uint64_t) { _drive(); };
+    }
+
+    /// Runs the escape (the supernova's, or the air-brake's) to the orbit lock.
+    Flight fly(unsigned play_mask, bool supernova = true) {
+        play = play_mask;
+        auto& bus = rig.f.bus();
+        if (supernova) bus.supernova_sequence_started.emit();
+        else bus.continental_brake_engaged.emit();
+        out = Flight{};
+        _last = FStage(-1);
+        _start_tick = rig.f.h.tree().physics_frame();
+        _weaving = false;
+        const double dt = 1.0 / fps;
+        for (int i = 0; i < int(200.0 * fps) && finale->stage != FStage::VICTORY; ++i) rig.f.h.step(1, dt);
+        _record();
+        Input::get().release_all();
+        out.m = finale->measures;
+        out.rank = finale->rank;
+        out.instruction = finale->instruction();
+        return out;
+    }
+
+    double fps;
+    unsigned play = NOTHING;
+    Flight out;
+    FakeThruster* thruster = nullptr;        // made by the rig's level, so declared before it
+    game::MagneticFaultLine* rail = nullptr;
+    RunnerRig rig;
+    ProgressBar* meter = nullptr;
+    AstrolabeController* map = nullptr;
+    FinaleSequence* finale = nullptr;
+
+private:
+    // What the last tick left, in tick time from the start of the escape.
+    void _record() {
+        auto& bus = rig.f.bus();
+        const double t = double(rig.f.h.tree().physics_frame() - _start_tick) / 60.0;
+        if (finale->stage != _last) {
+            _last = finale->stage;
+            out.stages.emplace_back(_last, t);
+            if (_last == FStage::CONTINENTAL_BRAKE) out.solar_at_brake = bus.solar_distance();
+            if (_last == FStage::PARALLEL_PARK) out.solar_at_park = bus.solar_distance();
+        }
+        const bool weaving = map->escape_course() == Course::DEBRIS;
+        if (weaving && !_weaving) out.heat_at_weave = bus.thermal_momentum();
+        if (!weaving && _weaving) out.heat_after_weave = bus.thermal_momentum();
+        _weaving = weaving;
+    }
+
+    FStage _last = FStage(-1);
+    std::uint64_t _start_tick = 0;
+    bool _weaving = false;
+
+    static void hold(const char* action, bool on) {
+        Input& in = Input::get();
+        if (on && !in.is_action_pressed(action)) in.action_press(action);
+        if (!on && in.is_action_pressed(action)) in.action_release(action);
+    }
+
+    // What a person does on each tick, from what the screen shows.
+    void _drive() {
+        if (!finale->active) return;
+        _record();
+        game::CoreRunner* r = rig.runner;
+        bool fire = false, up = false, down = false, walk = false;
+        const bool surfing = finale->stage == FStage::DUAL_SURF && map->escape_course() == Course::NONE;
+        if ((play & HOOK) && finale->stage == FStage::CHRONO_CORE_DIVE && r->hook_state == game::CoreRunner::HookState::NONE &&
+            r->aim() == "VALID")
+            r->fire_requested = true;  // the click, once the crosshair rests on the core
+        if ((play & VENT) && surfing) {
+            glm::vec3 to = THRUSTER - r->global_position();
+            to.y = 0.0f;
+            if (glm::length(to) > 8.0f) {
+                r->set_view_angles(std::atan2(-to.x, -to.z), 0.0f);
+                walk = true;
+            } else {
+                fire = true;
+            }
+        }
+        const glm::vec2 p = rig.f.bus().planet_position;
+        if ((play & WEAVE) && map->escape_course() == Course::DEBRIS) {
+            // The nearest rock ahead that would strike: move off its side.
+            for (const auto& rock : map->rocks()) {
+                const float ahead = rock.at.x - p.x;
+                if (rock.struck || ahead < -rock.radius || ahead > 260.0f) continue;
+                if (std::abs(rock.at.y - p.y) < rock.radius + AstrolabeController::ESCAPE_PLANET + 12.0f) {
+                    fire = true;
+                    (rock.at.y >= p.y ? up : down) = true;
+                    break;
+                }
+            }
+        }
+        if ((play & HOLD) && map->escape_course() == Course::CORRIDOR) {
+            const float want = map->corridor_middle(p.x + 40.0f);
+            if (std::abs(p.y - want) > 6.0f) {
+                fire = true;
+                (p.y > want ? up : down) = true;
+            }
+        }
+        if ((play & GRIND) && finale->stage == FStage::CONTINENTAL_BRAKE && !r->is_grinding() && rail->follower())
+            r->start_grind(*rail->follower(), rail->grind_speed_multiplier);  // on the rail
+        hold("thruster_fire", fire);
+        hold("move_forward", up || walk);
+        hold("sprint", walk);
+        hold("move_back", down);
+    }
+};
+
+// The stage times of doing nothing, from the start of the escape.
+constexpr double IGNITE_AT = 5.0, SURF_AT = 5.5, BRAKE_AT = 95.5;
+
+TEST(EscapePlay, DoingNothingFliesTheSetStagesAndValuesAndRanksCAtEveryFrameRate) {
+    for (double fps : runner_frame_rates()) {
+        SCOPED_TRACE(fps);
+        Escape e(fps);
+        const Flight f = e.fly(Escape::NOTHING);
+        const double tick = 3.0 / 60.0;  // a stage ends on the first tick at or past its time
+        EXPECT_NEAR(f.at(FStage::SUPERNOVA_IGNITE), IGNITE_AT, tick);
+        EXPECT_NEAR(f.at(FStage::DUAL_SURF), SURF_AT, tick);
+        EXPECT_NEAR(f.at(FStage::CONTINENTAL_BRAKE), BRAKE_AT, tick);
+        EXPECT_NEAR(f.at(FStage::PARALLEL_PARK) - f.at(FStage::CONTINENTAL_BRAKE), 0.0, tick) << "a full surf: a one-frame brake";
+        EXPECT_NEAR(f.solar_at_brake, 1.0f - 0.002f * 60.0f, 0.002f);
+        // The park falls at 0.02 a second from there to 0.15.
+        EXPECT_NEAR(f.at(FStage::VICTORY) - f.at(FStage::PARALLEL_PARK), (f.solar_at_park - 0.15f) / 0.02f, 0.1);
+        EXPECT_FLOAT_EQ(e.rig.f.bus().solar_distance(), 0.05f);
+        EXPECT_FLOAT_EQ(e.rig.f.bus().thermal_momentum(), 100.0f);
+        EXPECT_NEAR(f.heat_at_weave, 10.0f + 0.5f * 30.0f, 0.1f) << "the surf's own warming, nothing vented";
+        EXPECT_EQ(f.m.debris_hits, AstrolabeController::DEBRIS_ON_LINE) << "every rock on the coasting line strikes";
+        EXPECT_NEAR(f.heat_after_weave, f.heat_at_weave - game::FinaleSequence::DEBRIS_HEAT * float(f.m.debris_hits), 0.1f);
+        EXPECT_FALSE(f.m.dive_latched);
+        EXPECT_EQ(f.m.vented_seconds, 0.0);
+        EXPECT_EQ(f.m.park_held_seconds, 0.0);
+        EXPECT_EQ(f.rank, "C");
+        EXPECT_EQ(f.instruction, "ORBIT LOCKED \u2014 C-RANK PARKING!");
+    }
+}
+
+TEST(EscapePlay, EachActionChangesItsOwnStageTheSameAtEveryFrameRate) {
+    std::vector<Flight> played;
+    for (double fps : runner_frame_rates()) {
+        SCOPED_TRACE(fps);
+        Flight idle = Escape(fps).fly(Escape::NOTHING);
+        Escape e(fps);
+        const Flight f = e.fly(Escape::ALL);
+        // The dive: the core hooked ends it at once.
+        EXPECT_TRUE(f.m.dive_latched);
+        EXPECT_LT(f.at(FStage::SUPERNOVA_IGNITE), 1.5);
+        EXPECT_TRUE(e.finale->chamber_anchor() != nullptr);
+        // The surf: venting warmed the core beyond the surf's own warming.
+        EXPECT_GT(f.m.vented_seconds, 20.0);
+        EXPECT_GT(f.heat_at_weave, idle.heat_at_weave + 20.0f);
+        // The weave: dodged, no rock struck, no heat lost to them.
+        EXPECT_EQ(f.m.debris_hits, 0);
+        EXPECT_NEAR(f.heat_after_weave, f.heat_at_weave, 0.01f);
+        // The park: held in the corridor, it parks sooner than coasting does.
+        EXPECT_GT(f.m.park_held_seconds, 0.8 * f.m.park_seconds);
+        EXPECT_LT(f.m.park_seconds, 0.6 * (idle.at(FStage::VICTORY) - idle.at(FStage::PARALLEL_PARK)));
+        EXPECT_EQ(f.rank, "S");
+        EXPECT_EQ(f.instruction, "ORBIT LOCKED \u2014 S-RANK PARKING!");
+        EXPECT_EQ(e.thruster->venting, false) << "the vent closes with the surf";
+        played.push_back(f);
+    }
+    // The same escape at every frame rate, tick for tick.
+    for (const Flight& f : played) {
+        EXPECT_NEAR(f.m.vented_seconds, played[1].m.vented_seconds, 1e-9);
+        EXPECT_NEAR(f.m.park_seconds, played[1].m.park_seconds, 1e-9);
+    }
+}
+
+TEST(EscapePlay, GrindingTheRailPopsTheClutchAndLandsTheRestOfTheBrake) {
+    for (double fps : runner_frame_rates()) {
+        SCOPED_TRACE(fps);
+        Escape idle(fps);
+        const Flight coast = idle.fly(Escape::NOTHING, false);
+        EXPECT_NEAR(coast.at(FStage::PARALLEL_PARK), FinaleSequence::BRAKE_SECONDS, 1.0 / fps + 1.0 / 60.0);
+        EXPECT_NEAR(coast.solar_at_park, 0.9f, 0.002f);
+        EXPECT_FALSE(coast.m.clutch_popped);
+        EXPECT_EQ(coast.rank, "C");
+        Escape e(fps);
+        const Flight f = e.fly(Escape::GRIND | Escape::HOLD, false);
+        EXPECT_TRUE(f.m.clutch_popped);
+        EXPECT_NEAR(f.at(FStage::PARALLEL_PARK), FinaleSequence::CLUTCH_SECONDS, 0.1) << "the brake ends early";
+        EXPECT_NEAR(f.solar_at_park, 0.9f, 0.002f) << "with the whole brake's slowing landed";
+        EXPECT_EQ(f.rank, "S");
+    }
+}
+
+TEST(EscapeRankTest, StagesScoreAndTheMeanRanks) {
+    using game::EscapeMeasures;
+    struct Case {
+        EscapeMeasures m;
+        int score;
+        const char* rank;
+    };
+    EscapeMeasures none;
+    none.supernova = true;
+    none.weaved = true;
+    none.debris_hits = 7;
+    none.park_seconds = 36.0;
+    EscapeMeasures good = none;
+    good.dive_latched = true;
+    good.vented_seconds = 40.0;
+    good.debris_hits = 0;
+    good.park_held_seconds = 33.0;
+    EscapeMeasures fair = good;
+    fair.vented_seconds = 15.0;  // 50
+    fair.debris_hits = 2;        // 50
+    EscapeMeasures brake;
+    brake.braked = true;
+    brake.clutch_popped = true;
+    brake.brake_seconds = 9.0;  // 75
+    brake.park_seconds = 20.0;
+    brake.park_held_seconds = 10.0;  // 50
+    const Case cases[] = {{none, 0, "C"}, {good, 98, "S"}, {fair, 73, "A"}, {brake, 63, "B"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeRank::score(c.m), c.score);
+        EXPECT_EQ(EscapeRank::rank(c.m), c.rank);
+    }
+    EXPECT_EQ(EscapeRank::victory_line("A"), "ORBIT LOCKED \u2014 A-RANK PARKING!");
+    EXPECT_EQ(EscapeRank::better("B", "S"), "S");
+    EXPECT_EQ(EscapeRank::better("", "C"), "C");
+}
+
+TEST(EscapeSave, TheBestRankIsSavedKeptAndReadBackAndAnOlderSaveLoads) {
+    SliceFixture f;
+    auto& save = f.services().save();
+    EXPECT_EQ(save.escape_best_rank(), "");
+    EXPECT_FALSE(save.record_escape_rank("X"));
+    EXPECT_TRUE(save.record_escape_rank("B"));
+    EXPECT_FALSE(save.record_escape_rank("C")) << "a worse escape keeps the best";
+    EXPECT_TRUE(save.record_escape_rank("S"));
+    save.load_save();
+    EXPECT_EQ(save.escape_best_rank(), "S") << "read back from the file";
+    // A save written before the rank existed, and one with a damaged rank, load whole.
+    const auto path = save.save_path();
+    for (const char* rank : {"", "\"escape_best_rank\": \"Z\","}) {
+        std::ofstream(path) << "{" << rank << "\"version\": 3, \"best_result\": 1, \"total_runs_completed\": 2, \"pilot\": \"KEL\"}";
+        save.load_save();
+        EXPECT_EQ(save.escape_best_rank(), "");
+        EXPECT_EQ(save.data["pilot"], "KEL");
+        EXPECT_EQ(save.data["total_runs_completed"], 2);
+    }
+}
+
+} // namespace
+} // namespace kel::test
