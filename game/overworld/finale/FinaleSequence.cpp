@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/gfx3d/Primitives.h"
 #include "engine/gfx3d/StandardMaterial3D.h"
 #include "engine/input/Input.h"
@@ -73,7 +74,7 @@ void FinaleSequence::start() {
         if (auto* runner = dynamic_cast<RunnerRole*>(n)) {
             runner->revive(DIVE_POINT);
             // Facing the chamber, looking down into it.
-            runner->set_view_angles(0.0f, -0.85f);
+            runner->set_view_angles(0.0f, -0.9f);
         }
     }
     _instruct("DIVE INTO THE PLANETARY CORE!");
@@ -106,6 +107,7 @@ void FinaleSequence::_enter(Stage s) {
     // The surf's bar belongs to the surf.
     if (ProgressBar* bar = _shockwave.get(); bar && s != Stage::DUAL_SURF) bar->hide();
     _hide_meter();
+    if (s == Stage::PARALLEL_PARK) _course(int(Course::CORRIDOR));
 }
 
 void FinaleSequence::physics_process(double dt) {
@@ -255,7 +257,6 @@ void FinaleSequence::_brake_tick(double dt) {
 void FinaleSequence::_park_tick(double dt) {
     PlanetaryStateBus* b = bus();
     _instruct("FINAL ORBIT \u2014 HOLD THE ANGLE!");
-    if (measures.park_seconds == 0.0) _course(int(Course::CORRIDOR));
     auto* map = dynamic_cast<EscapeMapRole*>(_map.get());
     const bool held = map && map->in_corridor();
     b->set_solar_distance(b->solar_distance() - (held ? PARK_HELD_RATE : PARK_RATE) * float(dt));
@@ -436,6 +437,10 @@ void FinaleSequence::_show_ending() {
     set("EndingDetail", detail);
     set("EndingBest", "BEST ESCAPE  " + (best_rank.empty() ? rank : best_rank));
     card->show();
+    // The orbit is locked: the star map has nothing more to fly, and the card takes its place.
+    if (Node* layer = tree()->find_node("StarMapLayer")) {
+        if (auto* canvas = dynamic_cast<CanvasLayerNode*>(layer)) canvas->hide();
+    }
 }
 
 void FinaleSequence::_trauma(float amount) {

@@ -261,8 +261,9 @@ void AstrolabeController::_follow_camera() {
     // The map is drawn so the camera lands at the centre of the control that holds it.
     glm::vec2 view(0.0f);
     if (auto* holder = dynamic_cast<Control*>(parent())) view = holder->size() * 0.5f;
-    set_scale(view_zoom);
-    set_position(view - cam->position() * view_zoom);
+    const float zoom = _zoom();
+    set_scale(zoom);
+    set_position(view - cam->position() * zoom);
 }
 
 void AstrolabeController::_set_notice(const char* text) {
@@ -309,7 +310,7 @@ void AstrolabeController::process(double dt) {
 }
 
 void AstrolabeController::_draw_planet(Canvas& c) {
-    const float px = 1.0f / std::max(view_zoom, 1e-3f);  // map units per pixel
+    const float px = 1.0f / std::max(_zoom(), 1e-3f);  // map units per pixel
     const float r = _course == Course::NONE ? 5.0f * px : std::max(5.0f * px, ESCAPE_PLANET);
     const Color body = _course == Course::CORRIDOR && in_corridor() ? CORRIDOR : PLANET;
     c.draw_disc({0.0f, 0.0f}, r * 2.4f, body.with_alpha(0.18f));
@@ -328,7 +329,7 @@ void AstrolabeController::draw(Canvas& c) {
     const Node2D* cam = star_map_camera.get();
     const auto* holder = dynamic_cast<const Control*>(parent());
     if (!cam || !holder) return;
-    const float px = 1.0f / std::max(view_zoom, 1e-3f);
+    const float px = 1.0f / std::max(_zoom(), 1e-3f);
     const glm::vec2 half = holder->size() * 0.5f * px + glm::vec2(GRID);
     const glm::vec2 lo = cam->position() - half, hi = cam->position() + half;
     const Color grid(0.35f, 0.55f, 0.85f, 0.14f);
@@ -352,6 +353,7 @@ void AstrolabeController::set_escape_course(Course course) {
     _course = course;
     _rocks.clear();
     _firing = false;
+    if (Line2D* line = trajectory_line.get()) line->width = 2.5f / _zoom();
     PlanetaryStateBus* b = bus();
     if (course == Course::NONE || !b) {
         recompute_trajectory();
@@ -379,6 +381,8 @@ void AstrolabeController::set_escape_course(Course course) {
     recompute_trajectory();
     _follow_camera();
 }
+
+float AstrolabeController::_zoom() const { return _course == Course::NONE ? view_zoom : COURSE_ZOOM; }
 
 float AstrolabeController::corridor_middle(float x) const {
     return _line_y + CORRIDOR_OFFSET + CORRIDOR_SWAY * std::sin((x - _course_x0) / CORRIDOR_WAVE);

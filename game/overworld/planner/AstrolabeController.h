@@ -68,6 +68,7 @@ public:
     static constexpr float CORRIDOR_SWAY = 70.0f;
     static constexpr float CORRIDOR_WAVE = 520.0f;    ///< map units per radian of its sway
     static constexpr float CORRIDOR_HALF = 48.0f;     ///< half its width
+    static constexpr float COURSE_ZOOM = 0.45f;       ///< pixels per map unit while a course is flown
     struct Rock {
         glm::vec2 at{0.0f};
         float radius = 20.0f;
@@ -131,6 +132,7 @@ private:
     void _escape_tick(float dt);
     void _draw_course(Canvas& c, glm::vec2 lo, glm::vec2 hi, float px);
     void _on_hazard_transformed();
+    float _zoom() const;
     GravityWell* _add_well(glm::vec2 at, float mass, float horizon, const std::string& type);
 
     Rng _rng;

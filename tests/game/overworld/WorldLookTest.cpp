@@ -17,6 +17,8 @@
 #include "game/overworld/finale/HeliovoreEncounter.h"
 #include "game/overworld/interface/TutorialSequence.h"
 #include "game/overworld/loop/CoreLoopManager.h"
+#include "game/overworld/planner/AstrolabeController.h"
+#include "engine/input/Input.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -218,6 +220,72 @@ TEST(WorldLook, TheHeliovoreTheEscapeCardAndTheFinale) {
         while (finale->stage != game::FinaleSequence::Stage::VICTORY) s.game.step(1, 0.25);
         s.stand(PAD);
         s.shoot("finale-6-victory", 90);
+    }
+}
+
+// The escape played, each stage shot while its action is done: the core hooked in its
+// chamber, venting at the thruster, weaving the map's debris, grinding the rail for the
+// clutch, holding the corridor, and the ending card with the rank.
+TEST(WorldLook, TheEscapePlayed) {
+    if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
+    using FStage = game::FinaleSequence::Stage;
+    using Course = game::EscapeMapRole::Course;
+    Input& in = Input::get();
+    for (glm::ivec2 size : {glm::ivec2(1280, 720), glm::ivec2(800, 600)}) {
+        Slice s(size);
+        if (!s.enter()) GTEST_SKIP() << "no GL context here";
+        const std::string tag = "-" + std::to_string(size.x) + "x" + std::to_string(size.y);
+        auto* finale = s.tree().find<game::FinaleSequence>("FinaleSequence");
+        auto* map = s.tree().find<game::AstrolabeController>("AstrolabeController");
+        ASSERT_TRUE(finale && map);
+        game::Services::get()->input_mode().set_mode(game::Mode::OVERWORLD);
+        // As after the freeze: the slice complete, the Heliovore escaped from, the surf chosen.
+        if (auto* loop = s.tree().find<game::CoreLoopManager>("CoreLoopManager")) loop->state = game::CoreLoopManager::S::COMPLETE;
+        s.bus().set_current_phase(game::Phase::SLICE_COMPLETE);
+        s.bus().set_solar_distance(1.0f);
+        s.bus().astrolabe_hazard_transformed.emit();
+        s.bus().supernova_sequence_started.emit();
+        game::CoreRunner* r = s.runner();
+        for (int i = 0; i < 40 && r->aim() != "VALID"; ++i) s.game.step(1);
+        EXPECT_EQ(r->aim(), "VALID") << "the chamber's core under the crosshair";
+        s.shoot(("escape-1-dive-aim" + tag).c_str(), 1);
+        r->fire_requested = true;
+        s.game.step(2);
+        EXPECT_TRUE(finale->measures.dive_latched);
+        s.shoot(("escape-1-dive-hooked" + tag).c_str(), 4);
+        while (finale->stage != FStage::DUAL_SURF) s.game.step(1);
+        s.stand({{3.0f, 0.05f, -54.0f}, 0.2f, 0.32f});
+        in.action_press("thruster_fire");
+        s.game.step(30);
+        EXPECT_TRUE(finale->venting());
+        s.shoot(("escape-2-vent" + tag).c_str(), 30);
+        in.action_release("thruster_fire");
+        while (map->escape_course() != Course::DEBRIS) s.game.step(1, 0.1);
+        // Steer off the first rock on the line as it nears.
+        in.action_press("thruster_fire");
+        in.action_press("move_forward");
+        s.game.step(40);
+        s.shoot(("escape-3-weave" + tag).c_str(), 1);
+        in.action_release("move_forward");
+        in.action_release("thruster_fire");
+        while (finale->stage == FStage::DUAL_SURF) s.game.step(1, 0.1);
+        // The air-brake's long brake, to be ground out on the rail.
+        finale->shockwave_progress = 0.0;
+        s.bus().continental_brake_engaged.emit();
+        s.stand(RAIL);
+        s.game.step(50);
+        s.shoot(("escape-4-grind" + tag).c_str(), 10);
+        while (finale->stage == FStage::CONTINENTAL_BRAKE) s.game.step(1, 0.1);
+        s.stand(PAD);
+        in.action_press("thruster_fire");
+        in.action_press("move_forward");
+        for (int i = 0; i < 200 && !map->in_corridor(); ++i) s.game.step(1);
+        in.action_release("move_forward");
+        in.action_release("thruster_fire");
+        s.shoot(("escape-5-park" + tag).c_str(), 2);
+        while (finale->stage != FStage::VICTORY) s.game.step(1, 0.1);
+        s.shoot(("escape-6-victory" + tag).c_str(), 60);
+        in.release_all();
     }
 }
 
