@@ -10,7 +10,11 @@
 #include "game/overworld/finale/EscapeRank.h"
 #include "game/overworld/finale/FinaleSequence.h"
 #include "game/overworld/planner/AstrolabeController.h"
+#include "game/overworld/planner/GravityWell.h"
+#include "game/menus/HighScores.h"
+#include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/world/MagneticFaultLine.h"
+#include "game/overworld/world/MountainRaiser.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "tests/game/overworld/RunnerRig.h"
 
@@ -307,6 +311,77 @@ TEST(EscapeSave, TheBestRankIsSavedKeptAndReadBackAndAnOlderSaveLoads) {
         EXPECT_EQ(save.data["pilot"], "KEL");
         EXPECT_EQ(save.data["total_runs_completed"], 2);
     }
+}
+
+} // namespace
+} // namespace kel::test
+
+// ---- the choices' events, each seen in the world ------------------------------------------
+
+namespace kel::test {
+namespace {
+
+TEST(EscapeEvents, AMountainRangeRisesOutOfTheGroundAtItsPoint) {
+    SliceFixture f;
+    auto* level = f.add<Node3D>("Level");
+    auto* raiser = level->make<game::MountainRaiser>();
+    std::vector<float> shakes;
+    f.bus().camera_trauma.connect([&](float t) { shakes.push_back(t); });
+    f.bus().raise_mountain_range.emit(glm::vec2(0.0f, -50.0f));
+    ASSERT_EQ(raiser->ranges(), 1);
+    EXPECT_EQ(shakes, std::vector<float>{game::MountainRaiser::QUAKE});
+    auto* peak = dynamic_cast<Node3D*>(level->get_child_named("Mountain_1_1"));
+    ASSERT_NE(peak, nullptr);
+    const float buried = peak->position().y;
+    EXPECT_LT(buried + game::MountainRaiser::PEAKS[1].size.y * 0.5f, 0.0f) << "starts under the ground";
+    f.h.step_seconds(game::MountainRaiser::RISE_SECONDS + 0.1);
+    EXPECT_FLOAT_EQ(raiser->rise(), 1.0f);
+    EXPECT_NEAR(peak->position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(peak->position().z, -51.0f, 1e-4f);
+    EXPECT_GT(peak->position().y + game::MountainRaiser::PEAKS[1].size.y * 0.5f, 8.0f) << "risen high over the ground";
+}
+
+TEST(EscapeEvents, TheHazardTurnsTheStarMapsNewStarIntoTheHeliovore) {
+    SliceFixture f;
+    auto* map = f.add<AstrolabeController>();
+    f.h.step(1);
+    ASSERT_NE(map->heliovore_mark(), nullptr);
+    EXPECT_EQ(map->heliovore_mark()->body_type, "star");
+    const float before = map->heliovore_mark()->visual_radius;
+    f.bus().astrolabe_hazard_transformed.emit();
+    EXPECT_EQ(map->heliovore_mark()->body_type, "leviathan_lure");
+    EXPECT_NE(map->heliovore_mark()->visual_radius, before);
+    EXPECT_NE(map->notice().find("HELIOVORE"), std::string::npos);
+    for (const auto& w : map->celestial_bodies) EXPECT_NE(w.get(), map->heliovore_mark()) << "a mark, not a body that pulls";
+}
+
+TEST(EscapeEvents, TheCryoBoostReadiesThePulseSpeedsItsRechargeAndTheHudSaysSo) {
+    RunnerRig rig(flat_ground);
+    auto* hud = rig.f.screen().add(game::KelvarineHUD::instantiate());
+    game::CoreRunner* r = rig.runner;
+    r->pulse_timer = 6.0f;
+    rig.f.bus().cryo_boost_unlocked.emit();
+    EXPECT_EQ(r->pulse_timer, 0.0f) << "ready at once";
+    r->thermal_pulse();
+    const float cooldown = r->pulse_timer;
+    rig.run_ticks(60, 60.0);
+    EXPECT_NEAR(r->pulse_timer, cooldown - 2.0f, 0.02f) << "a second takes two off the recharge";
+    rig.f.h.step(1);
+    auto* label = hud->find<Label>("CryoBoostLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->is_visible());
+    EXPECT_NE(label->text().find("CRYO BOOST"), std::string::npos);
+    rig.run_ticks(int(game::CRYO_BOOST_SECONDS * 60.0), 60.0);
+    EXPECT_FALSE(label->is_visible()) << "gone with the boost";
+    r->thermal_pulse();
+    const float later = r->pulse_timer;
+    rig.run_ticks(60, 60.0);
+    EXPECT_NEAR(r->pulse_timer, later - 1.0f, 0.02f) << "back to the usual recharge";
+}
+
+TEST(EscapeEvents, TheHighScoreBoardNamesTheBestEscape) {
+    EXPECT_EQ(game::HighScores::escape_rank_text(""), "SURFACE ESCAPE   /   NOT FLOWN YET");
+    EXPECT_EQ(game::HighScores::escape_rank_text("A"), "SURFACE ESCAPE   /   BEST RANK A");
 }
 
 } // namespace
