@@ -262,9 +262,11 @@ TEST(WorldLook, TheEscapePlayed) {
         in.action_release("thruster_fire");
         while (map->escape_course() != Course::DEBRIS) s.game.step(1, 0.1);
         // Steer off the first rock on the line as it nears.
+        auto first_ahead = [&] { return map->rocks().front().at.x - s.bus().planet_position.x; };
+        while (first_ahead() > 230.0f) s.game.step(1);
         in.action_press("thruster_fire");
         in.action_press("move_forward");
-        s.game.step(40);
+        s.game.step(16);
         s.shoot(("escape-3-weave" + tag).c_str(), 1);
         in.action_release("move_forward");
         in.action_release("thruster_fire");
