@@ -395,6 +395,36 @@ void FinaleSequence::_instruct(const char* text) {
         if (label->text() != text) label->set_text(text);
         label->show();
     }
+    _fit();
+}
+
+// A narrow window: the instructions in a smaller type so the longest fits across it, and the
+// bars at the left, clear of the star map at the right.
+void FinaleSequence::_fit() {
+    const glm::vec2 vp = tree()->viewport_size();
+    const bool narrow = vp.x > 0.0f && vp.x < NARROW_WIDTH;
+    if (narrow == _narrow) return;
+    _narrow = narrow;
+    if (auto* label = dynamic_cast<Label*>(tree()->find_node("TutorialInstruction"))) {
+        if (_wide_font == 0) _wide_font = label->font_size();
+        label->set_font_size(narrow ? NARROW_FONT : _wide_font);
+    }
+    // Each bar keeps its caption (its first label child) as wide as itself.
+    auto place = [narrow](Control* c, float top, float bottom, float wide_half) {
+        if (!c) return;
+        const float half = narrow ? NARROW_BAR_HALF * wide_half / 220.0f : wide_half;
+        if (narrow) {
+            c->set_anchors(0.0f, 0.0f, 0.0f, 0.0f);
+            c->set_offsets(20.0f, top, 20.0f + 2.0f * half, bottom);
+        } else {
+            c->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
+            c->set_offsets(-half, top, half, bottom);
+        }
+        for (const auto& child : c->children())
+            if (auto* cap = dynamic_cast<Label*>(child.get())) cap->set_size({2.0f * half, cap->size().y});
+    };
+    place(_shockwave.get(), 214.0f, 228.0f, 220.0f);
+    place(_meter_bar.get(), 262.0f, 272.0f, 160.0f);
 }
 
 void FinaleSequence::_prompt(const std::string& text) {

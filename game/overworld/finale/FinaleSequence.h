@@ -84,6 +84,9 @@ public:
     static constexpr double CLUTCH_SECONDS = 2.5;     ///< of grinding to pop the clutch
     static constexpr float PARK_RATE = 0.02f;         ///< solar distance per second, coasting
     static constexpr float PARK_HELD_RATE = 0.045f;   ///< ... held in the corridor
+    static constexpr float NARROW_WIDTH = 1100.0f;    ///< windows narrower than this fit the texts
+    static constexpr int NARROW_FONT = 19;
+    static constexpr float NARROW_BAR_HALF = 190.0f;  ///< the surf's bar there, half its width
 
     FinaleSequence();
     ~FinaleSequence() override;
@@ -138,12 +141,15 @@ private:
     void _course(int course);
     void _on_debris();
     void _show_ending();
+    void _fit();
 
     std::string _instruction;
     std::string _last_prompt;
     bool _ignited = false;
     bool _venting = false;
     double _vent_tone = 0.0;     // seconds of venting since the last tone
+    bool _narrow = false;
+    int _wide_font = 0;
     NodeRef<Control> _core_overlay;
     NodeRef<ProgressBar> _shockwave;
     NodeRef<ProgressBar> _meter_bar;

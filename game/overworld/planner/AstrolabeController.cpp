@@ -272,6 +272,13 @@ void AstrolabeController::_set_notice(const char* text) {
 }
 
 void AstrolabeController::process(double dt) {
+    // A short window: a lower view, so the panel ends above the subtitles.
+    if (auto* holder = dynamic_cast<Control*>(parent()); holder && tree()) {
+        if (_view_height <= 0.0f) _view_height = holder->custom_minimum_size().y;
+        const float want = tree()->viewport_size().y < SHORT_WINDOW ? _view_height * 0.66f : _view_height;
+        if (want > 0.0f && holder->custom_minimum_size().y != want)
+            holder->set_custom_minimum_size({holder->custom_minimum_size().x, want});
+    }
     if (_notice_left > 0.0) {
         _notice_left -= dt;
         if (_notice_left <= 0.0) _notice.clear();

@@ -69,6 +69,7 @@ public:
     static constexpr float CORRIDOR_WAVE = 520.0f;    ///< map units per radian of its sway
     static constexpr float CORRIDOR_HALF = 48.0f;     ///< half its width
     static constexpr float COURSE_ZOOM = 0.45f;       ///< pixels per map unit while a course is flown
+    static constexpr float SHORT_WINDOW = 700.0f;     ///< windows lower than this get a lower view
     struct Rock {
         glm::vec2 at{0.0f};
         float radius = 20.0f;
@@ -149,6 +150,7 @@ private:
     float _line_y = 0.0f, _course_x0 = 0.0f;
     Signal<> _debris_struck;
     NodeRef<GravityWell> _mark;
+    float _view_height = 0.0f;  // the holder's own height in a tall window
 };
 
 } // namespace kel::game
