@@ -203,6 +203,7 @@ TEST(EscapePlay, DoingNothingFliesTheSetStagesAndValuesAndRanksCAtEveryFrameRate
         EXPECT_EQ(f.m.park_held_seconds, 0.0);
         EXPECT_EQ(f.rank, "C");
         EXPECT_EQ(f.instruction, "ORBIT LOCKED \u2014 C-RANK PARKING!");
+        EXPECT_EQ(e.rig.f.services().save().escape_best_rank(), "C") << "saved at the orbit lock";
     }
 }
 
@@ -228,6 +229,7 @@ TEST(EscapePlay, EachActionChangesItsOwnStageTheSameAtEveryFrameRate) {
         EXPECT_LT(f.m.park_seconds, 0.6 * (idle.at(FStage::VICTORY) - idle.at(FStage::PARALLEL_PARK)));
         EXPECT_EQ(f.rank, "S");
         EXPECT_EQ(f.instruction, "ORBIT LOCKED \u2014 S-RANK PARKING!");
+        EXPECT_EQ(e.finale->best_rank, "S");
         EXPECT_EQ(e.thruster->venting, false) << "the vent closes with the surf";
         played.push_back(f);
     }
