@@ -94,7 +94,8 @@ int ServerCore::mix_offline(float* out, int frames) {
     for (int at = 0; at < frames;) {
         const int n = std::min(CHUNK, frames - at);
         pump_streams(0.25);
-        mixer->mix(out + size_t(at) * 2, n);
+        if (out) mixer->mix(out + size_t(at) * 2, n);
+        else mixer->advance(n);
         at += n;
     }
     collect();
@@ -272,10 +273,8 @@ void AudioServer::update(double dt) {
         c.carry_frames += std::min(dt, 1.0) * double(c.rate);
         const int frames = int(c.carry_frames);
         c.carry_frames -= frames;
-        if (frames > 0) {
-            c.discard.resize(size_t(frames) * 2); // grows once to a frame's worth
-            c.mix_offline(c.discard.data(), frames);
-        }
+        // Nobody hears it: voices move on and end on time, but no sample is mixed.
+        if (frames > 0) c.mix_offline(nullptr, frames);
     } else {
         c.pump_streams(0.25);
         c.collect();

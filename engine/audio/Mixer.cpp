@@ -36,6 +36,8 @@ void Mixer::publish(const Snapshot& snap) {
     _write = prev & 3u;
 }
 
+void Mixer::advance(int frames) { mix(nullptr, frames); }
+
 void Mixer::mix(float* out, int frames) {
     if (_middle.load(std::memory_order_acquire) & DIRTY) {
         const uint32_t prev = _middle.exchange(_read, std::memory_order_acq_rel);
@@ -43,13 +45,13 @@ void Mixer::mix(float* out, int frames) {
         _have_snapshot = true;
     }
     if (!_have_snapshot) {
-        std::memset(out, 0, sizeof(float) * size_t(frames) * 2);
+        if (out) std::memset(out, 0, sizeof(float) * size_t(frames) * 2);
         return;
     }
     const Snapshot& s = _slots[_read];
     for (int done = 0; done < frames;) {
         const int n = std::min(BLOCK_FRAMES, frames - done);
-        mix_block(s, out + size_t(done) * 2, n);
+        mix_block(s, out ? out + size_t(done) * 2 : nullptr, n);
         done += n;
     }
     _done_seq.store(s.seq, std::memory_order_release);
@@ -68,6 +70,20 @@ bool Mixer::render_source(Source& src, float g0, float g1, float* buf, int n) {
         const int64_t len = int64_t(v.frames);
         if (len <= 0) return false;
         bool wrapped = src.wrapped;
+        if (!buf) {
+            // Nothing to hear: the same walk through the source, without the samples.
+            for (; i < n; ++i) {
+                if (pos >= double(len)) {
+                    if (!v.loop) { alive = false; break; }
+                    pos = std::fmod(pos, double(len));
+                    wrapped = true;
+                }
+                pos += v.step;
+            }
+            src.wrapped = wrapped;
+            src.pos = pos;
+            return alive;
+        }
         auto at = [&](int64_t k, int c) -> float {
             if (k < 0 || k >= len) {
                 // Before the first frame is silence, unless we came round a loop.
@@ -123,6 +139,10 @@ bool Mixer::render_source(Source& src, float g0, float g1, float* buf, int n) {
             // Not decoded yet and not past the end: wait (silence) rather than
             // read stale ring contents.
             if (uint64_t(k + 3) > written && uint64_t(k + 3) <= end) break;
+            if (!buf) {
+                pos += v.step;
+                continue;
+            }
             const float f = float(pos - double(k));
             const float g = g0 + dg * float(i + 1);
             if (ch == 1) {
@@ -146,7 +166,9 @@ bool Mixer::render_source(Source& src, float g0, float g1, float* buf, int n) {
 
 void Mixer::mix_block(const Snapshot& s, float* out, int n) {
     const int bus_count = std::clamp(s.bus_count, 1, MAX_BUSES);
-    for (int b = 0; b < bus_count; ++b) std::memset(_bus_buf[b], 0, sizeof(float) * size_t(n) * 2);
+    const bool audible = out != nullptr;
+    if (audible)
+        for (int b = 0; b < bus_count; ++b) std::memset(_bus_buf[b], 0, sizeof(float) * size_t(n) * 2);
 
     for (int vi = 0; vi < MAX_VOICES; ++vi) {
         const SnapVoice& sv = s.voices[vi];
@@ -174,7 +196,7 @@ void Mixer::mix_block(const Snapshot& s, float* out, int n) {
         if (st.tail) {
             const int bus = std::clamp(st.tail_src.v.bus, 0, bus_count - 1);
             const int m = std::min(n, DECLICK_FRAMES);
-            render_source(st.tail_src, st.tail_gain, 0.0f, _bus_buf[bus], m);
+            if (audible) render_source(st.tail_src, st.tail_gain, 0.0f, _bus_buf[bus], m);
             st.tail = false;
         }
         if (!st.sounding || !sv.active) continue;
@@ -184,10 +206,11 @@ void Mixer::mix_block(const Snapshot& s, float* out, int n) {
         bool alive;
         if (fresh) {
             const int m = std::min(n, START_RAMP_FRAMES);
-            alive = render_source(st.cur, 0.0f, sv.gain, _bus_buf[bus], m);
-            if (alive && n > m) alive = render_source(st.cur, sv.gain, sv.gain, _bus_buf[bus] + size_t(m) * 2, n - m);
+            alive = render_source(st.cur, 0.0f, sv.gain, audible ? _bus_buf[bus] : nullptr, m);
+            if (alive && n > m)
+                alive = render_source(st.cur, sv.gain, sv.gain, audible ? _bus_buf[bus] + size_t(m) * 2 : nullptr, n - m);
         } else {
-            alive = render_source(st.cur, st.gain_now, sv.gain, _bus_buf[bus], n);
+            alive = render_source(st.cur, st.gain_now, sv.gain, audible ? _bus_buf[bus] : nullptr, n);
         }
         st.gain_now = sv.gain;
         const uint64_t frame = uint64_t(std::max(0.0, st.cur.pos)); // the main thread wraps loops
@@ -198,6 +221,11 @@ void Mixer::mix_block(const Snapshot& s, float* out, int n) {
         }
     }
 
+    if (!audible) {
+        // Silence through the buses: the levels still follow, the filters keep resting.
+        for (int b = 0; b < bus_count; ++b) _buses[b].gain_now = s.buses[b].gain;
+        return;
+    }
     // Children have higher indices than their parents, so one backward pass
     // folds every bus into Master.
     for (int b = bus_count - 1; b >= 0; --b) {

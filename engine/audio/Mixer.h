@@ -90,6 +90,9 @@ public:
     /// Audio thread (or the main thread when there is no device): renders
     /// `frames` stereo float frames into `out`, replacing its contents.
     void mix(float* out, int frames);
+    /// The same with nothing to hear (no device): every voice moves on, ends, loops and reads
+    /// its ring exactly as mix() would have it, but no sample is computed.
+    void advance(int frames);
 
     uint64_t done_seq() const { return _done_seq.load(std::memory_order_acquire); }
     VoiceFeedback& feedback(int voice) { return _feedback[voice]; }
@@ -115,9 +118,11 @@ private:
         double z[MAX_BUS_EFFECTS][2][2] = {}; ///< [effect][channel][state]
     };
 
+    // `out` null: advance only (see advance()).
     void mix_block(const Snapshot& s, float* out, int n);
     /// Adds source frames into buf with a gain ramp g0 → g1; returns false when
     /// the source has ended (no loop). Stalls silently if a ring runs dry.
+    /// A null buf only moves the source on.
     static bool render_source(Source& src, float g0, float g1, float* buf, int n);
 
     Snapshot _slots[3];

@@ -65,13 +65,13 @@ struct ServerCore {
     std::vector<std::pair<uint64_t, std::shared_ptr<const void>>> retired;
 
     double carry_frames = 0.0;
-    std::vector<float> discard;
 
     int find_bus(std::string_view name) const;
     void retire(std::shared_ptr<const void> p);
     void publish();
     void pump_streams(double max_seconds); // per feed, in source seconds
     void collect();
+    /// `out` null: the voices only move on (nothing to hear).
     int mix_offline(float* out, int frames);
     static void sdl_callback(void* user, Uint8* stream, int len);
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Signal.h"
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ public:
 
     // ---- identity and tree -----------------------------------------------
     const std::string& name() const { return _name; }
+
+    /// What kind of node this is, for the walks every frame makes over the whole tree: a test
+    /// of these bits costs nothing, a dynamic_cast per node per frame a tenth of the frame. Set
+    /// once by the constructors of the base classes named here.
+    enum Kind : uint8_t { KIND_CANVAS_ITEM = 1, KIND_CANVAS_LAYER = 2, KIND_3D = 4, KIND_VISUAL_3D = 8 };
+    bool is_kind(Kind k) const { return (_kinds & k) != 0; }
     void set_name(std::string name) { _name = std::move(name); }
     Node* parent() const { return _parent; }
     SceneTree* tree() const { return _tree; }
@@ -114,6 +121,8 @@ public:
 protected:
     friend class SceneTree;
 
+    void _mark_kind(Kind k) { _kinds = uint8_t(_kinds | k); }
+
     /// Once, the first time the node enters the tree, after its children.
     virtual void ready() {}
     /// Every frame with the frame time in seconds.
@@ -148,6 +157,7 @@ private:
     bool _queued_free = false;
     bool _always_cache = false;  // effective ProcessMode is ALWAYS
     int _order_index = -1;       // position in the tree's processing order
+    uint8_t _kinds = 0;          // Kind bits
 };
 
 } // namespace kel

@@ -18,6 +18,14 @@ namespace kel {
 class InstanceBatch {
 public:
     explicit InstanceBatch(int count = 0) { set_count(count); }
+    InstanceBatch(const InstanceBatch& other) : _slots(other._slots) { _changed(); }
+    InstanceBatch& operator=(const InstanceBatch& other) {
+        _slots = other._slots;
+        _changed();
+        return *this;
+    }
+    InstanceBatch(InstanceBatch&&) noexcept = default;
+    InstanceBatch& operator=(InstanceBatch&&) noexcept = default;
 
     /// Grows with unused slots or drops the last ones.
     void set_count(int count);
@@ -40,12 +48,15 @@ public:
     void release(int i);
 
     std::span<const Instance3D> instances() const { return {_slots.data(), _slots.size()}; }
-    /// Grows on every change.
+    /// Changes on every change, to a number no other batch ever had: the renderer keeps a
+    /// batch's world placements while its version (and its node's placement) stay.
     uint64_t version() const { return _version; }
 
 private:
+    void _changed();
+
     std::vector<Instance3D> _slots;
-    uint64_t _version = 1;
+    uint64_t _version = 0;
 };
 
 } // namespace kel

@@ -65,6 +65,9 @@ struct RenderItem3D {
     glm::vec4 color{1.0f};                ///< instance colour of a single mesh (display RGBA)
     std::span<const Instance3D> instances; ///< non-empty: drawn instanced, transforms relative to `transform`
     bool cull_instances = true;           ///< test each instance; false: `bounds` stands for them all
+    /// Non-zero: names this state of `instances` program-wide (InstanceBatch::version), so the
+    /// renderer may keep their world placements from frame to frame while it and `transform` stay.
+    uint64_t instances_version = 0;
     Aabb bounds;                          ///< local bounds used when !cull_instances (an emitter's visibility box)
     float visibility_range = 0.0f;        ///< metres from the camera; 0 unlimited (per instance when instanced)
     float low_tier_density = 1.0f;        ///< share of the instances drawn on the low tier (0..1)

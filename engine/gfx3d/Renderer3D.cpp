@@ -435,27 +435,81 @@ void Renderer3D::_add_emitter_draw(const ItemDraw& it, const FrameBuild& b) {
     _add_draw(_colour_list(it), it, 0, item.mesh->full_index_count(), first, count, box, it.features, true);
 }
 
+// The world placement of every slot of a batch that draws on this tier, with its bounding
+// sphere: the same for frame after frame of a batch that nothing moves (the flora).
+struct Renderer3D::PlacedBatch {
+    const Instance3D* slots = nullptr;   // the batch's storage: which batch this is
+    uint64_t version = 0;                // 0: never placed
+    size_t count = 0;
+    glm::mat4 transform{1.0f};
+    const Mesh* mesh = nullptr;
+    float density = 1.0f;                // the low tier's share, when thinned
+    bool thin = false;
+    uint64_t seen = 0;                   // frame it was last asked for
+    std::vector<Instance3D> world;       // drawn slots, world placement
+    std::vector<glm::vec4> spheres;      // their bounds: centre, radius
+};
+
+const Renderer3D::PlacedBatch& Renderer3D::_placed(const RenderItem3D& item) {
+    const bool thin = _settings.drop_instances && item.low_tier_density < 1.0f;
+    PlacedBatch* p = nullptr;
+    for (auto& e : _placed_batches)
+        if (e->slots == item.instances.data() && e->seen != _frame_count) {
+            p = e.get();
+            break;
+        }
+    if (!p) {
+        // A slot left by a batch not drawn for a while, else a new one.
+        for (auto& e : _placed_batches)
+            if (e->seen + 2 < _frame_count) {
+                p = e.get();
+                break;
+            }
+        if (!p) p = _placed_batches.emplace_back(std::make_unique<PlacedBatch>()).get();
+        p->slots = item.instances.data();
+        p->version = 0;
+    }
+    p->seen = _frame_count;
+    if (item.instances_version != 0 && p->version == item.instances_version && p->count == item.instances.size() &&
+        p->transform == item.transform && p->mesh == item.mesh && p->thin == thin &&
+        (!thin || p->density == item.low_tier_density))
+        return *p;
+    p->version = item.instances_version;
+    p->count = item.instances.size();
+    p->transform = item.transform;
+    p->mesh = item.mesh;
+    p->thin = thin;
+    p->density = item.low_tier_density;
+    p->world.clear();
+    p->spheres.clear();
+    const Aabb& mesh_box = item.mesh->bounds();
+    const glm::vec3 mesh_center = mesh_box.center();
+    const float mesh_radius = mesh_box.radius();
+    for (uint32_t i = 0; i < item.instances.size(); ++i) {
+        const Instance3D& in = item.instances[i];
+        if (in.max_scale() <= 0.0f) continue; // an unused slot
+        if (thin && slot_hash(i) >= item.low_tier_density) continue;
+        const glm::mat4 m = item.transform * in.matrix();
+        const Instance3D w = Instance3D::from(m, in.color);
+        p->world.push_back(w);
+        p->spheres.emplace_back(glm::vec3(m * glm::vec4(mesh_center, 1.0f)), mesh_radius * w.max_scale());
+    }
+    return *p;
+}
+
 // A batch: each instance culled on its own, for the view and for the shadow.
 void Renderer3D::_add_batch_draws(const ItemDraw& it, const FrameBuild& b) {
     Frame3D& f = _frame;
     const RenderItem3D& item = it.item;
-    const Aabb& mesh_box = item.mesh->bounds();
-    const bool low_thin = _settings.drop_instances && item.low_tier_density < 1.0f;
     const float range = item.visibility_range > 0.0f ? item.visibility_range * _settings.instance_distance_scale : 0.0f;
-    const glm::vec3 mesh_center = mesh_box.center();
-    const float mesh_radius = mesh_box.radius();
+    const PlacedBatch& placed = _placed(item);
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && !it.casts) break;
         const uint32_t first = uint32_t(f.instances.size());
         Aabb visible;
-        for (uint32_t i = 0; i < item.instances.size(); ++i) {
-            const Instance3D& in = item.instances[i];
-            const float s = in.max_scale();
-            if (s <= 0.0f) continue; // an unused slot
-            if (low_thin && slot_hash(i) >= item.low_tier_density) continue;
-            const glm::mat4 m = item.transform * in.matrix();
-            const glm::vec3 c = glm::vec3(m * glm::vec4(mesh_center, 1.0f));
-            const float r = mesh_radius * Instance3D::from(m).max_scale();
+        for (size_t i = 0; i < placed.world.size(); ++i) {
+            const glm::vec3 c(placed.spheres[i]);
+            const float r = placed.spheres[i].w;
             if (range > 0.0f && glm::length(c - f.camera_position) - r > range) {
                 if (pass == 0) ++_stats.instances_culled;
                 continue;
@@ -465,7 +519,7 @@ void Renderer3D::_add_batch_draws(const ItemDraw& it, const FrameBuild& b) {
                 if (pass == 0) ++_stats.instances_culled;
                 continue;
             }
-            f.instances.push_back(Instance3D::from(m, in.color));
+            f.instances.push_back(placed.world[i]);
             visible.expand(c - glm::vec3(r));
             visible.expand(c + glm::vec3(r));
         }

@@ -105,6 +105,8 @@ private:
     void _add_single_draws(const ItemDraw& it, const FrameBuild& b);
     void _add_emitter_draw(const ItemDraw& it, const FrameBuild& b);
     void _add_batch_draws(const ItemDraw& it, const FrameBuild& b);
+    struct PlacedBatch;
+    const PlacedBatch& _placed(const RenderItem3D& item);
     void _add_draw(std::vector<DrawCall3D>& to, const ItemDraw& it, uint32_t first, uint32_t count, uint32_t inst_first,
                    uint32_t inst_count, const Aabb& world_box, uint32_t features, bool lights) const;
     std::vector<DrawCall3D>& _colour_list(const ItemDraw& it);
@@ -117,6 +119,8 @@ private:
     QualityTier _tier = QualityTier::HIGH;
     bool _pass_timing = false;
     QualitySettings3D _settings;
+    // World placements of the batches' drawn slots, kept while a batch and its node stay put.
+    std::vector<std::unique_ptr<PlacedBatch>> _placed_batches;
     float _dynamic_scale = 1.0f;
     Frame3D _frame;
     RenderStats3D _stats;

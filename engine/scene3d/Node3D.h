@@ -19,10 +19,10 @@ namespace kel {
 
 class Node3D : public Node {
 public:
-    explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) {}
+    explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) { _mark_kind(KIND_3D); }
 
     /// The node as a 3D object, or null when it is not one.
-    static Node3D* as_3d(Node* n) { return dynamic_cast<Node3D*>(n); }
+    static Node3D* as_3d(Node* n) { return n && n->is_kind(KIND_3D) ? static_cast<Node3D*>(n) : nullptr; }
 
     // ---- local placement ---------------------------------------------------------------
     void set_position(glm::vec3 p);

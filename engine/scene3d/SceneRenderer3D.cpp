@@ -33,7 +33,7 @@ protected:
 void walk(Node* n, RenderScene3D& out) {
     if (auto* n3 = Node3D::as_3d(n)) {
         if (!n3->is_visible()) return;
-        if (auto* v = dynamic_cast<const VisualInstance3D*>(n3)) v->collect(out);
+        if (auto* v = VisualInstance3D::as_visual(n3)) v->collect(out);
     }
     for (const auto& c : n->children()) walk(c.get(), out);
 }

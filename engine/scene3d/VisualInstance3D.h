@@ -10,7 +10,11 @@ namespace kel {
 
 class VisualInstance3D : public Node3D {
 public:
-    explicit VisualInstance3D(std::string name) : Node3D(std::move(name)) {}
+    explicit VisualInstance3D(std::string name) : Node3D(std::move(name)) { _mark_kind(KIND_VISUAL_3D); }
+    /// The node as one, or null (a test of the node's kind, not a dynamic_cast).
+    static const VisualInstance3D* as_visual(const Node* n) {
+        return n && n->is_kind(KIND_VISUAL_3D) ? static_cast<const VisualInstance3D*>(n) : nullptr;
+    }
 
     bool cast_shadows = true;      ///< into the sun's shadow map
     float visibility_range = 0.0f; ///< metres from the camera beyond which it is not drawn; 0: always

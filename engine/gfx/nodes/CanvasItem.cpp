@@ -14,7 +14,7 @@ CanvasItem* parent_canvas_item(const Node* node) {
     return nullptr;
 }
 
-CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {}
+CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) { _mark_kind(KIND_CANVAS_ITEM); }
 
 void CanvasItem::set_visible(bool on) {
     if (_visible == on) return;

@@ -8,7 +8,9 @@
 
 namespace kel {
 
-CanvasLayerNode::CanvasLayerNode(std::string name, int layer) : Node(std::move(name)), _layer(layer) {}
+CanvasLayerNode::CanvasLayerNode(std::string name, int layer) : Node(std::move(name)), _layer(layer) {
+    _mark_kind(KIND_CANVAS_LAYER);
+}
 
 void CanvasLayerNode::set_visible(bool on) {
     if (_visible == on) return;

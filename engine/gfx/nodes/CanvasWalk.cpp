@@ -68,7 +68,9 @@ void CanvasWalk::collect(Node* root) {
 }
 
 void CanvasWalk::visit(Node* n, const State& s) {
-    if (auto* layer = dynamic_cast<CanvasLayerNode*>(n)) {
+    // Kind bits, not dynamic_cast: this runs for every node of the tree every frame.
+    if (n->is_kind(Node::KIND_CANVAS_LAYER)) {
+        auto* layer = static_cast<CanvasLayerNode*>(n);
         if (!layer->is_visible()) return;
         CanvasWalkLayer& l = add_layer();
         l.node = layer;
@@ -78,7 +80,7 @@ void CanvasWalk::visit(Node* n, const State& s) {
         for (size_t i = 0; i < n->children().size(); ++i) visit(n->children()[i].get(), ns);
         return;
     }
-    auto* ci = dynamic_cast<CanvasItem*>(n);
+    auto* ci = n->is_kind(Node::KIND_CANVAS_ITEM) ? static_cast<CanvasItem*>(n) : nullptr;
     if (!ci) {
         for (size_t i = 0; i < n->children().size(); ++i) visit(n->children()[i].get(), s);
         return;

@@ -232,6 +232,41 @@ TEST_F(Mixer, OfflineUpdateAdvancesTimeWhenAsked) {
     EXPECT_FALSE(p->playing());
 }
 
+// Without a device nothing is mixed, but the voices walk their sources exactly as mixing
+// would: pitched, looping, and ending, frame for frame.
+TEST_F(Mixer, UnheardVoicesMoveExactlyAsMixedOnes) {
+    AudioSettings s;
+    s.headless = true;
+    s.mix_rate = RATE;
+    AudioServer unheard;
+    unheard.init(s);
+    auto looped = AudioStream::from_samples(tone(200, 0.25, RATE), 1, RATE);
+    looped->set_loop(true);
+    const auto once = AudioStream::from_samples(tone(300, 0.5, 22050), 1, 22050);
+    std::vector<std::unique_ptr<AudioPlayer>> heard_players, unheard_players;
+    for (AudioServer* server : {&this->server, &unheard}) {
+        auto& list = server == &unheard ? unheard_players : heard_players;
+        for (auto [stream, pitch] : {std::pair{looped, 1.3f}, {once, 0.85f}}) {
+            auto p = server->create_player("test", "Master");
+            p->set_stream(stream);
+            p->set_pitch_scale(pitch);
+            p->play();
+            list.push_back(std::move(p));
+        }
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        server.render(RATE / 60);
+        server.update(0.0);
+        unheard.update(1.0 / 60.0);
+        for (size_t i = 0; i < heard_players.size(); ++i) {
+            ASSERT_EQ(unheard_players[i]->playing(), heard_players[i]->playing()) << "voice " << i << " frame " << frame;
+            ASSERT_EQ(unheard_players[i]->playback_position(), heard_players[i]->playback_position()) << "voice " << i;
+        }
+    }
+    EXPECT_TRUE(unheard_players[0]->playing()) << "the loop goes on";
+    EXPECT_FALSE(unheard_players[1]->playing()) << "0.5 s at 0.85 ended within the second";
+}
+
 TEST_F(Mixer, PlayerSlotsAreBoundedAndReused) {
     std::vector<std::unique_ptr<AudioPlayer>> players;
     for (int i = 0; i < AudioServer::MAX_PLAYERS; ++i) {

@@ -49,6 +49,7 @@ TEST(InstanceBatch, OnlyUsedSlotsInViewReachTheDrawAndTheLowTierThinsThem) {
     RenderItem3D item;
     item.mesh = mesh.get();
     item.instances = b.instances();
+    item.instances_version = b.version();   // kept between frames: the tier switch must still show
     item.low_tier_density = 0.5f;
     scene.items.push_back(item);
 
@@ -67,4 +68,51 @@ TEST(InstanceBatch, OnlyUsedSlotsInViewReachTheDrawAndTheLowTierThinsThem) {
     EXPECT_LT(low, 70u);
     r.render(scene, {1280, 720});
     EXPECT_EQ(r.last_frame().opaque_draws[0].instance_count, low) << "the same slots every frame";
+}
+
+// The renderer keeps a still batch's world placements between frames: whatever changes (a
+// slot, the node's placement, the tier, another batch in the same storage) shows the next frame.
+TEST(InstanceBatch, KeptPlacementsFollowEveryChange) {
+    auto dev = RenderDevice::create_null({1280, 720});
+    Renderer3D r(*dev);
+    r.set_quality(QualityTier::HIGH);
+    MeshRef mesh = Primitives::box({1, 1, 1});
+    InstanceBatch b(4);
+    for (int i = 0; i < 4; ++i) b.set_transform(i, at(float(i), -10.0f));
+    RenderScene3D scene;
+    scene.has_camera = true;
+    RenderItem3D item;
+    item.mesh = mesh.get();
+    item.instances = b.instances();
+    item.instances_version = b.version();
+    scene.items.push_back(item);
+    auto drawn_x = [&] {
+        r.render(scene, {1280, 720});
+        std::vector<float> xs;
+        const Frame3D& f = r.last_frame();
+        if (f.opaque_draws.empty()) return xs;
+        const DrawCall3D& d = f.opaque_draws[0];
+        for (uint32_t i = 0; i < d.instance_count; ++i) xs.push_back(f.instances[d.instance_first + i].origin().x);
+        return xs;
+    };
+    EXPECT_EQ(drawn_x(), (std::vector<float>{0, 1, 2, 3}));
+    EXPECT_EQ(drawn_x(), (std::vector<float>{0, 1, 2, 3}));
+
+    b.set_transform(2, at(-2.0f, -10.0f));
+    scene.items[0].instances_version = b.version();
+    EXPECT_EQ(drawn_x(), (std::vector<float>{0, 1, -2, 3})) << "a slot moved";
+    scene.items[0].transform = at(0.5f, 0.0f);
+    EXPECT_EQ(drawn_x(), (std::vector<float>{0.5f, 1.5f, -1.5f, 3.5f})) << "the node moved";
+    b.release(0);
+    scene.items[0].instances_version = b.version();
+    EXPECT_EQ(drawn_x(), (std::vector<float>{1.5f, -1.5f, 3.5f})) << "a slot freed";
+    // Unversioned instances (filled by hand) are placed afresh every frame.
+    InstanceBatch hand(1);
+    hand.set_transform(0, at(7.0f, -10.0f));
+    scene.items[0] = item;
+    scene.items[0].instances = hand.instances();
+    scene.items[0].instances_version = 0;
+    EXPECT_EQ(drawn_x(), (std::vector<float>{7.0f}));
+    hand.set_transform(0, at(6.0f, -10.0f));
+    EXPECT_EQ(drawn_x(), (std::vector<float>{6.0f}));
 }
