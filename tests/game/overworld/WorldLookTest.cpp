@@ -291,6 +291,19 @@ TEST(WorldLook, TheEscapePlayed) {
     }
 }
 
+// The choices' other events as the world shows them: a raised mountain range, and the cryo
+// boost's line on the HUD.
+TEST(WorldLook, TheChoicesEventsShow) {
+    if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
+    Slice s({1280, 720});
+    if (!s.enter()) GTEST_SKIP() << "no GL context here";
+    s.stand({{0.0f, 0.05f, -31.0f}, 0.0f, 0.12f});
+    s.bus().raise_mountain_range.emit(glm::vec2(0.0f, -50.0f));
+    s.shoot("mountain-rising", 60);
+    s.bus().cryo_boost_unlocked.emit();
+    s.shoot("mountain-risen-cryo-boost", 150);
+}
+
 TEST(WorldLook, TouchControlsOnAPhoneAndASmallWindow) {
     if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
     for (glm::ivec2 size : {glm::ivec2(2340, 1080), glm::ivec2(800, 600)}) {
