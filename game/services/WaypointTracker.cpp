@@ -56,7 +56,11 @@ void WaypointTracker::resolve() {
     glm::vec3 pos{0.0f};
     bool shown = false;
     _target_words = nullptr;
-    switch (_bus.current_phase()) {
+    if (!_pointed_name.empty()) {
+        name = _pointed_name;
+        pos = _pointed_position;
+        shown = true;
+    } else switch (_bus.current_phase()) {
     case Phase::THAW:
         shown = true;
         if (_bus.cores_carried() >= 3) {
@@ -84,6 +88,13 @@ void WaypointTracker::resolve() {
     _target_position = pos;
     _has_target = shown;
     if (renamed || moved) target_changed.emit(_target_name, _target_position);
+}
+
+void WaypointTracker::point_at(const std::string& name, glm::vec3 position) {
+    if (name == _pointed_name && (name.empty() || glm::distance(position, _pointed_position) <= MOVE_ANNOUNCE)) return;
+    _pointed_name = name;
+    _pointed_position = position;
+    resolve();
 }
 
 // The same target, named for the device now in hand.

@@ -50,6 +50,9 @@ public:
 
     /// Looks the target up again from the bus's phase and the world.
     void resolve();
+    /// A target of a set piece's own (the finale's chamber, thruster, rail) that stands in for
+    /// the phase's until cleared; an empty name clears it.
+    void point_at(const std::string& name, glm::vec3 position);
 
     Signal<std::string, glm::vec3> target_changed;  ///< target name, position
 
@@ -64,6 +67,8 @@ private:
     const DeviceWording::Text* _target_words = nullptr;  // a name that names a control
     glm::vec3 _target_position{0.0f};
     bool _has_target = false;
+    std::string _pointed_name;  // point_at's target, when one is set
+    glm::vec3 _pointed_position{0.0f};
 };
 
 } // namespace kel::game

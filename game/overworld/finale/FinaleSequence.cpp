@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputPrompt.h"
 #include "engine/scene3d/MeshNode.h"
+#include "engine/scene3d/Path3D.h"
 #include "engine/scene3d/PointLight3D.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Label.h"
@@ -21,6 +22,7 @@
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
+#include "game/services/WaypointTracker.h"
 
 #include <glm/geometric.hpp>
 
@@ -59,6 +61,13 @@ void FinaleSequence::ready() {
     }
 }
 
+// The compass is a global service: a finale left half-flown (the pause menu's way out) must
+// not leave it pointing into a world that is gone.
+void FinaleSequence::exit_tree() {
+    _point("", {});
+    Node::exit_tree();
+}
+
 // ---- the stages -----------------------------------------------------------------------------
 
 void FinaleSequence::start() {
@@ -78,6 +87,7 @@ void FinaleSequence::start() {
         }
     }
     _instruct("DIVE INTO THE PLANETARY CORE!");
+    _point("CORE CHAMBER", CHAMBER_AT + glm::vec3(0.0f, CHAMBER_CORE_HEIGHT, 0.0f));
     if (PlanetaryStateBus* b = bus()) b->set_objective(SURF_OBJECTIVE);
     _queue("supernova_surf");
     _trauma(0.5f);
@@ -107,6 +117,7 @@ void FinaleSequence::_enter(Stage s) {
     // The surf's bar belongs to the surf.
     if (ProgressBar* bar = _shockwave.get(); bar && s != Stage::DUAL_SURF) bar->hide();
     _hide_meter();
+    if (s != Stage::CHRONO_CORE_DIVE) _point("", {});
     if (s == Stage::PARALLEL_PARK) _course(int(Course::CORRIDOR));
 }
 
@@ -182,6 +193,8 @@ void FinaleSequence::_surf_tick(double dt, bool surfing) {
         _course(int(Course::NONE));
         b->set_solar_distance(b->solar_distance() - 0.002f * fdt);
         b->set_thermal_momentum(b->thermal_momentum() + 0.5f * fdt);
+        if (auto* thruster = dynamic_cast<Node3D*>(tree()->get_first_node_in_group("charge_thruster")))
+            _point("VENT AT THE THRUSTER", thruster->global_position() + glm::vec3(0.0f, 1.0f, 0.0f));
         const bool vent = _vent_held();
         _set_venting(vent);
         if (vent) {
@@ -204,6 +217,7 @@ void FinaleSequence::_surf_tick(double dt, bool surfing) {
         return;
     }
     _set_venting(false);
+    _point("", {});
     _instruct("ASTROLABE \u2014 WEAVE THROUGH THE DEBRIS FIELD!");
     _rumble(0.15f);
     if (!measures.weaved) {
@@ -232,6 +246,7 @@ void FinaleSequence::_brake_tick(double dt) {
         return;
     }
     measures.braked = true;
+    _point("FAULT RAIL", _rail_point());
     Node* runner = tree()->find_node("CoreRunner");
     auto* grinder = dynamic_cast<GrindRole*>(runner);
     if (grinder && grinder->is_grinding()) {
@@ -425,6 +440,32 @@ void FinaleSequence::_fit() {
     };
     place(_shockwave.get(), 214.0f, 228.0f, 220.0f);
     place(_meter_bar.get(), 262.0f, 272.0f, 160.0f);
+}
+
+// The compass points at where the stage's action is done; "" takes the pointer off.
+void FinaleSequence::_point(const char* name, glm::vec3 at) {
+    if (Services* s = Services::get()) s->waypoints().point_at(name, at);
+}
+
+// The point of the level's fault rails nearest the runner (the origin when there is none).
+glm::vec3 FinaleSequence::_rail_point() const {
+    const auto* runner = dynamic_cast<const Node3D*>(tree()->find_node("CoreRunner"));
+    const glm::vec3 from = runner ? runner->global_position() : glm::vec3(0.0f);
+    glm::vec3 best(0.0f);
+    float best_d = -1.0f;
+    if (!parent()) return best;
+    for (const auto& child : parent()->children()) {
+        const auto* rail = dynamic_cast<const Path3D*>(child.get());
+        if (!rail || rail->curve.point_count() < 2) continue;
+        const glm::vec3 local = rail->global_transform().affine_inverse().xform(from);
+        const glm::vec3 on = rail->global_transform().xform(rail->curve.sample(rail->curve.closest_offset(local)));
+        const float d = glm::length(on - from);
+        if (best_d < 0.0f || d < best_d) {
+            best_d = d;
+            best = on;
+        }
+    }
+    return best;
 }
 
 void FinaleSequence::_prompt(const std::string& text) {

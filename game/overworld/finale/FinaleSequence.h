@@ -117,6 +117,7 @@ public:
 protected:
     void ready() override;
     void physics_process(double dt) override;
+    void exit_tree() override;
 
 private:
     void _enter(Stage s);
@@ -142,6 +143,8 @@ private:
     void _on_debris();
     void _show_ending();
     void _fit();
+    void _point(const char* name, glm::vec3 at);
+    glm::vec3 _rail_point() const;
 
     std::string _instruction;
     std::string _last_prompt;

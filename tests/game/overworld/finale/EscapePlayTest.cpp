@@ -258,6 +258,27 @@ TEST(EscapePlay, GrindingTheRailPopsTheClutchAndLandsTheRestOfTheBrake) {
     }
 }
 
+TEST(EscapePlay, TheCompassPointsWhereEachActionIsDoneAndLetsGoWithTheFinale) {
+    Escape e(60.0);
+    auto& compass = e.rig.f.services().waypoints();
+    e.rig.f.bus().supernova_sequence_started.emit();
+    EXPECT_EQ(compass.target_name(), "CORE CHAMBER");
+    e.rig.f.h.step_seconds(6.0);
+    ASSERT_EQ(e.finale->stage, FStage::DUAL_SURF);
+    EXPECT_EQ(compass.target_name(), "VENT AT THE THRUSTER");
+    EXPECT_NEAR(glm::distance(compass.target_position(), THRUSTER), 1.0f, 1e-3f);
+    e.rig.f.h.step_seconds(30.0);
+    EXPECT_FALSE(compass.has_target()) << "the weave is flown on the map";
+    e.rig.f.h.step_seconds(5.0);
+    e.finale->shockwave_progress = 0.0;
+    e.rig.f.bus().continental_brake_engaged.emit();
+    e.rig.f.h.step(2);
+    EXPECT_EQ(compass.target_name(), "FAULT RAIL");
+    e.finale->queue_free();
+    e.rig.f.h.step(1);
+    EXPECT_FALSE(compass.has_target());
+}
+
 TEST(EscapeRankTest, StagesScoreAndTheMeanRanks) {
     using game::EscapeMeasures;
     struct Case {
