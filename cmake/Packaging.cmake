@@ -16,7 +16,7 @@ set(KEL_SCREENSHOTS
   "campaign.png|Aim a burn and watch the forecast of the flight"
   "level-select.png|Fifty levels in five stages"
   "overworld.png|The surface expedition"
-)
+  "settings-controls.png|Every control rebindable, for the keyboard and the pad")
 
 function(kel_xml_text out text)
   string(REPLACE "&" "&amp;" text "${text}")

@@ -21,4 +21,4 @@ shoot() {  # file, seconds, switches...
 shoot campaign.png 3 --screen=scenes/sector/SectorGame --sector=3
 shoot level-select.png 2 --screen=scenes/ui/LevelSelect
 shoot overworld.png 6 --overworld
-# shoot settings-controls.png 1 --screen=scenes/ui/SettingsControls
+shoot settings-controls.png 1 --screen=scenes/ui/SettingsControls

@@ -5,6 +5,8 @@
 
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/input/Gamepad.h"
+#include "engine/input/InputPrompt.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/ui/Button.h"
@@ -58,20 +60,51 @@ ThemeRef panel_theme(float k) {
     return t;
 }
 
+// A small button for the page tabs, choices and binding rows: the menus' look, thinner.
+void dress_small(Button& b, float k, float font_size, Color accent = SectorArt::AMBER) {
+    MenuStyle::dress_button(b, k, font_size, accent);
+    for (ButtonState st : {ButtonState::NORMAL, ButtonState::HOVER, ButtonState::PRESSED, ButtonState::DISABLED})
+        if (StyleBox* style = b.style(st)) style->set_content_margins(std::round(10.0f * k), std::round(3.0f * k));
+}
+
 } // namespace
+
+std::string SettingsPanel::reference_text() {
+    // The written reference names the default keys; once one is rebound it is worded from
+    // the bindings instead.
+    static constexpr const char* WORDED =
+        "{move_forward}{move_left}{move_back}{move_right} move \xc2\xb7 MOUSE look \xc2\xb7 {jump} jump \xc2\xb7 {sprint} sprint\n"
+        "{hook_grapple} heat-hook \xc2\xb7 {interact} interact \xc2\xb7 {pulse} thermal pulse\n"
+        "{astrolabe_toggle} astrolabe \xc2\xb7 ESC release mouse \xc2\xb7 TAB skip dialogue";
+    if (ControlBindings::keys_are_default(WORDED)) return REFERENCE;
+    return InputPrompt::format(WORDED, InputDevice::KEYBOARD, PadKind::GENERIC);
+}
 
 SettingsPanel::SettingsPanel(Where where) : Control(NAME), _where(where) {
     set_preset(Preset::FULL_RECT);
     set_process_mode(ProcessMode::ALWAYS);
+    set_process(true);
     hide();
+    _open_when_ready = where == Where::CAMPAIGN;
+    _part = where == Where::OVERWORLD ? BindPart::SURFACE : BindPart::CAMPAIGN;
+}
+
+SettingsPanel::SettingsPanel(Where where, Page page, ControlBindings::Part part) : SettingsPanel(where) {
+    _open_when_ready = true;
+    _page = page;
+    _part = where == Where::CAMPAIGN ? BindPart::CAMPAIGN : part;
 }
 
 SettingsPanel::~SettingsPanel() = default;
 
 std::unique_ptr<CanvasLayerNode> SettingsPanel::make_layer(Where where) {
+    return make_layer(std::make_unique<SettingsPanel>(where));
+}
+
+std::unique_ptr<CanvasLayerNode> SettingsPanel::make_layer(std::unique_ptr<SettingsPanel> panel) {
     auto layer = std::make_unique<CanvasLayerNode>(LAYER_NAME, LAYER);
     layer->set_process_mode(ProcessMode::ALWAYS);
-    layer->add(std::make_unique<SettingsPanel>(where));
+    layer->add(std::move(panel));
     return layer;
 }
 
@@ -105,7 +138,7 @@ void SettingsPanel::ready() {
         s->display().changed.connect(this, [this] {
             if (is_open()) _show_display_options();
         });
-    if (_where == Where::CAMPAIGN) open();
+    if (_open_when_ready) open();
 }
 
 Label* SettingsPanel::_caption(Control* list, const char* name, const std::string& text) {
@@ -161,6 +194,13 @@ void SettingsPanel::_build() {
         remove_child(_content);
         _content = nullptr;
     }
+    _music = _sfx = _sens = nullptr;
+    _music_value = _sfx_value = _sens_value = nullptr;
+    _invert = _reduced = _fullscreen = _battery = nullptr;
+    _quality = nullptr;
+    _bind_rows.clear();
+    _status_label = nullptr;
+
     _k = MenuStyle::scale_for(tree()->viewport_size());
     const float k = _k;
     const bool overworld_rows = _where != Where::CAMPAIGN;
@@ -183,12 +223,62 @@ void SettingsPanel::_build() {
     style->shadow_color = Color{0.0f, 0.0f, 0.0f, 0.5f};
     style->shadow_size = std::round(18.0f * k);
     auto* card = center->make<PanelContainer>("SettingsCard", style);
-    card->set_custom_minimum_size({std::round(ROW_W * k), overworld_rows ? std::round(PANEL_H * k) : 0.0f});
+    const bool full_height = overworld_rows || _page != Page::GENERAL;
+    card->set_custom_minimum_size({std::round(ROW_W * k), full_height ? std::round(PANEL_H * k) : 0.0f});
     auto* list = card->make<VBox>("SettingsList", int(std::lround(2.0f * k)));
     list->set_mouse_filter(MouseFilter::IGNORE);
 
-    auto* title = list->add(MenuStyle::label("SettingsTitle", "SETTINGS", 21, Color{1.0f, 0.93f, 0.82f}, k, 0.8f, 4));
-    title->set_align(TextAlign::CENTER);
+    // The title, with the page tabs at its sides.
+    auto* head = list->make<HBox>("SettingsHead", int(std::lround(6.0f * k)));
+    head->set_mouse_filter(MouseFilter::IGNORE);
+    auto* title = head->add(MenuStyle::label("SettingsTitle", "SETTINGS", 21, Color{1.0f, 0.93f, 0.82f}, k, 0.8f, 4));
+    title->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    const struct { Page page; const char* name; const char* text; } tabs[] = {
+        {Page::GENERAL, "GeneralTab", "GENERAL"},
+        {Page::CONTROLS, "ControlsTab", "CONTROLS"},
+    };
+    Button* current_tab = nullptr;
+    for (const auto& t : tabs) {
+        const bool on = _page == t.page;
+        // The page shown is told by a mark as well as by its colour.
+        auto* b = head->make<Button>(t.name, on ? std::string("\xe2\x96\xb8 ") + t.text : std::string(t.text));
+        dress_small(*b, k, 12, on ? SectorArt::AMBER : Color{0.55f, 0.6f, 0.72f});
+        b->set_custom_minimum_size({std::round(92.0f * k), std::round(24.0f * k)});
+        b->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+        const Page page = t.page;
+        b->pressed.connect(this, [this, page] { show_page(page); });
+        if (on) current_tab = b;
+    }
+    _first_focus = current_tab;
+
+    if (_page == Page::CONTROLS) _build_controls(list);
+    else _build_general(list);
+
+    // The buttons sit at the bottom of the card.
+    auto* spacer = list->make<Control>("SettingsSpacer");
+    spacer->set_mouse_filter(MouseFilter::IGNORE);
+    spacer->set_v_size_flags(SizeFlags::EXPAND_FILL);
+    auto* buttons = list->make<HBox>("SettingsButtons", int(std::lround(12.0f * k)));
+    buttons->set_mouse_filter(MouseFilter::IGNORE);
+    if (_page == Page::CONTROLS) {
+        auto* reset = _button(buttons, "ResetControlsButton", "RESET CONTROLS");
+        reset->set_h_size_flags(SizeFlags::EXPAND_FILL);
+        reset->pressed.connect(this, [this] { reset_controls(); });
+    } else {
+        auto* reset = _button(buttons, "ResetDefaultsButton", "RESET DEFAULTS");
+        reset->set_h_size_flags(SizeFlags::EXPAND_FILL);
+        reset->pressed.connect(this, [this] { reset_defaults(); });
+    }
+    auto* back_button = _button(buttons, "SettingsBackButton", "BACK");
+    back_button->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    back_button->pressed.connect(this, [this] { back(); });
+
+    if (is_open()) _fill_from_store();
+}
+
+void SettingsPanel::_build_general(Control* list) {
+    const float k = _k;
+    const bool overworld_rows = _where != Where::CAMPAIGN;
 
     _caption(list, "AudioCaption", "AUDIO");
     _music = _slider_row(list, "Music", "MUSIC VOLUME", &_music_value);
@@ -197,9 +287,8 @@ void SettingsPanel::_build() {
     _sfx = _slider_row(list, "Sfx", "SFX VOLUME", &_sfx_value);
     _sfx->set_range(0.0, 1.0, 0.05);
     _sfx->value_changed.connect(this, [this](double v) { set_sfx_volume(v); });
+    _first_focus = _music;
 
-    _sens = nullptr;
-    _invert = nullptr;
     if (overworld_rows) {
         _caption(list, "ControlsCaption", _where == Where::OVERWORLD ? "CONTROLS" : "SURFACE EXPEDITION CONTROLS");
         _sens = _slider_row(list, "Sensitivity", "MOUSE SENSITIVITY", &_sens_value);
@@ -247,25 +336,233 @@ void SettingsPanel::_build() {
 
     if (overworld_rows) {
         _caption(list, "ReferenceCaption", _where == Where::OVERWORLD ? "CONTROLS REFERENCE" : "SURFACE EXPEDITION KEYS");
-        auto* ref = list->add(MenuStyle::label("ControlsReference", REFERENCE, 11.5f, REFERENCE_INK, k, 0.2f, 0));
+        auto* ref = list->add(MenuStyle::label("ControlsReference", reference_text(), 11.5f, REFERENCE_INK, k, 0.2f, 0));
         ref->set_autowrap(true);
         ref->set_line_spacing(std::round(1.0f * k));
     }
+}
 
-    // The buttons sit at the bottom of the card.
-    auto* spacer = list->make<Control>("SettingsSpacer");
-    spacer->set_mouse_filter(MouseFilter::IGNORE);
-    spacer->set_v_size_flags(SizeFlags::EXPAND_FILL);
-        auto* buttons = list->make<HBox>("SettingsButtons", int(std::lround(12.0f * k)));
-    buttons->set_mouse_filter(MouseFilter::IGNORE);
-    auto* reset = _button(buttons, "ResetDefaultsButton", "RESET DEFAULTS");
-    reset->set_h_size_flags(SizeFlags::EXPAND_FILL);
-    reset->pressed.connect(this, [this] { reset_defaults(); });
-    auto* back_button = _button(buttons, "SettingsBackButton", "BACK");
-    back_button->set_h_size_flags(SizeFlags::EXPAND_FILL);
-    back_button->pressed.connect(this, [this] { back(); });
+void SettingsPanel::_build_controls(Control* list) {
+    const float k = _k;
+    // Keyboard or pad, and (where both parts are played from here) campaign or surface.
+    auto switch_row = [&](const char* name) {
+        auto* row = list->make<HBox>(name, int(std::lround(8.0f * k)));
+        row->set_mouse_filter(MouseFilter::IGNORE);
+        return row;
+    };
+    auto choice = [&](Control* row, const char* name, const char* text, bool on, auto&& pick) {
+        auto* b = row->make<Button>(name, on ? std::string("\xe2\x96\xb8 ") + text : std::string(text));
+        dress_small(*b, k, 12, on ? SectorArt::AMBER : Color{0.55f, 0.6f, 0.72f});
+        b->set_custom_minimum_size({0.0f, std::round(24.0f * k)});
+        b->set_h_size_flags(SizeFlags::EXPAND_FILL);
+        b->pressed.connect(this, pick);
+        return b;
+    };
+    auto* devices = switch_row("BindDeviceRow");
+    Button* keys = choice(devices, "KeyboardBindingsButton", "KEYBOARD & MOUSE", _device == BindDevice::KEYS,
+                          [this] { show_device(BindDevice::KEYS); });
+    Button* pad = choice(devices, "PadBindingsButton", "GAMEPAD", _device == BindDevice::PAD,
+                         [this] { show_device(BindDevice::PAD); });
+    Button* first = _device == BindDevice::KEYS ? keys : pad;
+    if (_where != Where::CAMPAIGN) {
+        auto* parts = switch_row("BindPartRow");
+        choice(parts, "CampaignBindingsButton", "CAMPAIGN", _part == BindPart::CAMPAIGN,
+               [this] { show_part(BindPart::CAMPAIGN); });
+        choice(parts, "SurfaceBindingsButton", "SURFACE EXPEDITION", _part == BindPart::SURFACE,
+               [this] { show_part(BindPart::SURFACE); });
+    }
 
-    if (is_open()) _fill_from_store();
+    for (const ControlBindings::Action& a : ControlBindings::actions()) {
+        if (a.part != _part) continue;
+        auto* line = list->make<HBox>(std::string(a.action) + "Row", 0);
+        line->set_mouse_filter(MouseFilter::IGNORE);
+        auto* l = line->add(MenuStyle::label(std::string(a.action) + "Label", a.label, 13.5f, INK, k, 0.35f, 1));
+        l->set_h_size_flags(SizeFlags::EXPAND_FILL);
+        l->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+        auto* b = line->make<Button>(std::string(a.action) + "Binding", "");
+        dress_small(*b, k, 12);
+        b->set_custom_minimum_size({std::round(190.0f * k), std::round(22.0f * k)});
+        const std::string action = a.action;
+        b->pressed.connect(this, [this, action] { listen(action); });
+        _bind_rows.push_back({action, b});
+    }
+    _status_label = list->add(MenuStyle::label("ControlsStatus", "", 11.5f, VALUE_INK, k, 0.25f, 0));
+    _status_label->set_autowrap(true);
+    _status_label->set_custom_minimum_size({0.0f, std::round(30.0f * k)});
+    _first_focus = first;
+    _fill_controls();
+}
+
+void SettingsPanel::_fill_controls() {
+    const PadKind kind = Input::get().pad_count() > 0 ? Input::get().last_pad_kind() : PadKind::XBOX;
+    for (const BindRow& row : _bind_rows) {
+        if (row.action == _listening) {
+            row.button->set_text(_device == BindDevice::KEYS ? "PRESS A KEY" : "PRESS A BUTTON");
+            continue;
+        }
+        std::string text;
+        std::vector<std::string> seen;  // both Shift keys read "[SHIFT]": named once
+        for (const Input::Binding& b : ControlBindings::on(row.action, _device)) {
+            const std::string g = ControlBindings::describe(b, kind);
+            if (std::find(seen.begin(), seen.end(), g) != seen.end()) continue;
+            seen.push_back(g);
+            if (!text.empty()) text += " ";
+            text += g;
+        }
+        row.button->set_text(text.empty() ? "\xe2\x80\x94" : text);
+    }
+    if (_status_label) {
+        std::string hint;
+        if (!_listening.empty())
+            hint = _device == BindDevice::KEYS ? "ESC OR A LEFT CLICK GIVES UP" : "START GIVES UP";
+        else if (_status.empty())
+            hint = "PICK AN ACTION, THEN PRESS ITS NEW " + std::string(_device == BindDevice::KEYS ? "KEY" : "BUTTON");
+        _status_label->set_text(_status.empty() ? hint : _status + (hint.empty() ? "" : "\n" + hint));
+    }
+}
+
+// ---- pages and rebinding ------------------------------------------------------------------------
+
+void SettingsPanel::show_page(Page page) {
+    _page = page;
+    _rebuild_soon(page == Page::GENERAL ? "GeneralTab" : "ControlsTab");
+}
+
+void SettingsPanel::show_device(BindDevice device) {
+    _device = device;
+    _rebuild_soon(device == BindDevice::KEYS ? "KeyboardBindingsButton" : "PadBindingsButton");
+}
+
+void SettingsPanel::show_part(BindPart part) {
+    _part = part;
+    _rebuild_soon(part == BindPart::CAMPAIGN ? "CampaignBindingsButton" : "SurfaceBindingsButton");
+}
+
+// The button pressed to get here is among what a rebuild replaces, so the rebuild waits for
+// the end of the frame, and then focuses the control of that name again.
+void SettingsPanel::_rebuild_soon(const std::string& focus) {
+    _listening.clear();
+    _status.clear();
+    _focus_after = focus;
+    if (_rebuild_queued || !tree()) return;
+    _rebuild_queued = true;
+    std::weak_ptr<void> life = life_token();
+    tree()->call_deferred([this, life] {
+        if (life.expired()) return;
+        _rebuild_queued = false;
+        _build();
+        if (auto* c = dynamic_cast<Control*>(find_node(_focus_after)); c && is_open()) c->grab_focus();
+    });
+}
+
+void SettingsPanel::listen(const std::string& action) {
+    if (!ControlBindings::find(action)) return;
+    _listening = action;
+    _listen_left = LISTEN_SECONDS;
+    _status.clear();
+    _fill_controls();
+}
+
+void SettingsPanel::_stop_listening(const std::string& why) {
+    _listening.clear();
+    _status = why;
+    _fill_controls();
+}
+
+bool SettingsPanel::rebind(const std::string& action, const Input::Binding& control) {
+    const ControlBindings::Action* entry = ControlBindings::find(action);
+    if (!entry) return false;
+    const PadKind kind = Input::get().pad_count() > 0 ? Input::get().last_pad_kind() : PadKind::XBOX;
+    const std::string shown = ControlBindings::describe(control, kind);
+    const ControlBindings::Result r = ControlBindings::rebind(action, control);
+    _listening.clear();
+    if (!r.ok) {
+        _status = shown + " STAYS WITH THE MENUS";
+        _fill_controls();
+        return false;
+    }
+    if (ChronoSaveManager* save = save_store()) ControlBindings::store(*save);
+    if (!r.swapped_with.empty()) {
+        const ControlBindings::Action* other = ControlBindings::find(r.swapped_with);
+        std::string now;
+        for (const Input::Binding& b : ControlBindings::on(r.swapped_with, _device)) now += (now.empty() ? "" : " ") + ControlBindings::describe(b, kind);
+        _status = shown + " WAS " + std::string(other ? other->label : r.swapped_with.c_str()) + ": SWAPPED, " +
+                  (other ? other->label : r.swapped_with.c_str()) + " IS NOW " + (now.empty() ? "UNBOUND" : now);
+    } else {
+        _status = std::string(entry->label) + " IS NOW " + shown;
+    }
+    _fill_controls();
+    return true;
+}
+
+void SettingsPanel::reset_controls() {
+    if (_listening.size()) _listening.clear();
+    ControlBindings::reset();
+    if (ChronoSaveManager* save = save_store()) ControlBindings::store(*save);
+    _status = "EVERY CONTROL IS BACK ON ITS DEFAULT";
+    _fill_controls();
+}
+
+// The press that answers a listening row: a key or a mouse button on the keyboard page, a
+// pad button or a stick or trigger pushed past the press point on the pad page. Everything
+// else is swallowed while listening, so no menu reacts to the keys being tried.
+bool SettingsPanel::_listen_input(InputEvent& ev) {
+    if (_listening.empty()) return false;
+    ev.handled = true;
+    const std::string action = _listening;
+    switch (ev.type) {
+    case InputType::KEY:
+        if (!ev.pressed || ev.echo) return true;
+        if (ev.key == "Escape" || ev.key == "AC Back") {
+            _stop_listening("");
+        } else if (_device == BindDevice::KEYS) {
+            Input::Binding b;
+            b.key = ev.key;
+            rebind(action, b);
+        }
+        return true;
+    case InputType::MOUSE_BUTTON:
+        if (!ev.pressed) return true;
+        if (ev.button == MouseButton::LEFT) {
+            _stop_listening("");
+        } else if (_device == BindDevice::KEYS && (ev.button == MouseButton::RIGHT || ev.button == MouseButton::MIDDLE)) {
+            Input::Binding b;
+            b.button = ev.button;
+            rebind(action, b);
+        }
+        return true;
+    case InputType::TOUCH:
+        if (ev.phase == TouchPhase::PRESS && !ev.from_mouse) _stop_listening("");
+        return true;
+    case InputType::BACK:
+        if (ev.pressed) _stop_listening("");
+        return true;
+    case InputType::PAD_BUTTON:
+        if (!ev.pressed) return true;
+        if (ev.pad_button == PadButton::START || (_device == BindDevice::KEYS && ev.pad_button == PadButton::B)) {
+            _stop_listening("");
+        } else if (_device == BindDevice::PAD) {
+            Input::Binding b;
+            b.pad_button = ev.pad_button;
+            rebind(action, b);
+        }
+        return true;
+    case InputType::PAD_AXIS:
+        if (_device == BindDevice::PAD && std::fabs(ev.axis_value) >= Gamepad::PRESS_POINT) {
+            if (auto b = ControlBindings::parse(std::string(Gamepad::axis_name(ev.pad_axis)) + (ev.axis_value < 0 ? "-" : "+"),
+                                                BindDevice::PAD))
+                rebind(action, *b);
+        }
+        return true;
+    default:
+        return true;  // actions made from sticks, motion: nothing while listening
+    }
+}
+
+void SettingsPanel::process(double dt) {
+    if (_listening.empty()) return;
+    _listen_left -= dt;
+    if (_listen_left <= 0.0) _stop_listening("NOTHING PRESSED: THE CONTROL IS UNCHANGED");
 }
 
 // ---- open and close -----------------------------------------------------------------------------
@@ -273,18 +570,23 @@ void SettingsPanel::_build() {
 void SettingsPanel::open() {
     show();
     _fill_from_store();
-    if (_music) _music->grab_focus();
+    if (_first_focus) _first_focus->grab_focus();
 }
 
 void SettingsPanel::back() {
     if (!is_open()) return;
-    if (_music) _music->release_focus();
+    _listening.clear();
+    if (_first_focus) _first_focus->release_focus();
     hide();
     closed.emit();
     if (_where == Where::CAMPAIGN && parent()) parent()->queue_free();
 }
 
 void SettingsPanel::_fill_from_store() {
+    if (_page == Page::CONTROLS) {
+        _fill_controls();
+        return;
+    }
     Services* s = Services::get();
     ChronoSaveManager* save = save_store();
     const double music = s ? s->music().get_volume() : DEF_MUSIC;
@@ -306,6 +608,7 @@ void SettingsPanel::_fill_from_store() {
 }
 
 void SettingsPanel::_show_display_options() {
+    if (!_fullscreen) return;
     Services* s = Services::get();
     _fullscreen->set_pressed_no_signal(s ? s->display().fullscreen() : false);
     _battery->set_pressed_no_signal(s ? s->display().battery_saver() : false);
@@ -314,10 +617,12 @@ void SettingsPanel::_show_display_options() {
 }
 
 void SettingsPanel::reset_defaults() {
-    _music->set_value_no_signal(DEF_MUSIC);
-    _music_value->set_text(percent_text(DEF_MUSIC));
-    _sfx->set_value_no_signal(DEF_SFX);
-    _sfx_value->set_text(percent_text(DEF_SFX));
+    if (_music) {
+        _music->set_value_no_signal(DEF_MUSIC);
+        _music_value->set_text(percent_text(DEF_MUSIC));
+        _sfx->set_value_no_signal(DEF_SFX);
+        _sfx_value->set_text(percent_text(DEF_SFX));
+    }
     if (_sens) {
         _sens->set_value_no_signal(DEF_SENS);
         _sens_value->set_text(sensitivity_text(DEF_SENS));
@@ -328,11 +633,11 @@ void SettingsPanel::reset_defaults() {
     // Boxes cleared silently, then each setter runs with false.
     if (_invert) _invert->set_pressed_no_signal(false);
     set_invert_y(false);
-    _reduced->set_pressed_no_signal(false);
+    if (_reduced) _reduced->set_pressed_no_signal(false);
     set_reduced_motion(false);
-    _fullscreen->set_pressed_no_signal(false);
+    if (_fullscreen) _fullscreen->set_pressed_no_signal(false);
     set_fullscreen(false);
-    _battery->set_pressed_no_signal(false);
+    if (_battery) _battery->set_pressed_no_signal(false);
     set_battery_saver(false);
     set_render_quality("auto");
     set_frame_rate("auto");
@@ -397,6 +702,7 @@ void SettingsPanel::_copy_to_runner() {
 // ---- input and resizing ---------------------------------------------------------------------------
 
 void SettingsPanel::input(InputEvent& event) {
+    if (is_open() && _listen_input(event)) return;
     // In the overworld the pause menu's owner answers cancel; elsewhere an open overlay
     // closes first.
     if (_where == Where::OVERWORLD || !is_open()) return;

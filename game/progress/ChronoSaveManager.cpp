@@ -210,6 +210,24 @@ void ChronoSaveManager::load_save() {
         }
     }
 
+    // Rebound controls: only the shape is kept here ({"keys"|"pad": {action: [names]}}); the
+    // names are checked against the actions and the devices when they are bound.
+    const json& bindings = member(doc, "bindings");
+    if (bindings.is_object()) {
+        json kept = json::object();
+        for (const char* device : {"keys", "pad"}) {
+            const json& part = member(bindings, device);
+            if (!part.is_object()) continue;
+            for (auto it = part.begin(); it != part.end(); ++it) {
+                json names = json::array();
+                for (const json& n : it->is_array() ? *it : json::array({*it}))
+                    if (n.is_string() && names.size() < 8) names.push_back(n);
+                if (!names.empty()) kept[device][it.key()] = names;
+            }
+        }
+        if (!kept.empty()) out["bindings"] = kept;
+    }
+
     // Cleaned here once, so the economy's read-only queries never repair it.
     const json& rewards = member(doc, "rewards");
     if (rewards.is_object()) out["rewards"] = Rewards::clean(rewards);
