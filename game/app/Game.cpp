@@ -21,6 +21,7 @@
 #include "game/sector/SectorGame.h"
 #include "game/selfcheck/DemoDriver.h"
 #include "game/selfcheck/TestDriver.h"
+#include "game/progress/PlayerOptions.h"
 #include "game/services/ControlBindings.h"
 #include "game/services/DisplayOptions.h"
 #include "game/services/Services.h"
@@ -99,6 +100,10 @@ void create_services(App& app) {
     register_overworld_ui_types();
     Services::create(app);
     ControlBindings::load(Services::get()->save());
+    // The player's own options, as the settings panel last left them.
+    SectorArt::set_interface_scale(float(PlayerOptions::interface_scale(Services::get()->save())));
+    SectorArt::set_colour_vision(PlayerOptions::colour_vision(Services::get()->save()));
+    SettingsPanel::apply_master_volume();
     // The stored 3D quality: "auto" takes the renderer's own choice for this GL device.
     Services::get()->display().set_render_quality_hook([&app](const std::string& tier) {
         SceneRenderer3D* scene = SceneRenderer3D::of(app.tree());

@@ -34,11 +34,28 @@ private:
 
 // ---- Interface scale --------------------------------------------------------------------
 
+namespace {
+float s_interface_scale = 1.0f;
+std::string s_colour_vision = "off";
+} // namespace
+
 float SectorArt::ui_scale(glm::vec2 viewport) {
     const float k = std::min(viewport.x / UI_DESIGN_W, viewport.y / UI_DESIGN_H);
-    if (!std::isfinite(k) || k <= 0.0f) return 1.0f;
-    return std::max(UI_MIN_SCALE, k);
+    if (!std::isfinite(k) || k <= 0.0f) return s_interface_scale;
+    return std::max(UI_MIN_SCALE, k) * s_interface_scale;
 }
+
+void SectorArt::set_interface_scale(float factor) {
+    s_interface_scale = std::isfinite(factor) ? std::clamp(factor, 0.9f, 1.5f) : 1.0f;
+}
+
+float SectorArt::interface_scale() { return s_interface_scale; }
+
+void SectorArt::set_colour_vision(const std::string& mode) {
+    s_colour_vision = mode == "red_green" || mode == "blue_yellow" ? mode : "off";
+}
+
+const std::string& SectorArt::colour_vision() { return s_colour_vision; }
 
 // ---- Shared -----------------------------------------------------------------------------
 

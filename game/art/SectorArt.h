@@ -65,7 +65,15 @@ public:
     static constexpr float UI_MIN_SCALE = 0.5f;    // below this text stops being readable
     /// Window px per interface px of the 2D screens' interfaces (menus, the play screen's
     /// HUD): 1.0 at 1280 x 720, 1.5 at 1920 x 1080 and at 2340 x 1080, 0.8 at 800 x 600.
+    /// The player's interface scale (0.9 to 1.5) multiplies it.
     static float ui_scale(glm::vec2 viewport);
+    static void set_interface_scale(float factor);
+    static float interface_scale();
+
+    // ---- Colour vision ----------------------------------------------------------------------
+    /// "off", "red_green" or "blue_yellow": which palette the marks that must stay apart use.
+    static void set_colour_vision(const std::string& mode);
+    static const std::string& colour_vision();
 
     // ---- Layer depths ---------------------------------------------------------------------
     // The 2D screens stack their layers the same way, back to front.

@@ -17,6 +17,9 @@
 #include "game/art/SectorArt.h"
 #include "game/menus/MenuStyle.h"
 #include "game/progress/ChronoSaveManager.h"
+#include "game/progress/PlayerOptions.h"
+#include "engine/audio/AudioServer.h"
+#include "engine/audio/Decibel.h"
 #include "game/services/DisplayOptions.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/RunnerSettings.h"
@@ -161,6 +164,24 @@ Slider* SettingsPanel::_slider_row(Control* list, const char* name, const char* 
     return slider;
 }
 
+Slider* SettingsPanel::_slider_line(Control* list, const char* name, const char* text, Label** value) {
+    auto* line = list->make<HBox>(std::string(name) + "Row", int(std::lround(10.0f * _k)));
+    line->set_mouse_filter(MouseFilter::IGNORE);
+    auto* l = line->add(MenuStyle::label(std::string(name) + "Label", text, 15, INK, _k, 0.35f, 1));
+    l->set_custom_minimum_size({std::round(150.0f * _k), 0.0f});
+    l->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    auto* slider = line->make<Slider>(std::string(name) + "Slider");
+    slider->set_custom_minimum_size({0.0f, std::round(20.0f * _k)});
+    slider->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    slider->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    slider->set_focus_mode(FocusMode::ALL);
+    *value = line->add(MenuStyle::label(std::string(name) + "Value", "", 15, VALUE_INK, _k, 0.35f, 1));
+    (*value)->set_align(TextAlign::RIGHT);
+    (*value)->set_custom_minimum_size({std::round(48.0f * _k), 0.0f});
+    (*value)->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    return slider;
+}
+
 CheckBox* SettingsPanel::_check_row(Control* list, const char* name, const char* text) {
     auto* line = list->make<HBox>(std::string(name) + "Row", 0);
     line->set_mouse_filter(MouseFilter::IGNORE);
@@ -198,6 +219,11 @@ void SettingsPanel::_build() {
     _music_value = _sfx_value = _sens_value = nullptr;
     _invert = _reduced = _fullscreen = _battery = nullptr;
     _quality = nullptr;
+    _frame_rate = nullptr;
+    _master = _scale = nullptr;
+    _master_value = _scale_value = nullptr;
+    _colour = nullptr;
+    _option_boxes.clear();
     _bind_rows.clear();
     _status_label = nullptr;
 
@@ -231,19 +257,23 @@ void SettingsPanel::_build() {
     // The title, with the page tabs at its sides.
     auto* head = list->make<HBox>("SettingsHead", int(std::lround(6.0f * k)));
     head->set_mouse_filter(MouseFilter::IGNORE);
-    auto* title = head->add(MenuStyle::label("SettingsTitle", "SETTINGS", 21, Color{1.0f, 0.93f, 0.82f}, k, 0.8f, 4));
+    auto* title = head->add(MenuStyle::label("SettingsTitle", "SETTINGS", 19, Color{1.0f, 0.93f, 0.82f}, k, 0.8f, 3));
     title->set_h_size_flags(SizeFlags::EXPAND_FILL);
     const struct { Page page; const char* name; const char* text; } tabs[] = {
         {Page::GENERAL, "GeneralTab", "GENERAL"},
         {Page::CONTROLS, "ControlsTab", "CONTROLS"},
+        {Page::ACCESS, "AccessTab", "ACCESS"},
     };
     Button* current_tab = nullptr;
     for (const auto& t : tabs) {
         const bool on = _page == t.page;
         // The page shown is told by a mark as well as by its colour.
         auto* b = head->make<Button>(t.name, on ? std::string("\xe2\x96\xb8 ") + t.text : std::string(t.text));
-        dress_small(*b, k, 12, on ? SectorArt::AMBER : Color{0.55f, 0.6f, 0.72f});
-        b->set_custom_minimum_size({std::round(92.0f * k), std::round(24.0f * k)});
+        dress_small(*b, k, 11, on ? SectorArt::AMBER : Color{0.55f, 0.6f, 0.72f});
+        b->set_font(MenuStyle::font(0.6f, 1, k));
+        for (ButtonState st : {ButtonState::NORMAL, ButtonState::HOVER, ButtonState::PRESSED, ButtonState::DISABLED})
+            if (StyleBox* style = b->style(st)) style->set_content_margins(std::round(7.0f * k), std::round(3.0f * k));
+        b->set_custom_minimum_size({0.0f, std::round(24.0f * k)});
         b->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         const Page page = t.page;
         b->pressed.connect(this, [this, page] { show_page(page); });
@@ -252,6 +282,7 @@ void SettingsPanel::_build() {
     _first_focus = current_tab;
 
     if (_page == Page::CONTROLS) _build_controls(list);
+    else if (_page == Page::ACCESS) _build_access(list);
     else _build_general(list);
 
     // The buttons sit at the bottom of the card.
@@ -281,13 +312,16 @@ void SettingsPanel::_build_general(Control* list) {
     const bool overworld_rows = _where != Where::CAMPAIGN;
 
     _caption(list, "AudioCaption", "AUDIO");
-    _music = _slider_row(list, "Music", "MUSIC VOLUME", &_music_value);
+    _master = _slider_line(list, "Master", "MASTER", &_master_value);
+    _master->set_range(0.0, 1.0, 0.05);
+    _master->value_changed.connect(this, [this](double v) { set_master_volume(v); });
+    _music = _slider_line(list, "Music", "MUSIC VOLUME", &_music_value);
     _music->set_range(0.0, 1.0, 0.05);
     _music->value_changed.connect(this, [this](double v) { set_music_volume(v); });
-    _sfx = _slider_row(list, "Sfx", "SFX VOLUME", &_sfx_value);
+    _sfx = _slider_line(list, "Sfx", "SFX VOLUME", &_sfx_value);
     _sfx->set_range(0.0, 1.0, 0.05);
     _sfx->value_changed.connect(this, [this](double v) { set_sfx_volume(v); });
-    _first_focus = _music;
+    _first_focus = _master;
 
     if (overworld_rows) {
         _caption(list, "ControlsCaption", _where == Where::OVERWORLD ? "CONTROLS" : "SURFACE EXPEDITION CONTROLS");
@@ -425,7 +459,63 @@ void SettingsPanel::_fill_controls() {
 
 void SettingsPanel::show_page(Page page) {
     _page = page;
-    _rebuild_soon(page == Page::GENERAL ? "GeneralTab" : "ControlsTab");
+    _rebuild_soon(page == Page::GENERAL ? "GeneralTab" : page == Page::CONTROLS ? "ControlsTab" : "AccessTab");
+}
+
+void SettingsPanel::_build_access(Control* list) {
+    const float k = _k;
+    auto option = [&](const char* name, const char* text, const char* key) {
+        CheckBox* box = _check_row(list, name, text);
+        box->toggled.connect(this, [this, key](bool on) { set_option(key, on); });
+        _option_boxes.emplace_back(key, box);
+        return box;
+    };
+    _caption(list, "HoldCaption", "HOLD OR TOGGLE");
+    CheckBox* first = option("AimToggle", "CAMPAIGN AIM: CLICK, MOVE, CLICK", PlayerOptions::AIM_TOGGLE);
+    if (_where != Where::CAMPAIGN) {
+        option("SprintToggle", "SPRINT: PRESS TO START AND STOP", PlayerOptions::SPRINT_TOGGLE);
+        option("ChargeToggle", "CHARGE THRUSTER: PRESS, NOT HOLD", PlayerOptions::CHARGE_TOGGLE);
+    }
+    _caption(list, "MotionCaption", "MOTION AND LIGHT");
+    option("CameraShake", "CAMERA SHAKE", PlayerOptions::CAMERA_SHAKE);
+    option("ScreenFlash", "SCREEN FLASHES", PlayerOptions::SCREEN_FLASH);
+
+    _caption(list, "SeeingCaption", "SEEING");
+    auto* cline = list->make<HBox>("ColourVisionRow", 0);
+    cline->set_mouse_filter(MouseFilter::IGNORE);
+    auto* cl = cline->add(MenuStyle::label("ColourVisionLabel", "COLOUR VISION", 15, INK, k, 0.35f, 1));
+    cl->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    cl->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    _colour = cline->make<Button>("ColourVisionButton", "OFF");
+    MenuStyle::dress_button(*_colour, k, 13);
+    _colour->set_custom_minimum_size({std::round(150.0f * k), std::round(24.0f * k)});
+    _colour->pressed.connect(this, [this] {
+        const std::string now = save_store() ? PlayerOptions::colour_vision(*save_store()) : "off";
+        set_colour_vision(now == "off" ? "red_green" : now == "red_green" ? "blue_yellow" : "off");
+    });
+    _scale = _slider_row(list, "InterfaceScale", "INTERFACE SCALE", &_scale_value);
+    _scale->set_range(PlayerOptions::SCALE_MIN, PlayerOptions::SCALE_MAX, PlayerOptions::SCALE_STEP);
+    _scale->value_changed.connect(this, [this](double v) { set_interface_scale(v); });
+    _first_focus = first;
+}
+
+void SettingsPanel::_fill_access() {
+    ChronoSaveManager* save = save_store();
+    for (auto& [key, box] : _option_boxes)
+        box->set_pressed_no_signal(save ? PlayerOptions::flag(*save, key) : PlayerOptions::default_flag(key));
+    const std::string colour = save ? PlayerOptions::colour_vision(*save) : "off";
+    if (_colour) _colour->set_text(colour_vision_text(colour));
+    const double scale = save ? PlayerOptions::interface_scale(*save) : PlayerOptions::DEF_SCALE;
+    if (_scale) {
+        _scale->set_value_no_signal(scale);
+        _scale_value->set_text(percent_text(scale));
+    }
+}
+
+std::string SettingsPanel::colour_vision_text(std::string_view mode) {
+    if (mode == "red_green") return "RED-GREEN";
+    if (mode == "blue_yellow") return "BLUE-YELLOW";
+    return "OFF";
 }
 
 void SettingsPanel::show_device(BindDevice device) {
@@ -587,10 +677,17 @@ void SettingsPanel::_fill_from_store() {
         _fill_controls();
         return;
     }
+    if (_page == Page::ACCESS) {
+        _fill_access();
+        return;
+    }
     Services* s = Services::get();
     ChronoSaveManager* save = save_store();
     const double music = s ? s->music().get_volume() : DEF_MUSIC;
     const double sfx = s ? s->sfx().get_volume() : DEF_SFX;
+    const double master = save ? PlayerOptions::master_volume(*save) : PlayerOptions::DEF_MASTER;
+    _master->set_value_no_signal(master);
+    _master_value->set_text(percent_text(master));
     _music->set_value_no_signal(music);
     _music_value->set_text(percent_text(music));
     _sfx->set_value_no_signal(sfx);
@@ -641,6 +738,16 @@ void SettingsPanel::reset_defaults() {
     set_battery_saver(false);
     set_render_quality("auto");
     set_frame_rate("auto");
+    // The additions beside the volumes and on the ACCESS page come back too.
+    set_master_volume(PlayerOptions::DEF_MASTER);
+    if (_master) _master->set_value_no_signal(PlayerOptions::DEF_MASTER);
+    for (const char* key : {PlayerOptions::AIM_TOGGLE, PlayerOptions::SPRINT_TOGGLE, PlayerOptions::CHARGE_TOGGLE,
+                            PlayerOptions::CAMERA_SHAKE, PlayerOptions::SCREEN_FLASH})
+        set_option(key, PlayerOptions::default_flag(key));
+    set_colour_vision("off");
+    ChronoSaveManager* save = save_store();
+    if (save && PlayerOptions::interface_scale(*save) != PlayerOptions::DEF_SCALE) set_interface_scale(PlayerOptions::DEF_SCALE);
+    if (_page == Page::ACCESS) _fill_access();
 }
 
 // ---- setters ------------------------------------------------------------------------------------
@@ -689,6 +796,47 @@ void SettingsPanel::set_frame_rate(std::string_view mode) {
     if (_frame_rate) _frame_rate->set_text(frame_rate_text(mode));
 }
 
+void SettingsPanel::set_master_volume(double v) {
+    store(PlayerOptions::MASTER_VOLUME, std::clamp(v, 0.0, 1.0));
+    apply_master_volume();
+    if (_master_value) _master_value->set_text(percent_text(v));
+}
+
+void SettingsPanel::apply_master_volume() {
+    Services* s = Services::get();
+    if (!s) return;
+    AudioServer& audio = s->audio();
+    const int master = audio.bus_index("Master");
+    if (master >= 0) audio.set_bus_volume_db(master, linear_to_db(float(PlayerOptions::master_volume(s->save()))));
+}
+
+void SettingsPanel::set_option(const char* key, bool on) {
+    store(key, on);
+    _copy_to_runner();
+}
+
+void SettingsPanel::set_colour_vision(std::string_view mode) {
+    const std::string m = PlayerOptions::is_colour_vision(mode) ? std::string(mode) : "off";
+    store(PlayerOptions::COLOUR_VISION, m);
+    SectorArt::set_colour_vision(m);
+    if (_colour) _colour->set_text(colour_vision_text(m));
+}
+
+void SettingsPanel::set_interface_scale(double v) {
+    const double f = std::clamp(std::round(v * 10.0) / 10.0, PlayerOptions::SCALE_MIN, PlayerOptions::SCALE_MAX);
+    store(PlayerOptions::INTERFACE_SCALE, f);
+    if (_scale_value) _scale_value->set_text(percent_text(f));
+    SectorArt::set_interface_scale(float(f));
+    // Every screen lays itself out again, as after a window resize; not inside the slider's
+    // own change, which that rebuild replaces.
+    if (tree()) {
+        std::weak_ptr<void> life = life_token();
+        tree()->call_deferred([this, life] {
+            if (!life.expired() && tree()) tree()->notify_all(Notification::WINDOW_RESIZED);
+        });
+    }
+}
+
 void SettingsPanel::_copy_to_runner() {
     if (!tree()) return;
     auto* runner = dynamic_cast<RunnerSettings*>(tree()->find_node("CoreRunner"));
@@ -697,6 +845,8 @@ void SettingsPanel::_copy_to_runner() {
     runner->mouse_sensitivity = json_read::number_or(save->get_setting("mouse_sensitivity", DEF_SENS), DEF_SENS);
     runner->invert_y = stored_flag("invert_y");
     runner->reduced_motion = stored_flag("reduced_motion");
+    runner->camera_shake = PlayerOptions::flag(*save, PlayerOptions::CAMERA_SHAKE);
+    runner->sprint_toggle = PlayerOptions::flag(*save, PlayerOptions::SPRINT_TOGGLE);
 }
 
 // ---- input and resizing ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 // of a page or a new page:
 //   GENERAL   the volumes, the mouse, the display options and the key reference
 //   CONTROLS  every rebindable action's control, for the keyboard or the pad (ControlBindings)
+//   ACCESS    hold or toggle, camera shake and flashes, colour vision, interface scale
 
 #include <memory>
 #include <string>
@@ -66,7 +67,7 @@ public:
         "T astrolabe \xc2\xb7 ESC release mouse \xc2\xb7 TAB skip dialogue";
 
     enum class Where { OVERWORLD, MAIN_MENU, CAMPAIGN };
-    enum class Page { GENERAL, CONTROLS };
+    enum class Page { GENERAL, CONTROLS, ACCESS };
     using BindDevice = ControlBindings::Device;
     using BindPart = ControlBindings::Part;
     /// How long the CONTROLS page waits for a control before it gives up listening.
@@ -138,6 +139,15 @@ public:
     void set_battery_saver(bool on);
     void set_render_quality(std::string_view tier);
     void set_frame_rate(std::string_view mode);
+    void set_master_volume(double v);
+    /// One of PlayerOptions' switches (toggles, camera shake, screen flashes).
+    void set_option(const char* key, bool on);
+    void set_colour_vision(std::string_view mode);
+    void set_interface_scale(double v);
+    /// The stored master volume onto the Master bus (also at start-up).
+    static void apply_master_volume();
+    /// "OFF", "RED-GREEN", "BLUE-YELLOW".
+    static std::string colour_vision_text(std::string_view mode);
 
     /// After "BACK" (or, outside the overworld, cancel or back).
     Signal<> closed;
@@ -152,12 +162,16 @@ private:
     void _build();
     void _build_general(Control* list);
     void _build_controls(Control* list);
+    void _build_access(Control* list);
+    void _fill_access();
     void _fill_controls();
     bool _listen_input(InputEvent& event);
     void _stop_listening(const std::string& why);
     void _rebuild_soon(const std::string& focus);
     Label* _caption(Control* list, const char* name, const std::string& text);
     Slider* _slider_row(Control* list, const char* name, const char* text, Label** value);
+    /// The volumes' row: label, slider and value on one line, so three fit where two did.
+    Slider* _slider_line(Control* list, const char* name, const char* text, Label** value);
     CheckBox* _check_row(Control* list, const char* name, const char* text);
     Button* _button(Control* parent, const char* name, const char* text);
     void _fill_from_store();
@@ -195,6 +209,12 @@ private:
     CheckBox* _battery = nullptr;
     Button* _quality = nullptr;
     Button* _frame_rate = nullptr;
+    Slider* _master = nullptr;
+    Label* _master_value = nullptr;
+    Slider* _scale = nullptr;
+    Label* _scale_value = nullptr;
+    Button* _colour = nullptr;
+    std::vector<std::pair<const char*, CheckBox*>> _option_boxes;  // PlayerOptions key, its box
 };
 
 } // namespace kel::game

@@ -1,4 +1,5 @@
 #include "game/progress/ChronoSaveManager.h"
+#include "game/progress/PlayerOptions.h"
 
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
@@ -227,6 +228,8 @@ void ChronoSaveManager::load_save() {
         }
         if (!kept.empty()) out["bindings"] = kept;
     }
+
+    PlayerOptions::clean(doc, out);
 
     // Cleaned here once, so the economy's read-only queries never repair it.
     const json& rewards = member(doc, "rewards");

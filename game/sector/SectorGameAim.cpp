@@ -49,6 +49,20 @@ std::string SectorGame::burn_text(double dv_len) { return format("BURN %d%%", bu
 // ---- touches --------------------------------------------------------------------------------
 
 void SectorGame::_touch(InputEvent& event) {
+    if (_latched) {
+        // A toggled aim: the pointer pulls with nothing held, and the next press lets go
+        // (where it lands; no move at all coasts, as a tap does).
+        if (event.is_touch_drag()) {
+            _aim_to(event.position);
+        } else if (event.is_touch_press()) {
+            _aim_to(event.position);
+            _latched = false;
+            _press_time = _time;
+            _release();
+        }
+        event.handled = true;
+        return;
+    }
     if (event.is_touch_press()) {
         if (!_can_start_aim()) return;
         if (_on_pause_button(event.position)) return;
@@ -72,9 +86,15 @@ void SectorGame::_touch(InputEvent& event) {
     } else if (event.is_touch_release()) {
         _drag_now = event.position;
         if (event.cancelled) _cancel_aim();
+        else if (_aim_toggle() && !_pulled) _latched = true;  // a click grabs the aim; no hold needed
         else _release();
         event.handled = true;
     }
+}
+
+void SectorGame::_aim_to(glm::vec2 position) {
+    _drag_now = position;
+    if (glm::length(_drag_now - _drag_start) >= TAP_MAX) _pulled = true;
 }
 
 bool SectorGame::_can_start_aim() const { return !_aiming && _touch_id == -1 && !_paused && !_won && !_rewinding; }
@@ -263,6 +283,7 @@ void SectorGame::_release() {
 
 void SectorGame::_cancel_aim() {
     _aiming = false;
+    _latched = false;
     _aim_by = AimBy::TOUCH;
     _touch_id = -1;
     _preview.reset();

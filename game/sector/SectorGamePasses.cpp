@@ -210,7 +210,7 @@ void SectorGame::_draw_glow(Canvas& c) {
     if (_rewinding && _rewind_t < REWIND_HOLD + 0.2) {
         const float k = float(_rewind_t / (REWIND_HOLD + 0.2));
         const glm::vec2 p = v2(_crash_pos);
-        glow(c, p, 60.0f + 120.0f * k, SectorArt::PINK.with_alpha(0.6f * (1.0f - k)));
+        if (_screen_flash()) glow(c, p, 60.0f + 120.0f * k, SectorArt::PINK.with_alpha(0.6f * (1.0f - k)));
         c.draw_circle(p, 30.0f + 150.0f * k, Color(1.0f, 0.8f, 0.95f, 0.9f * (1.0f - k)), 4.0f);
     }
 
@@ -242,7 +242,7 @@ void SectorGame::_draw_insertion(Canvas& c) {
         }
         const float x = (t - float(LOCK_TIME)) / 0.32f;
         const float flash = std::exp(-x * x);
-        if (flash > 0.01f) {
+        if (flash > 0.01f && _screen_flash()) {
             const float star_r = _star ? float(_star->radius) : 0.0f;
             const glm::vec2 limb = goal + unit_or(radial, {1, 0}) * star_r;
             const glm::vec2 streak[3] = {limb - glm::vec2(155, 0), limb, limb + glm::vec2(155, 0)};
