@@ -45,6 +45,11 @@ float SectorArt::ui_scale(glm::vec2 viewport) {
     return std::max(UI_MIN_SCALE, k) * s_interface_scale;
 }
 
+float SectorArt::fit_scale(glm::vec2 viewport) {
+    const float k = std::min(viewport.x / UI_DESIGN_W, viewport.y / UI_DESIGN_H);
+    return std::isfinite(k) && k > 0.0f ? std::max(UI_MIN_SCALE, k) : 1.0f;
+}
+
 void SectorArt::set_interface_scale(float factor) {
     s_interface_scale = std::isfinite(factor) ? std::clamp(factor, 0.9f, 1.5f) : 1.0f;
 }

@@ -67,6 +67,8 @@ public:
     /// HUD): 1.0 at 1280 x 720, 1.5 at 1920 x 1080 and at 2340 x 1080, 0.8 at 800 x 600.
     /// The player's interface scale (0.9 to 1.5) multiplies it.
     static float ui_scale(glm::vec2 viewport);
+    /// The window's own scale, without the player's factor: where the design area just fits.
+    static float fit_scale(glm::vec2 viewport);
     static void set_interface_scale(float factor);
     static float interface_scale();
 

@@ -227,7 +227,7 @@ void SettingsPanel::_build() {
     _bind_rows.clear();
     _status_label = nullptr;
 
-    _k = MenuStyle::scale_for(tree()->viewport_size());
+    _k = MenuStyle::panel_scale(tree()->viewport_size(), {ROW_W, PANEL_H});
     const float k = _k;
     const bool overworld_rows = _where != Where::CAMPAIGN;
 
