@@ -4,8 +4,10 @@
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/Decibel.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Range.h"
 #include "game/art/SectorArt.h"
+#include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/progress/PlayerOptions.h"
 #include "MenuTestKit.h"
@@ -173,4 +175,48 @@ TEST(AccessOptions, SavesFromBeforeAndOddValuesLoad) {
     EXPECT_DOUBLE_EQ(PlayerOptions::interface_scale(p.save()), PlayerOptions::SCALE_MIN);
     EXPECT_EQ(PlayerOptions::colour_vision(p.save()), "off");
     EXPECT_FALSE(PlayerOptions::camera_shake(p.save())) << "reduced motion still stops the shake";
+}
+
+TEST(AccessOptions, AHeldDirectionRepeatsInMenus) {
+    Panel p;
+    p.enter();
+    kel::Gui* gui = kel::Gui::of(&p.h.tree());
+    ASSERT_NE(gui, nullptr);
+    p.h.tap_key("Down");  // the first press shows where the focus is
+    p.h.step(1);
+    ASSERT_TRUE(gui->focus_visible());
+    const std::string start = gui->focused()->name();
+    p.h.key("Down", true);
+    p.h.step(1);
+    const std::string after_press = gui->focused()->name();
+    EXPECT_NE(after_press, start) << "the press moves at once";
+    p.h.step_seconds(kel::Gui::REPEAT_DELAY * 0.8);
+    EXPECT_EQ(gui->focused()->name(), after_press) << "no repeat before the delay";
+    p.h.step_seconds(kel::Gui::REPEAT_DELAY * 0.2 + kel::Gui::REPEAT_INTERVAL * 1.5);
+    const std::string repeated = gui->focused()->name();
+    EXPECT_NE(repeated, after_press) << "held, it moves again";
+    p.h.key("Down", false);
+    p.h.step_seconds(1.0);
+    EXPECT_EQ(gui->focused()->name(), repeated) << "let go, it stops";
+}
+
+TEST(AccessOptions, TheCreditsNameTheWayToCloseThemOnTheDeviceInHand) {
+    menu_test::Game g;
+    using kel::InputDevice;
+    using kel::PadKind;
+    const struct {
+        InputDevice device;
+        PadKind kind;
+        const char* last_line;
+    } cases[] = {
+        {InputDevice::TOUCH, PadKind::GENERIC, "Tap to close"},
+        {InputDevice::MOUSE, PadKind::GENERIC, "Click to close"},
+        {InputDevice::KEYBOARD, PadKind::GENERIC, "Press [ESC] or [ENTER] to close"},
+        {InputDevice::GAMEPAD, PadKind::XBOX, "Press [B] or [A] to close"},
+        {InputDevice::GAMEPAD, PadKind::NINTENDO, "Press [A] or [B] to close"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = kel::game::MainMenu::credits_text(c.device, c.kind);
+        EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.last_line);
+    }
 }
