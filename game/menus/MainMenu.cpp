@@ -19,6 +19,7 @@
 #include "game/art/SectorArt.h"
 #include "game/flight/SectorDefs.h"
 #include "game/menus/HighScores.h"
+#include "game/menus/ButtonLegend.h"
 #include "game/menus/MenuStyle.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/progress/ChronoSaveManager.h"
@@ -182,6 +183,7 @@ void MainMenu::_build(bool animate) {
     _content->set_preset(Preset::FULL_RECT);
     _content->set_mouse_filter(MouseFilter::IGNORE);
     move_child(_content, 0);  // under the high-score overlay, if one is open
+    _content->add(std::make_unique<ButtonLegend>(ButtonLegend::menu_entries(), _k));
 
     _dress();
     _build_row();

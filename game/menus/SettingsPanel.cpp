@@ -15,6 +15,7 @@
 #include "engine/ui/Range.h"
 #include "engine/ui/Rects.h"
 #include "game/art/SectorArt.h"
+#include "game/menus/ButtonLegend.h"
 #include "game/menus/MenuStyle.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/PlayerOptions.h"
@@ -240,6 +241,7 @@ void SettingsPanel::_build() {
     auto* scrim = _content->add(std::make_unique<ColorRect>("SettingsScrim", Color{0.0f, 0.0f, 0.0f, 0.82f}));
     scrim->set_preset(Preset::FULL_RECT);
     scrim->set_mouse_filter(MouseFilter::STOP);
+    _content->add(std::make_unique<ButtonLegend>(ButtonLegend::menu_entries(), k));
 
     auto* center = _content->make<Center>("SettingsCenter");
     center->set_preset(Preset::FULL_RECT);

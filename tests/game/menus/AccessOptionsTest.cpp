@@ -7,6 +7,8 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/Range.h"
 #include "game/art/SectorArt.h"
+#include "game/menus/ButtonLegend.h"
+#include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/progress/PlayerOptions.h"
@@ -219,4 +221,27 @@ TEST(AccessOptions, TheCreditsNameTheWayToCloseThemOnTheDeviceInHand) {
         const std::string text = kel::game::MainMenu::credits_text(c.device, c.kind);
         EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.last_line);
     }
+}
+
+TEST(AccessOptions, TheButtonLegendNamesTheDeviceInHand) {
+    using kel::InputDevice;
+    using kel::PadKind;
+    using kel::game::ButtonLegend;
+    const auto entries = ButtonLegend::menu_entries();
+    EXPECT_EQ(ButtonLegend::text_for(entries, InputDevice::MOUSE, PadKind::GENERIC), "") << "the screen shows what to press";
+    EXPECT_EQ(ButtonLegend::text_for(entries, InputDevice::TOUCH, PadKind::GENERIC), "");
+    menu_test::Game g;
+    EXPECT_EQ(ButtonLegend::text_for(entries, InputDevice::KEYBOARD, PadKind::GENERIC),
+              "[\u2191\u2193\u2190\u2192] MOVE    [ENTER] SELECT    [ESC] BACK");
+    EXPECT_EQ(ButtonLegend::text_for(entries, InputDevice::GAMEPAD, PadKind::PLAYSTATION),
+              "[D-PAD] MOVE    [\u2715] SELECT    [\u25cb] BACK");
+    // On a menu, the line follows the device: empty for the mouse, the keys once one is pressed.
+    auto* ls = g.open<kel::game::LevelSelect>(kel::game::LevelSelect::PATH);
+    ASSERT_NE(ls, nullptr);
+    g.h.mouse_motion({100, 100}, {40, 0});
+    g.h.step(1);
+    EXPECT_EQ(g.text(ButtonLegend::NAME), "");
+    g.h.tap_key("Down");
+    g.h.step(1);
+    EXPECT_EQ(g.text(ButtonLegend::NAME), "[\u2191\u2193\u2190\u2192] MOVE    [ENTER] SELECT    [ESC] BACK");
 }

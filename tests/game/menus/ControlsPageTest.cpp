@@ -3,6 +3,7 @@
 // before (or with names nobody knows) load.
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/input/InputPrompt.h"
+#include "engine/ui/Gui.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/services/ControlBindings.h"
 #include "game/services/DeviceWording.h"
@@ -252,4 +253,41 @@ TEST(ControlsPage, BindingsSurviveARestartAndOlderSavesLoad) {
         for (const char* w : {"Nonesuch Key", "teleport", "Escape", "left_trigger-"})
             EXPECT_TRUE(p.h.log().contains(w)) << w;
     }
+}
+
+TEST(ControlsPage, APadAloneReachesEveryPageAndRebinds) {
+    Page p;
+    p.enter();
+    kel::test::VirtualPad pad(p.h, PadKind::XBOX);
+    p.h.step(2);
+    kel::Gui* gui = kel::Gui::of(&p.h.tree());
+    auto press = [&](PadButton b) {
+        pad.tap(b);
+        p.h.step(3);
+    };
+    press(PadButton::DPAD_DOWN);  // shows the focus
+    ASSERT_TRUE(gui->focus_visible());
+    for (int i = 0; i < 6 && gui->focused()->name() != "ControlsTab"; ++i) press(PadButton::DPAD_UP);
+    ASSERT_EQ(gui->focused()->name(), "ControlsTab");
+    press(PadButton::DPAD_RIGHT);
+    EXPECT_EQ(gui->focused()->name(), "AccessTab");
+    press(PadButton::A);
+    EXPECT_EQ(p.panel->page(), SettingsPanel::Page::ACCESS);
+    EXPECT_EQ(gui->focused()->name(), "AccessTab") << "the focus stays on the tab pressed";
+    press(PadButton::DPAD_LEFT);
+    press(PadButton::A);
+    ASSERT_EQ(p.panel->page(), SettingsPanel::Page::CONTROLS);
+    // Down to the device switch, over to GAMEPAD, down the campaign's rows to BURN.
+    press(PadButton::DPAD_DOWN);
+    if (gui->focused()->name() == "KeyboardBindingsButton") press(PadButton::DPAD_RIGHT);
+    ASSERT_EQ(gui->focused()->name(), "PadBindingsButton");
+    press(PadButton::A);
+    ASSERT_EQ(p.panel->shown_device(), SettingsPanel::BindDevice::PAD);
+    for (int i = 0; i < 6 && gui->focused()->name() != "burnBinding"; ++i) press(PadButton::DPAD_DOWN);
+    ASSERT_EQ(gui->focused()->name(), "burnBinding");
+    press(PadButton::A);
+    ASSERT_TRUE(p.panel->is_listening());
+    press(PadButton::Y);
+    EXPECT_EQ(p.pad("burn"), std::vector<std::string>{"y"});
+    EXPECT_EQ(p.text("burnBinding"), "[Y]");
 }
