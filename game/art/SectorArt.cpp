@@ -62,6 +62,22 @@ void SectorArt::set_colour_vision(const std::string& mode) {
 
 const std::string& SectorArt::colour_vision() { return s_colour_vision; }
 
+Color SectorArt::goal_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{0.25f, 0.62f, 1.0f};   // sky blue
+    if (mode == "blue_yellow") return Color{0.3f, 0.95f, 0.95f}; // cyan
+    return GREEN;
+}
+
+Color SectorArt::danger_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{1.0f, 0.78f, 0.15f};   // amber-yellow
+    if (mode == "blue_yellow") return Color{1.0f, 0.18f, 0.3f};  // red
+    return PINK;
+}
+
+Color SectorArt::goal_colour() { return goal_colour(s_colour_vision); }
+
+Color SectorArt::danger_colour() { return danger_colour(s_colour_vision); }
+
 // ---- Shared -----------------------------------------------------------------------------
 
 const TextureRef& SectorArt::white_tex() {

@@ -76,6 +76,16 @@ public:
     /// "off", "red_green" or "blue_yellow": which palette the marks that must stay apart use.
     static void set_colour_vision(const std::string& mode);
     static const std::string& colour_vision();
+    /// The campaign's two meanings that must never be confused: the goal (warm zones, fuel,
+    /// a forecast that arrives) and danger (black holes, rocks, ember reach, a forecast that
+    /// crashes). GREEN and PINK normally; under a colour-vision palette two colours that
+    /// stay apart for that deficiency (blue against amber for red-green, cyan against red
+    /// for blue-yellow). Shapes tell them apart too: rings and chevrons for the goal,
+    /// crosses and dashed rims for danger.
+    static Color goal_colour();
+    static Color danger_colour();
+    static Color goal_colour(const std::string& mode);
+    static Color danger_colour(const std::string& mode);
 
     // ---- Layer depths ---------------------------------------------------------------------
     // The 2D screens stack their layers the same way, back to front.

@@ -276,7 +276,9 @@ public:
     bool _camera_shake() const;  ///< shake allowed (its own switch, and not reduced motion)
     bool _screen_flash() const;  ///< bright flashes allowed
     bool _aim_toggle() const;
-    void _aim_to(glm::vec2 position);  ///< the pull's end moves there    ///< a press grabs the aim and the next one lets go, no holding
+    void _aim_to(glm::vec2 position);  ///< the pull's end moves there
+    /// The training prompt naming the goal ring: "GREEN", or "TARGET" under a colour-vision palette.
+    const std::string& _ring_text(bool nearly) const;    ///< a press grabs the aim and the next one lets go, no holding
     /// Window px kept free at the top for the HUD.
     float _top_band() const;
 
