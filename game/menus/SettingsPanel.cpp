@@ -122,6 +122,11 @@ std::string SettingsPanel::percent_text(double v) { return format("%d%%", int(st
 
 std::string SettingsPanel::sensitivity_text(double v) { return format("%.4f", v); }
 
+int SettingsPanel::sensitivity_level(double v) {
+    const double t = (std::clamp(v, SENS_MIN, SENS_MAX) - SENS_MIN) / (SENS_MAX - SENS_MIN);
+    return 1 + int(std::lround(9.0 * t));
+}
+
 std::string SettingsPanel::quality_text(std::string_view tier) {
     if (tier == "high") return "HIGH";
     if (tier == "low") return "LOW";
@@ -221,6 +226,7 @@ void SettingsPanel::_build() {
     _invert = _reduced = _fullscreen = _battery = nullptr;
     _quality = nullptr;
     _frame_rate = nullptr;
+    _sens_level = nullptr;
     _master = _scale = nullptr;
     _master_value = _scale_value = nullptr;
     _colour = nullptr;
@@ -328,6 +334,15 @@ void SettingsPanel::_build_general(Control* list) {
     if (overworld_rows) {
         _caption(list, "ControlsCaption", _where == Where::OVERWORLD ? "CONTROLS" : "SURFACE EXPEDITION CONTROLS");
         _sens = _slider_row(list, "Sensitivity", "MOUSE SENSITIVITY", &_sens_value);
+        // A plain 1-10 first, the stored value after it in small type.
+        if (auto* row = dynamic_cast<Control*>(list->find_node("SensitivityRow"))) {
+            _sens_level = row->add(MenuStyle::label("SensitivityLevel", "", 15, VALUE_INK, k, 0.35f, 1));
+            _sens_level->set_custom_minimum_size({std::round(34.0f * k), 0.0f});
+            row->move_child(_sens_level, 1);
+            _sens_value->set_font_size(MenuStyle::font_px(11, k));
+            _sens_value->set_color(REFERENCE_INK);
+            _sens_value->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+        }
         _sens->set_range(SENS_MIN, SENS_MAX, SENS_STEP);
         _sens->value_changed.connect(this, [this](double v) { set_sensitivity(v); });
         _invert = _check_row(list, "Invert", "INVERT Y AXIS");
@@ -700,6 +715,7 @@ void SettingsPanel::_fill_from_store() {
                                  : DEF_SENS;
         _sens->set_value_no_signal(sens);
         _sens_value->set_text(sensitivity_text(sens));
+        if (_sens_level) _sens_level->set_text(std::to_string(sensitivity_level(sens)));
     }
     if (_invert) _invert->set_pressed_no_signal(stored_flag("invert_y"));
     _reduced->set_pressed_no_signal(stored_flag("reduced_motion"));
@@ -725,6 +741,7 @@ void SettingsPanel::reset_defaults() {
     if (_sens) {
         _sens->set_value_no_signal(DEF_SENS);
         _sens_value->set_text(sensitivity_text(DEF_SENS));
+        if (_sens_level) _sens_level->set_text(std::to_string(sensitivity_level(DEF_SENS)));
     }
     set_music_volume(DEF_MUSIC);
     set_sfx_volume(DEF_SFX);
@@ -767,6 +784,7 @@ void SettingsPanel::set_sfx_volume(double v) {
 void SettingsPanel::set_sensitivity(double v) {
     store("mouse_sensitivity", v);
     if (_sens_value) _sens_value->set_text(sensitivity_text(v));
+    if (_sens_level) _sens_level->set_text(std::to_string(sensitivity_level(v)));
     _copy_to_runner();
 }
 

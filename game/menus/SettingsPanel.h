@@ -90,6 +90,9 @@ public:
     static std::string percent_text(double v);
     /// "0.0022".
     static std::string sensitivity_text(double v);
+    /// The sensitivity as players read it, 1 (slowest, 0.0005) to 10 (fastest, 0.01); a stored
+    /// value beyond the slider reads 10.
+    static int sensitivity_level(double v);
     /// The key reference: REFERENCE while the keys it names are the defaults, else worded
     /// from the bindings.
     static std::string reference_text();
@@ -203,6 +206,7 @@ private:
     Label* _music_value = nullptr;
     Label* _sfx_value = nullptr;
     Label* _sens_value = nullptr;
+    Label* _sens_level = nullptr;
     CheckBox* _invert = nullptr;
     CheckBox* _reduced = nullptr;
     CheckBox* _fullscreen = nullptr;

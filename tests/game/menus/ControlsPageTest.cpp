@@ -291,3 +291,25 @@ TEST(ControlsPage, APadAloneReachesEveryPageAndRebinds) {
     EXPECT_EQ(p.pad("burn"), std::vector<std::string>{"y"});
     EXPECT_EQ(p.text("burnBinding"), "[Y]");
 }
+
+TEST(ControlsPage, KeysAloneReachTheGeneralPage) {
+    menu_test::Game g;
+    ASSERT_TRUE(g.h.start(SettingsPanel::CONTROLS_PATH));
+    g.h.step(3);
+    kel::Gui* gui = kel::Gui::of(&g.h.tree());
+    auto tap = [&](const char* key) {
+        g.h.tap_key(key);
+        g.h.step(3);
+    };
+    ASSERT_NE(gui->focused(), nullptr);
+    EXPECT_EQ(gui->focused()->name(), "KeyboardBindingsButton");
+    tap("Up");
+    EXPECT_EQ(gui->focused()->name(), "GeneralTab");
+    tap("Return");
+    auto* panel = g.h.find<SettingsPanel>(SettingsPanel::NAME);
+    EXPECT_EQ(panel->page(), SettingsPanel::Page::GENERAL);
+    tap("Down");
+    EXPECT_EQ(gui->focused()->name(), "MasterSlider");
+    tap("Left");
+    EXPECT_EQ(g.text("MasterValue"), "95%") << "the focused slider takes the arrows";
+}
