@@ -74,6 +74,17 @@ Color SectorArt::danger_colour(const std::string& mode) {
     return PINK;
 }
 
+Color SectorArt::core_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{1.0f, 0.85f, 0.1f};
+    return Color{1.0f, 0.55f, 0.15f};
+}
+
+Color SectorArt::trooper_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{0.65f, 0.3f, 1.0f};
+    if (mode == "blue_yellow") return Color{1.0f, 0.05f, 0.35f};
+    return Color{1.0f, 0.1f, 0.25f};
+}
+
 Color SectorArt::goal_colour() { return goal_colour(s_colour_vision); }
 
 Color SectorArt::danger_colour() { return danger_colour(s_colour_vision); }

@@ -86,6 +86,11 @@ public:
     static Color danger_colour();
     static Color goal_colour(const std::string& mode);
     static Color danger_colour(const std::string& mode);
+    /// The surface expedition's pair that must stay apart: the volatile cores to gather
+    /// (orange) and the Umbra troopers' visors (red); under red-green they become yellow
+    /// and violet. The anchors' cyan already stands apart from both.
+    static Color core_colour(const std::string& mode);
+    static Color trooper_colour(const std::string& mode);
 
     // ---- Layer depths ---------------------------------------------------------------------
     // The 2D screens stack their layers the same way, back to front.

@@ -127,3 +127,20 @@ TEST(SectorColourVision, EachPaletteKeepsGoalAndDangerApartForItsDeficiency) {
     }
     SectorArt::set_colour_vision("off");
 }
+
+// The surface expedition's cores and troopers, as their glowing colours reach the eye: the
+// palette for each deficiency keeps them a glance apart.
+TEST(SectorColourVision, TheSlicePaletteKeepsCoresAndTroopersApart) {
+    auto px = [](kel::Color c) {
+        return std::array<uint8_t, 4>{uint8_t(std::lround(c.r * 255)), uint8_t(std::lround(c.g * 255)),
+                                      uint8_t(std::lround(c.b * 255)), 255};
+    };
+    const struct {
+        const char* palette;
+        const Mat* sim;
+    } cases[] = {{"red_green", &PROTAN}, {"red_green", &DEUTAN}, {"blue_yellow", &TRITAN}};
+    for (const auto& c : cases) {
+        const auto core = px(SectorArt::core_colour(c.palette)), trooper = px(SectorArt::trooper_colour(c.palette));
+        EXPECT_GE(distance(seen(core.data(), *c.sim), seen(trooper.data(), *c.sim)), 20.0) << c.palette;
+    }
+}
