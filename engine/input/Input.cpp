@@ -110,8 +110,36 @@ void Input::install_default_actions() {
     bind_pad_button("sprint", PadButton::LEFT_STICK);
 }
 
+void Input::set_bindings(const std::string& action, std::vector<Binding> bindings) {
+    // Let go first: the release of a key no longer bound would never reach the action.
+    if (is_action_pressed(action)) {
+        State& s = _state[action];
+        s.holders = 0;
+        _set(action, false, 0.0f, false);
+    }
+    _actions[action] = std::move(bindings);
+    device_changed.emit();
+}
+
+const std::vector<Input::Binding>& Input::default_bindings(const std::string& action) const {
+    static const std::vector<Binding> none;
+    auto it = _defaults.find(action);
+    return it == _defaults.end() ? none : it->second;
+}
+
+void Input::restore_defaults() {
+    for (auto& [name, s] : _state)
+        if (s.pressed) {
+            s.holders = 0;
+            _set(name, false, 0.0f, false);
+        }
+    _actions = _defaults;
+    device_changed.emit();
+}
+
 void Input::reset() {
     _actions.clear();
+    _defaults.clear();
     _state.clear();
     _keys_down.clear();
     _buttons_down.clear();

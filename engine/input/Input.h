@@ -41,6 +41,14 @@ public:
         PadAxis axis = PadAxis::NONE;
         int direction = 1;                         ///< axis: +1 or -1 (triggers +1)
         float threshold = 0.0f;                    ///< axis: deflection where the action starts
+
+        bool is_keyboard() const { return !key.empty() || button != MouseButton::NONE; }
+        bool is_pad() const { return pad_button != PadButton::NONE || axis != PadAxis::NONE; }
+        /// The same control (the threshold aside).
+        bool same_control(const Binding& o) const {
+            return key == o.key && button == o.button && pad_button == o.pad_button && axis == o.axis &&
+                   (axis == PadAxis::NONE || direction == o.direction);
+        }
     };
 
     // ---- the action map ----------------------------------------------------
@@ -64,6 +72,17 @@ public:
     void install_default_actions();
     /// Forgets every action, binding and held state (tests).
     void reset();
+
+    // ---- rebinding ----------------------------------------------------------
+    /// Replaces every binding of an action (held state is let go first, so nothing stays
+    /// stuck down) and emits device_changed, for prompts to name the new controls.
+    void set_bindings(const std::string& action, std::vector<Binding> bindings);
+    /// Takes the bindings made so far as the defaults that restore_defaults comes back to.
+    void remember_defaults() { _defaults = _actions; }
+    /// The remembered bindings of an action (empty if none were remembered).
+    const std::vector<Binding>& default_bindings(const std::string& action) const;
+    /// Every action back to its remembered bindings (one device_changed).
+    void restore_defaults();
 
     // ---- state --------------------------------------------------------------
     /// Fills event.actions with the actions the event matches.
@@ -119,7 +138,8 @@ public:
     InputDevice last_device() const { return _device; }
     /// The family of the pad used last (meaningful while last_device() is GAMEPAD).
     PadKind last_pad_kind() const;
-    /// Emitted when last_device() or last_pad_kind() changes, for prompts to redo their text.
+    /// Emitted when last_device() or last_pad_kind() changes, or a binding does, for prompts
+    /// to redo their text.
     Signal<> device_changed;
 
     // ---- synthetic events and pointer capture --------------------------------
@@ -185,6 +205,7 @@ private:
     void _note_device(InputDevice device, int pad = -1);
 
     std::map<std::string, std::vector<Binding>> _actions;
+    std::map<std::string, std::vector<Binding>> _defaults;
     std::map<std::string, State> _state;
     std::map<int, Pad> _pads;          // by pad slot
     std::vector<InputEvent> _derived;

@@ -86,6 +86,29 @@ Gui::Gui(SceneTree& tree) : _tree(tree) {
     layer->add_child(std::move(panel));
     layer->hide();
     _tooltip_layer = static_cast<CanvasLayerNode*>(tree.add_service(std::move(layer)));
+    // Held directions repeat: pads send no repeats of their own, and keys' system repeats
+    // come at the system's rate; one clock for both.
+    struct RepeatClock : Node {
+        Gui* gui;
+        explicit RepeatClock(Gui* g) : Node("GuiRepeat"), gui(g) {
+            set_process(true);
+            set_process_mode(ProcessMode::ALWAYS);
+        }
+        void process(double dt) override { gui->_repeat_tick(dt); }
+    };
+    tree.add_service(std::make_unique<RepeatClock>(this));
+}
+
+void Gui::_repeat_tick(double dt) {
+    if (_held_action.empty()) return;
+    if (!Input::get().is_action_pressed(_held_action) || !_focus_visible || !focused()) {
+        _held_action.clear();
+        return;
+    }
+    _repeat_in -= dt;
+    if (_repeat_in > 0.0) return;
+    _repeat_in += REPEAT_INTERVAL;
+    if (!focus_toward(_held_dir)) _held_action.clear();
 }
 
 Gui::~Gui() = default;
@@ -307,10 +330,11 @@ bool Gui::_handle_focus_keys(InputEvent& ev) {
         back = true;
     }
     glm::vec2 d(0.0f);
-    if (ev.is_action(ACTION_UP)) d = {0, -1};
-    else if (ev.is_action(ACTION_DOWN)) d = {0, 1};
-    else if (ev.is_action(ACTION_LEFT)) d = {-1, 0};
-    else if (ev.is_action(ACTION_RIGHT)) d = {1, 0};
+    const char* dir_action = nullptr;
+    if (ev.is_action(ACTION_UP)) d = {0, -1}, dir_action = ACTION_UP;
+    else if (ev.is_action(ACTION_DOWN)) d = {0, 1}, dir_action = ACTION_DOWN;
+    else if (ev.is_action(ACTION_LEFT)) d = {-1, 0}, dir_action = ACTION_LEFT;
+    else if (ev.is_action(ACTION_RIGHT)) d = {1, 0}, dir_action = ACTION_RIGHT;
     if (!next && !back && d == glm::vec2(0.0f) && !ev.is_action(ACTION_ACCEPT)) return false;
     if (cands.empty()) return false;  // nothing to focus here: the press is the game's
     // While nothing shows focus, the first press only shows where it is: on the control a
@@ -326,7 +350,11 @@ bool Gui::_handle_focus_keys(InputEvent& ev) {
         return focused() != nullptr;
     }
     if (next || back) return next ? focus_next() : focus_previous();
-    return d != glm::vec2(0.0f) && focus_toward(d);
+    if (d == glm::vec2(0.0f) || !focus_toward(d)) return false;
+    _held_action = dir_action;
+    _held_dir = d;
+    _repeat_in = REPEAT_DELAY;
+    return true;
 }
 
 void Gui::_reveal(Control* c) {

@@ -83,7 +83,13 @@ public:
     /// The tooltip on show, or empty.
     const std::string& tooltip_shown() const { return _tooltip_text; }
 
+    /// A direction held (arrow key, d-pad, stick) moves the focus again after REPEAT_DELAY
+    /// seconds and then every REPEAT_INTERVAL, as long as it is held.
+    static constexpr double REPEAT_DELAY = 0.4;
+    static constexpr double REPEAT_INTERVAL = 0.11;
+
 private:
+    void _repeat_tick(double dt);
     struct Held {
         std::weak_ptr<void> life;
         Control* control = nullptr;
@@ -129,6 +135,9 @@ private:
     bool _left_seen = false, _left_taken = false; // the last left press, for its emulated touch
     bool _emulated_taken = false;
     bool _focus_visible = false;
+    std::string _held_action;     // the direction action that moved the focus last, while held
+    glm::vec2 _held_dir{0.0f};
+    double _repeat_in = 0.0;
     glm::vec2 _last_mouse{0.0f};
     std::uint64_t _hover_serial = 0;
     CanvasLayerNode* _tooltip_layer = nullptr;

@@ -21,6 +21,8 @@
 #include "game/sector/SectorGame.h"
 #include "game/selfcheck/DemoDriver.h"
 #include "game/selfcheck/TestDriver.h"
+#include "game/progress/PlayerOptions.h"
+#include "game/services/ControlBindings.h"
 #include "game/services/DisplayOptions.h"
 #include "game/services/Services.h"
 #include "game/story/IntroCinematic.h"
@@ -79,11 +81,16 @@ void register_screens(ScreenRegistry& registry) {
     MainGameController::self_check_factory = [] { return std::make_unique<TestDriver>(); };
     MainGameController::autopilot_factory = [] { return std::make_unique<DemoDriver>(); };
     registry.add(SettingsPanel::PATH, [] { return SettingsPanel::make_layer(SettingsPanel::Where::CAMPAIGN); });
+    registry.add(SettingsPanel::CONTROLS_PATH, [] {
+        return SettingsPanel::make_layer(std::make_unique<SettingsPanel>(
+            SettingsPanel::Where::MAIN_MENU, SettingsPanel::Page::CONTROLS, ControlBindings::Part::SURFACE));
+    });
 }
 
 void create_services(App& app) {
     Input::get().install_default_actions();
     SectorGame::bind_actions();
+    ControlBindings::remember_defaults();
     // Drawing and the controls' input stage come first: screens built later
     // (and the prepared layouts they load) rely on both.
     CanvasRenderer::install(app);
@@ -92,6 +99,11 @@ void create_services(App& app) {
     Gui::install(app.tree());
     register_overworld_ui_types();
     Services::create(app);
+    ControlBindings::load(Services::get()->save());
+    // The player's own options, as the settings panel last left them.
+    SectorArt::set_interface_scale(float(PlayerOptions::interface_scale(Services::get()->save())));
+    SectorArt::set_colour_vision(PlayerOptions::colour_vision(Services::get()->save()));
+    SettingsPanel::apply_master_volume();
     // The stored 3D quality: "auto" takes the renderer's own choice for this GL device.
     Services::get()->display().set_render_quality_hook([&app](const std::string& tier) {
         SceneRenderer3D* scene = SceneRenderer3D::of(app.tree());

@@ -34,11 +34,60 @@ private:
 
 // ---- Interface scale --------------------------------------------------------------------
 
+namespace {
+float s_interface_scale = 1.0f;
+std::string s_colour_vision = "off";
+} // namespace
+
 float SectorArt::ui_scale(glm::vec2 viewport) {
     const float k = std::min(viewport.x / UI_DESIGN_W, viewport.y / UI_DESIGN_H);
-    if (!std::isfinite(k) || k <= 0.0f) return 1.0f;
-    return std::max(UI_MIN_SCALE, k);
+    if (!std::isfinite(k) || k <= 0.0f) return s_interface_scale;
+    return std::max(UI_MIN_SCALE, k) * s_interface_scale;
 }
+
+float SectorArt::fit_scale(glm::vec2 viewport) {
+    const float k = std::min(viewport.x / UI_DESIGN_W, viewport.y / UI_DESIGN_H);
+    return std::isfinite(k) && k > 0.0f ? std::max(UI_MIN_SCALE, k) : 1.0f;
+}
+
+void SectorArt::set_interface_scale(float factor) {
+    s_interface_scale = std::isfinite(factor) ? std::clamp(factor, 0.9f, 1.5f) : 1.0f;
+}
+
+float SectorArt::interface_scale() { return s_interface_scale; }
+
+void SectorArt::set_colour_vision(const std::string& mode) {
+    s_colour_vision = mode == "red_green" || mode == "blue_yellow" ? mode : "off";
+}
+
+const std::string& SectorArt::colour_vision() { return s_colour_vision; }
+
+Color SectorArt::goal_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{0.25f, 0.62f, 1.0f};   // sky blue
+    if (mode == "blue_yellow") return Color{0.3f, 0.95f, 0.95f}; // cyan
+    return GREEN;
+}
+
+Color SectorArt::danger_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{1.0f, 0.78f, 0.15f};   // amber-yellow
+    if (mode == "blue_yellow") return Color{1.0f, 0.18f, 0.3f};  // red
+    return PINK;
+}
+
+Color SectorArt::core_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{1.0f, 0.85f, 0.1f};
+    return Color{1.0f, 0.55f, 0.15f};
+}
+
+Color SectorArt::trooper_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{0.65f, 0.3f, 1.0f};
+    if (mode == "blue_yellow") return Color{1.0f, 0.05f, 0.35f};
+    return Color{1.0f, 0.1f, 0.25f};
+}
+
+Color SectorArt::goal_colour() { return goal_colour(s_colour_vision); }
+
+Color SectorArt::danger_colour() { return danger_colour(s_colour_vision); }
 
 // ---- Shared -----------------------------------------------------------------------------
 

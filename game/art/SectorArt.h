@@ -65,7 +65,32 @@ public:
     static constexpr float UI_MIN_SCALE = 0.5f;    // below this text stops being readable
     /// Window px per interface px of the 2D screens' interfaces (menus, the play screen's
     /// HUD): 1.0 at 1280 x 720, 1.5 at 1920 x 1080 and at 2340 x 1080, 0.8 at 800 x 600.
+    /// The player's interface scale (0.9 to 1.5) multiplies it.
     static float ui_scale(glm::vec2 viewport);
+    /// The window's own scale, without the player's factor: where the design area just fits.
+    static float fit_scale(glm::vec2 viewport);
+    static void set_interface_scale(float factor);
+    static float interface_scale();
+
+    // ---- Colour vision ----------------------------------------------------------------------
+    /// "off", "red_green" or "blue_yellow": which palette the marks that must stay apart use.
+    static void set_colour_vision(const std::string& mode);
+    static const std::string& colour_vision();
+    /// The campaign's two meanings that must never be confused: the goal (warm zones, fuel,
+    /// a forecast that arrives) and danger (black holes, rocks, ember reach, a forecast that
+    /// crashes). GREEN and PINK normally; under a colour-vision palette two colours that
+    /// stay apart for that deficiency (blue against amber for red-green, cyan against red
+    /// for blue-yellow). Shapes tell them apart too: rings and chevrons for the goal,
+    /// crosses and dashed rims for danger.
+    static Color goal_colour();
+    static Color danger_colour();
+    static Color goal_colour(const std::string& mode);
+    static Color danger_colour(const std::string& mode);
+    /// The surface expedition's pair that must stay apart: the volatile cores to gather
+    /// (orange) and the Umbra troopers' visors (red); under red-green they become yellow
+    /// and violet. The anchors' cyan already stands apart from both.
+    static Color core_colour(const std::string& mode);
+    static Color trooper_colour(const std::string& mode);
 
     // ---- Layer depths ---------------------------------------------------------------------
     // The 2D screens stack their layers the same way, back to front.

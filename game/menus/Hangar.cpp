@@ -12,6 +12,7 @@
 #include "engine/ui/Rects.h"
 #include "engine/ui/Scroll.h"
 #include "game/art/SectorArt.h"
+#include "game/menus/ButtonLegend.h"
 #include "game/menus/MenuStyle.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
@@ -147,6 +148,7 @@ void Hangar::_build() {
     _content->set_mouse_filter(MouseFilter::IGNORE);
     auto* nebula = _content->add(SectorArt::nebula_rect());
     nebula->set_shader_param("aspect", glm::vec2(view.x / std::max(1.0f, view.y), 1.0f));
+    _content->add(std::make_unique<ButtonLegend>(ButtonLegend::menu_entries(), k));
 
     auto* back = _content->make<Button>("BackButton", "BACK");
     MenuStyle::dress_button(*back, k, 19);

@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Rects.h"
 #include "game/flight/SectorDefs.h"
+#include "game/menus/ButtonLegend.h"
 #include "game/menus/MenuStyle.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
@@ -168,6 +169,7 @@ void LevelSelect::_build() {
     auto* veil = _content->add(std::make_unique<ColorRect>("NebulaVeil", MenuStyle::BACKGROUND.with_alpha(0.32f)));
     veil->set_preset(Preset::FULL_RECT);
     veil->set_mouse_filter(MouseFilter::IGNORE);
+    _content->add(std::make_unique<ButtonLegend>(ButtonLegend::menu_entries(), _k));
 
     _build_header();
     _build_stage_area();

@@ -1,5 +1,7 @@
 #include "game/menus/MainMenu.h"
 
+#include "engine/input/InputPrompt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,7 @@
 #include "game/art/SectorArt.h"
 #include "game/flight/SectorDefs.h"
 #include "game/menus/HighScores.h"
+#include "game/menus/ButtonLegend.h"
 #include "game/menus/MenuStyle.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/progress/ChronoSaveManager.h"
@@ -110,7 +113,14 @@ std::string MainMenu::start_text(const ChronoSaveManager& save) {
 
 std::string MainMenu::version_text() { return format("v%s \xe2\x80\x94 %d levels", Os::version(), SectorDefs::count()); }
 
-std::string MainMenu::credits_text() {
+std::string MainMenu::credits_text() { return credits_text(InputDevice::TOUCH, PadKind::GENERIC); }
+
+std::string MainMenu::credits_text(InputDevice device, PadKind kind) {
+    std::string close = "Tap to close";
+    if (device == InputDevice::MOUSE) close = "Click to close";
+    else if (device == InputDevice::KEYBOARD || device == InputDevice::GAMEPAD)
+        close = "Press " + InputPrompt::glyph(ACTION_CANCEL, device, kind) + " or " +
+                InputPrompt::glyph(ACTION_ACCEPT, device, kind) + " to close";
     return format("KELVARINE\n"
                   "\n"
                   "Kelvarine engine %s, built on SDL2 and OpenGL\n"
@@ -121,8 +131,8 @@ std::string MainMenu::credits_text() {
                   "\n"
                   "\"Every dark has an edge.\"\n"
                   "\n"
-                  "Tap to close",
-                  Os::version());
+                  "%s",
+                  Os::version(), close.c_str());
 }
 
 // ---- entering -------------------------------------------------------------------------------
@@ -173,6 +183,7 @@ void MainMenu::_build(bool animate) {
     _content->set_preset(Preset::FULL_RECT);
     _content->set_mouse_filter(MouseFilter::IGNORE);
     move_child(_content, 0);  // under the high-score overlay, if one is open
+    _content->add(std::make_unique<ButtonLegend>(ButtonLegend::menu_entries(), _k));
 
     _dress();
     _build_row();
@@ -479,7 +490,12 @@ void MainMenu::open_credits() {
     pic->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
     pic->set_offsets(-135.0f * k, 18.0f * k, 135.0f * k, 194.0f * k);
 
-    auto* txt = layer->add(MenuStyle::label("CreditsText", credits_text(), 26, CREDITS_INK, k, 0.25f, 1));
+    auto* txt = layer->add(MenuStyle::label("CreditsText", credits_text(InputPrompt::device(), Input::get().last_pad_kind()),
+                                            26, CREDITS_INK, k, 0.25f, 1));
+    // The closing line names the device in hand, again when the player picks up another.
+    Input::get().device_changed.connect(txt, [txt] {
+        txt->set_text(credits_text(InputPrompt::device(), Input::get().last_pad_kind()));
+    });
     txt->set_autowrap(true);
     txt->set_align(TextAlign::CENTER);
     txt->set_line_spacing(std::round(2.0f * k));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/platform/Os.h"
 #include "engine/ui/Control.h"
 
@@ -57,6 +58,9 @@ public:
     static std::string version_text();
     /// The credits overlay's text, line by line.
     static std::string credits_text();
+    /// The same, its closing line worded for a device: "Tap to close", "Click to close",
+    /// "Press [ESC] or [ENTER] to close", "Press [B] or [A] to close".
+    static std::string credits_text(InputDevice device, PadKind kind);
     /// The first entry of a run with a display plays the film; headless runs never do.
     static bool film_due(bool played, bool headless) { return !played && !headless; }
 

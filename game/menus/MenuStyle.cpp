@@ -11,7 +11,18 @@
 
 namespace kel::game {
 
-float MenuStyle::scale_for(glm::vec2 viewport) { return SectorArt::ui_scale(viewport); }
+// Full-window menus are laid out on the whole design area: larger than the window's fit
+// they would leave it, so the player's scale only shrinks them.
+float MenuStyle::scale_for(glm::vec2 viewport) {
+    return std::min(SectorArt::ui_scale(viewport), SectorArt::fit_scale(viewport));
+}
+
+float MenuStyle::hud_scale(glm::vec2 viewport) { return SectorArt::ui_scale(viewport); }
+
+float MenuStyle::panel_scale(glm::vec2 viewport, glm::vec2 design) {
+    const float room = std::min(viewport.x / (design.x + 40.0f), viewport.y / (design.y + 40.0f));
+    return std::min(SectorArt::ui_scale(viewport), std::max(SectorArt::fit_scale(viewport), room));
+}
 
 int MenuStyle::font_px(float base, float k) { return std::max(8, int(std::lround(base * k))); }
 

@@ -41,6 +41,10 @@ public:
     /// 1.5 at 1920 x 1080 and at 2340 x 1080, 0.8 at 800 x 600. Text is laid out at the
     /// scaled size (never stretched), so it stays sharp.
     static float scale_for(glm::vec2 viewport);
+    /// Corner-anchored overlays (HUDs, subtitles): the player's interface scale in full.
+    static float hud_scale(glm::vec2 viewport);
+    /// A centred card `design` interface px large: the player's scale as far as it still fits.
+    static float panel_scale(glm::vec2 viewport, glm::vec2 design);
     /// An interface length in window px (not rounded).
     static float px(float base, float k) { return base * k; }
     /// A font size in window px, rounded, at least 8.

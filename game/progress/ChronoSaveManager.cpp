@@ -1,4 +1,5 @@
 #include "game/progress/ChronoSaveManager.h"
+#include "game/progress/PlayerOptions.h"
 
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
@@ -209,6 +210,26 @@ void ChronoSaveManager::load_save() {
             _rank(out["high_scores"], tag.get<std::string>(), int(p), int(l), avatar_of(member(row, "avatar")));
         }
     }
+
+    // Rebound controls: only the shape is kept here ({"keys"|"pad": {action: [names]}}); the
+    // names are checked against the actions and the devices when they are bound.
+    const json& bindings = member(doc, "bindings");
+    if (bindings.is_object()) {
+        json kept = json::object();
+        for (const char* device : {"keys", "pad"}) {
+            const json& part = member(bindings, device);
+            if (!part.is_object()) continue;
+            for (auto it = part.begin(); it != part.end(); ++it) {
+                json names = json::array();
+                for (const json& n : it->is_array() ? *it : json::array({*it}))
+                    if (n.is_string() && names.size() < 8) names.push_back(n);
+                if (!names.empty()) kept[device][it.key()] = names;
+            }
+        }
+        if (!kept.empty()) out["bindings"] = kept;
+    }
+
+    PlayerOptions::clean(doc, out);
 
     // Cleaned here once, so the economy's read-only queries never repair it.
     const json& rewards = member(doc, "rewards");

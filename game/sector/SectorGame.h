@@ -167,6 +167,7 @@ public:
     int _touch_id = -1;                          ///< tracked finger, -1 none
     glm::vec2 _drag_start{0.0f}, _drag_now{0.0f}; ///< window px
     bool _pulled = false;                        ///< the press has been >= TAP_MAX away
+    bool _latched = false;                       ///< toggled aim: grabbed, the finger or button up
     double _press_time = 0.0;                    ///< _time at the press
     std::optional<Forecast> _preview;            ///< aim forecast
     glm::dvec2 _forecast_dv{0.0};                ///< burn of the last aim forecast
@@ -272,6 +273,12 @@ public:
     bool _offscreen_marker(glm::vec2* at, glm::vec2* toward) const;
     /// The "reduced_motion" setting.
     bool _reduced_motion() const;
+    bool _camera_shake() const;  ///< shake allowed (its own switch, and not reduced motion)
+    bool _screen_flash() const;  ///< bright flashes allowed
+    bool _aim_toggle() const;
+    void _aim_to(glm::vec2 position);  ///< the pull's end moves there
+    /// The training prompt naming the goal ring: "GREEN", or "TARGET" under a colour-vision palette.
+    const std::string& _ring_text(bool nearly) const;    ///< a press grabs the aim and the next one lets go, no holding
     /// Window px kept free at the top for the HUD.
     float _top_band() const;
 

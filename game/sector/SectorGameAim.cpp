@@ -49,6 +49,20 @@ std::string SectorGame::burn_text(double dv_len) { return format("BURN %d%%", bu
 // ---- touches --------------------------------------------------------------------------------
 
 void SectorGame::_touch(InputEvent& event) {
+    if (_latched) {
+        // A toggled aim: the pointer pulls with nothing held, and the next press lets go
+        // (where it lands; no move at all coasts, as a tap does).
+        if (event.is_touch_drag()) {
+            _aim_to(event.position);
+        } else if (event.is_touch_press()) {
+            _aim_to(event.position);
+            _latched = false;
+            _press_time = _time;
+            _release();
+        }
+        event.handled = true;
+        return;
+    }
     if (event.is_touch_press()) {
         if (!_can_start_aim()) return;
         if (_on_pause_button(event.position)) return;
@@ -72,9 +86,25 @@ void SectorGame::_touch(InputEvent& event) {
     } else if (event.is_touch_release()) {
         _drag_now = event.position;
         if (event.cancelled) _cancel_aim();
+        else if (_aim_toggle() && !_pulled) _latched = true;  // a click grabs the aim; no hold needed
         else _release();
         event.handled = true;
     }
+}
+
+void SectorGame::_aim_to(glm::vec2 position) {
+    _drag_now = position;
+    if (glm::length(_drag_now - _drag_start) >= TAP_MAX) _pulled = true;
+}
+
+// The goal ring is named by its colour only while it is green. Built once: the training
+// prompts are set every frame.
+const std::string& SectorGame::_ring_text(bool nearly) const {
+    static const std::string texts[2][2] = {
+        {"AIM THE DOTS INTO THE GREEN RING", "AIM THE DOTS INTO THE TARGET RING"},
+        {"NEARLY! AIM SO THE DOTS END IN THE GREEN RING", "NEARLY! AIM SO THE DOTS END IN THE TARGET RING"},
+    };
+    return texts[nearly ? 1 : 0][SectorArt::colour_vision() == "off" ? 0 : 1];
 }
 
 bool SectorGame::_can_start_aim() const { return !_aiming && _touch_id == -1 && !_paused && !_won && !_rewinding; }
@@ -263,6 +293,7 @@ void SectorGame::_release() {
 
 void SectorGame::_cancel_aim() {
     _aiming = false;
+    _latched = false;
     _aim_by = AimBy::TOUCH;
     _touch_id = -1;
     _preview.reset();
@@ -306,12 +337,12 @@ void SectorGame::_update_forecast(glm::dvec2 dv) {
         std::snprintf(result, sizeof result, "OPEN COURSE");
         break;
     case Outcome::GOAL:
-        color = SectorArt::GREEN;
+        color = SectorArt::goal_colour();
         if (_tutorial) std::snprintf(result, sizeof result, "CAPTURE");
         else std::snprintf(result, sizeof result, "CAPTURE  /  %d STAR%s", f.stars, f.stars == 1 ? "" : "S");
         break;
     case Outcome::CRASH: {
-        color = SectorArt::PINK;
+        color = SectorArt::danger_colour();
         const std::string_view crash = crash_text(f.cause);
         std::snprintf(result, sizeof result, "%.*s", int(crash.size()), crash.data());
         break;
@@ -357,15 +388,15 @@ void SectorGame::_update_tutorial(double delta) {
         ghost = true;
         _ghost_angle = run.def.route ? run.def.route->angle : 0.0;
         _ghost_mag = run.def.route ? run.def.route->mag : 1.0;
-        if (_tut_step == 3) _tut_text("NEARLY! AIM SO THE DOTS END IN THE GREEN RING", SectorArt::AMBER);
+        if (_tut_step == 3) _tut_text(_ring_text(true), SectorArt::AMBER);
         else _tut_text(_prompt_aim, PROMPT_WHITE);
     } else if (ready && _aiming) {
         const glm::dvec2 dv = _aim_dv();
         const bool pull = dv.x != 0.0 || dv.y != 0.0;
         if (_preview && _preview->end == Outcome::GOAL && pull)
-            _tut_text(_aim_by == AimBy::TOUCH ? PROMPT_LET_GO : _prompt_burn, SectorArt::GREEN);
+            _tut_text(_aim_by == AimBy::TOUCH ? PROMPT_LET_GO : _prompt_burn, SectorArt::goal_colour());
         else
-            _tut_text("AIM THE DOTS INTO THE GREEN RING", SectorArt::AMBER);
+            _tut_text(_ring_text(false), SectorArt::AMBER);
     } else if (run.status == SectorRun::Status::RUNNING) {
         _tut_text("WATCH YOUR PATH. GRAVITY DOES THE REST.", SectorArt::ICE);
     }

@@ -458,6 +458,11 @@ void SectorGame::_back_pressed() {
 }
 
 void SectorGame::unhandled_input(InputEvent& event) {
+    // A toggled aim follows the mouse with no button held.
+    if (_latched && event.type == InputType::MOUSE_MOTION) {
+        _aim_to(event.position);
+        return;
+    }
     if (event.type == InputType::TOUCH) {
         _touch(event);
         return;

@@ -108,10 +108,10 @@ void SectorGame::_draw(Canvas& c) {
             const Color cols[3] = {shade(ridge_col), shade(lit(a)), shade(lit(b))};
             c.draw_polygon(tri, cols);
         }
-        c.draw_polyline(pts, SectorArt::PINK.with_alpha(0.8f), 2.0f, true);
+        c.draw_polyline(pts, SectorArt::danger_colour().with_alpha(0.8f), 2.0f, true);
         if (_aiming) {
             _cased_circle(c, centre, r + 14.0f, 2.0f, 0.75f);
-            c.draw_circle(centre, r + 14.0f, SectorArt::PINK.with_alpha(0.75f), 2.0f);
+            c.draw_circle(centre, r + 14.0f, SectorArt::danger_colour().with_alpha(0.75f), 2.0f);
         }
     }
 }
@@ -141,15 +141,15 @@ void SectorGame::_draw_glow(Canvas& c) {
             break;
         }
         case BodyKind::GIANT: glow(c, p, float(b.radius * 2.6), SectorArt::GIANT.with_alpha(0.1f)); break;
-        case BodyKind::BLACK_HOLE: glow(c, p, float(b.radius * 4.2), SectorArt::PINK.with_alpha(0.16f)); break;
+        case BodyKind::BLACK_HOLE: glow(c, p, float(b.radius * 4.2), SectorArt::danger_colour().with_alpha(0.16f)); break;
         case BodyKind::OTHER: break;
         }
     }
-    for (const Asteroid& a : run.def.asteroids) glow(c, v2(a.pos), float(a.r * 2.4), SectorArt::PINK.with_alpha(0.1f));
+    for (const Asteroid& a : run.def.asteroids) glow(c, v2(a.pos), float(a.r * 2.4), SectorArt::danger_colour().with_alpha(0.1f));
     for (size_t i = 0; i < run.def.pods.size(); ++i) {
         if (i < run.pods_taken.size() && run.pods_taken[i]) continue;
         glow(c, v2(run.def.pods[i]), 34.0f * (1.0f + 0.15f * std::sin(5.0f * t + float(i))),
-             SectorArt::GREEN.with_alpha(0.5f));
+             SectorArt::goal_colour().with_alpha(0.5f));
     }
 
     // The trail: newest points only, brightening toward the planet.
@@ -210,7 +210,7 @@ void SectorGame::_draw_glow(Canvas& c) {
     if (_rewinding && _rewind_t < REWIND_HOLD + 0.2) {
         const float k = float(_rewind_t / (REWIND_HOLD + 0.2));
         const glm::vec2 p = v2(_crash_pos);
-        glow(c, p, 60.0f + 120.0f * k, SectorArt::PINK.with_alpha(0.6f * (1.0f - k)));
+        if (_screen_flash()) glow(c, p, 60.0f + 120.0f * k, SectorArt::danger_colour().with_alpha(0.6f * (1.0f - k)));
         c.draw_circle(p, 30.0f + 150.0f * k, Color(1.0f, 0.8f, 0.95f, 0.9f * (1.0f - k)), 4.0f);
     }
 
@@ -242,7 +242,7 @@ void SectorGame::_draw_insertion(Canvas& c) {
         }
         const float x = (t - float(LOCK_TIME)) / 0.32f;
         const float flash = std::exp(-x * x);
-        if (flash > 0.01f) {
+        if (flash > 0.01f && _screen_flash()) {
             const float star_r = _star ? float(_star->radius) : 0.0f;
             const glm::vec2 limb = goal + unit_or(radial, {1, 0}) * star_r;
             const glm::vec2 streak[3] = {limb - glm::vec2(155, 0), limb, limb + glm::vec2(155, 0)};
@@ -291,13 +291,13 @@ void SectorGame::_draw_overlay(Canvas& c) {
             const bool hit = current && current->end == Outcome::GOAL;
             const float zone_a = 0.64f + (hit ? 0.31f * alpha : 0.0f);
             _cased_circle(c, p, zone, 2.5f, zone_a);
-            c.draw_circle(p, zone, SectorArt::GREEN.with_alpha(zone_a), 2.5f);
-            c.draw_circle(p, zone - 5.0f, SectorArt::GREEN.with_alpha(0.16f), 6.0f);
+            c.draw_circle(p, zone, SectorArt::goal_colour().with_alpha(zone_a), 2.5f);
+            c.draw_circle(p, zone - 5.0f, SectorArt::goal_colour().with_alpha(0.16f), 6.0f);
             for (int k = 0; k < 4; ++k) {
                 const float a = float(k) * PI_F * 0.5f;
                 const glm::vec2 d(std::cos(a), std::sin(a));
-                c.draw_arc(p, zone + 6.0f, a - 0.17f, a + 0.17f, SectorArt::GREEN.with_alpha(0.7f), 2.0f);
-                c.draw_line(p + d * (zone + 6.0f), p + d * (zone + 15.0f), SectorArt::GREEN.with_alpha(0.7f), 2.0f);
+                c.draw_arc(p, zone + 6.0f, a - 0.17f, a + 0.17f, SectorArt::goal_colour().with_alpha(0.7f), 2.0f);
+                c.draw_line(p + d * (zone + 6.0f), p + d * (zone + 15.0f), SectorArt::goal_colour().with_alpha(0.7f), 2.0f);
             }
             for (int k = 0; k < 3; ++k) {
                 const float f = std::fmod(0.35f * t + k / 3.0f, 1.0f);
@@ -331,7 +331,7 @@ void SectorGame::_draw_overlay(Canvas& c) {
                 reach = float(b.radius + SectorRun::PLANET_R);
             if (reach > 0.0f) {
                 _cased_circle(c, p, reach, 2.0f, 0.9f);
-                c.draw_circle(p, reach, SectorArt::PINK.with_alpha(0.9f), 2.0f);
+                c.draw_circle(p, reach, SectorArt::danger_colour().with_alpha(0.9f), 2.0f);
             }
         }
     }
@@ -348,16 +348,16 @@ void SectorGame::_draw_overlay(Canvas& c) {
             d[k] = p + u * h;
             inner[k] = p + u * (h * 0.45f);
         }
-        c.draw_polygon(d, SectorArt::GREEN.with_alpha(0.9f));
+        c.draw_polygon(d, SectorArt::goal_colour().with_alpha(0.9f));
         c.draw_polygon(inner, Color(0.85f, 1.0f, 0.9f, 0.9f));
         const float f = std::fmod(0.9f * t + float(i) * 0.37f, 1.0f);
-        c.draw_circle(p, 16.0f + 14.0f * f, SectorArt::GREEN.with_alpha(0.6f * (1.0f - f)), 2.0f);
+        c.draw_circle(p, 16.0f + 14.0f * f, SectorArt::goal_colour().with_alpha(0.6f * (1.0f - f)), 2.0f);
     }
 
     if (!_bonus.empty() && !_bonus.taken) {
         const glm::vec2 p = v2(_bonus.pos) + glm::vec2(0.0f, 4.0f * std::sin(2.0f * t));
         Color type_col = SectorArt::AMBER;
-        if (_bonus.type == BonusOrb::Type::FUEL) type_col = SectorArt::GREEN;
+        if (_bonus.type == BonusOrb::Type::FUEL) type_col = SectorArt::goal_colour();
         else if (_bonus.type == BonusOrb::Type::ZONE) type_col = SectorArt::ICE;
         glm::vec2 star[20];
         for (int k = 0; k < 20; ++k) {
@@ -376,7 +376,7 @@ void SectorGame::_draw_overlay(Canvas& c) {
             auto& pts = _w->scratch_a;
             pts.resize(_rewind_trail.size());
             for (size_t i = 0; i < pts.size(); ++i) pts[i] = v2(_rewind_trail[i]);
-            c.draw_polyline(pts, SectorArt::PINK.with_alpha(0.26f), 2.0f);
+            c.draw_polyline(pts, SectorArt::danger_colour().with_alpha(0.26f), 2.0f);
         }
         if (_aiming && _preview) _draw_path(c, *_preview, SectorArt::AMBER, 1.0f);
         else if (!_aiming && _coast) _draw_path(c, *_coast, COAST_COLOR, 0.45f);
@@ -432,8 +432,8 @@ void SectorGame::_draw_orb_glyph(Canvas& c, glm::vec2 p, BonusOrb::Type type) {
 void SectorGame::_draw_path(Canvas& c, const Forecast& f, Color color, float opacity) {
     opacity *= float(_forecast_alpha);
     if (opacity <= 0.0f || f.points.empty()) return;
-    if (f.end == Outcome::GOAL) color = SectorArt::GREEN;
-    else if (f.end == Outcome::CRASH) color = SectorArt::PINK;
+    if (f.end == Outcome::GOAL) color = SectorArt::goal_colour();
+    else if (f.end == Outcome::CRASH) color = SectorArt::danger_colour();
     const float t = float(_time);
 
     auto& pts = _w->scratch_b;
@@ -465,8 +465,8 @@ void SectorGame::_draw_path(Canvas& c, const Forecast& f, Color color, float opa
     const float pulse = 0.75f + 0.25f * std::sin(8.0f * t);
     if (f.end == Outcome::CRASH) {
         const float h = 14.0f * pulse;
-        c.draw_line(last + glm::vec2(-h, -h), last + glm::vec2(h, h), SectorArt::PINK.with_alpha(opacity), 4.5f);
-        c.draw_line(last + glm::vec2(-h, h), last + glm::vec2(h, -h), SectorArt::PINK.with_alpha(opacity), 4.5f);
+        c.draw_line(last + glm::vec2(-h, -h), last + glm::vec2(h, h), SectorArt::danger_colour().with_alpha(opacity), 4.5f);
+        c.draw_line(last + glm::vec2(-h, h), last + glm::vec2(h, -h), SectorArt::danger_colour().with_alpha(opacity), 4.5f);
     } else if (f.end == Outcome::GOAL) {
         if (_aiming && _star) {
             const SectorRun::Insertion capture(*_star, f.points.back(), f.velocity, PLANET_DRAW_R);
@@ -479,8 +479,8 @@ void SectorGame::_draw_path(Canvas& c, const Forecast& f, Color color, float opa
                 c.draw_disc(at, 3.2f, SectorArt::ICE.with_alpha(a));
             }
         }
-        c.draw_circle(last, 18.0f * pulse, SectorArt::GREEN.with_alpha(opacity), 4.0f);
-        c.draw_circle(last, 28.0f * pulse, SectorArt::GREEN.with_alpha(0.4f * opacity), 2.0f);
+        c.draw_circle(last, 18.0f * pulse, SectorArt::goal_colour().with_alpha(opacity), 4.0f);
+        c.draw_circle(last, 28.0f * pulse, SectorArt::goal_colour().with_alpha(0.4f * opacity), 2.0f);
     }
 }
 

@@ -3,6 +3,7 @@
 // planet sprites with their shaders, rocks, bursts, and the full-window frost,
 // rewind and fade effects.
 #include "game/sector/SectorGame.h"
+#include "game/progress/PlayerOptions.h"
 #include "game/art/MaterialSink.h"
 
 #include "engine/core/Ease.h"
@@ -51,6 +52,12 @@ const TextLayout& SectorGame::Widgets::lens_layout(const Font& font, int turn) {
     }
     return it->second;
 }
+
+bool SectorGame::_camera_shake() const { return PlayerOptions::camera_shake(_save()); }
+
+bool SectorGame::_screen_flash() const { return PlayerOptions::screen_flash(_save()); }
+
+bool SectorGame::_aim_toggle() const { return PlayerOptions::flag(_save(), PlayerOptions::AIM_TOGGLE); }
 
 bool SectorGame::_reduced_motion() const {
     const nlohmann::json v = _save().get_setting("reduced_motion", false);
@@ -167,7 +174,7 @@ void SectorGame::_apply_camera() {
     }
     const bool calm = _reduced_motion();
     glm::vec2 shake(0.0f);
-    if (_shake_t > 0.0 && !calm)
+    if (_shake_t > 0.0 && !calm && _camera_shake())
         shake = glm::vec2(float(_rng.randf_range(-1.0, 1.0)), float(_rng.randf_range(-1.0, 1.0))) *
                 float(10.0 * _shake_t);
     const float z = calm ? 1.0f : float(1.0 + _zoom_kick);
@@ -367,7 +374,7 @@ void SectorGame::_update_view_shaders() {
     const double focus = (_won && !_calm_arrival) ? smoothstep(0.0, 1.0, _won_t) : _focus;
     if (w.frost) {
         w.frost->set_frost(float(frost));
-        w.frost->set_pulse(float(_heat_pulse));
+        w.frost->set_pulse(_screen_flash() ? float(_heat_pulse) : 0.0f);
         w.frost->set_focus(float(focus));
     }
     if (w.frost_layer) w.frost_layer->set_visible(frost > 0.005 || focus > 0.005);

@@ -2,13 +2,21 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputPrompt.h"
+#include "game/services/ControlBindings.h"
 #include "game/services/PlanetaryStateBus.h"
 
 namespace kel::game {
 
 std::string DeviceWording::wording(const Text& text) {
-    return text.pad && InputPrompt::device() == InputDevice::GAMEPAD ? InputPrompt::format(text.pad)
-                                                                     : std::string(text.keys);
+    if (!text.pad) return text.keys;
+    if (InputPrompt::device() == InputDevice::GAMEPAD) return InputPrompt::format(text.pad);
+    // The keyboard's own text names the default keys; once one of them is rebound, the text
+    // is the pad's, worded for the keyboard (the look is the mouse's, bound to no key).
+    if (ControlBindings::keys_are_default(text.pad)) return text.keys;
+    std::string words = text.pad;
+    for (const char* look : {"{look_left}", "{look_right}", "{look_up}", "{look_down}"})
+        for (size_t at; (at = words.find(look)) != std::string::npos;) words.replace(at, std::string(look).size(), "[MOUSE]");
+    return InputPrompt::format(words, InputDevice::KEYBOARD, PadKind::GENERIC);
 }
 
 DeviceWording::DeviceWording(PlanetaryStateBus& bus) : _bus(bus) {

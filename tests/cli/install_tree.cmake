@@ -1,12 +1,54 @@
-# Installs the desktop component of the build in BUILD into a scratch PREFIX and
-# checks what a Linux desktop finds there: the menu entry (valid, starting the
-# installed program), the icon in every hicolor size SIZES, and AppStream
-# metainfo that appstreamcli accepts.
+# Installs the desktop and docs components of the build in BUILD into a scratch PREFIX
+# and checks what a Linux desktop and a packager find there: the menu entry (valid,
+# starting the installed program), the icon in every hicolor size SIZES, AppStream
+# metainfo that appstreamcli accepts and whose releases are the changelog's (the newest
+# being VERSION, what --version prints), the licence, README and changelog, and a manual
+# page that names every switch of EXE --help.
+
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}" --component desktop
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed (${rc}):\n${out}${err}")
+foreach(_component desktop docs)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}" --component ${_component}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "install of ${_component} failed (${rc}):\n${out}${err}")
+  endif()
+endforeach()
+
+foreach(_doc LICENSE README.md CHANGELOG.md)
+  if(NOT EXISTS "${PREFIX}/share/doc/kelvarine/${_doc}")
+    message(FATAL_ERROR "missing share/doc/kelvarine/${_doc}")
+  endif()
+endforeach()
+file(READ "${PREFIX}/share/doc/kelvarine/LICENSE" licence)
+if(NOT licence MATCHES "^MIT License")
+  message(FATAL_ERROR "share/doc/kelvarine/LICENSE is not the MIT licence")
+endif()
+
+# The manual page: section 6, clean under groff's warnings, every switch of --help in it.
+set(man "${PREFIX}/share/man/man6/kelvarine.6")
+if(NOT EXISTS "${man}")
+  message(FATAL_ERROR "missing ${man}")
+endif()
+execute_process(COMMAND groff -man -ww -z "${man}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+  message(FATAL_ERROR "groff warns about ${man}:\n${out}${err}")
+endif()
+execute_process(COMMAND groff -man -Tutf8 -P-cbou "${man}" OUTPUT_VARIABLE page)
+execute_process(COMMAND "${EXE}" --help OUTPUT_VARIABLE help)
+string(REGEX MATCHALL "\n  --[a-z0-9-]+" switches "${help}")
+list(LENGTH switches n)
+if(n LESS 10)
+  message(FATAL_ERROR "--help lists only ${n} switches:\n${help}")
+endif()
+foreach(_sw IN LISTS switches)
+  string(STRIP "${_sw}" _sw)
+  string(FIND "${page}" "${_sw}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page does not name ${_sw}")
+  endif()
+endforeach()
+if(NOT page MATCHES "Kelvarine ${VERSION}")
+  message(FATAL_ERROR "the manual page is not of version ${VERSION}")
 endif()
 
 set(desktop "${PREFIX}/share/applications/${APP_ID}.desktop")
@@ -51,7 +93,32 @@ if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
   message(FATAL_ERROR "desktop-file-validate ${desktop}:\n${out}${err}")
 endif()
 execute_process(COMMAND appstreamcli validate --no-net --pedantic "${metainfo}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
+# Errors, warnings and pedantic remarks all fail; infos pass (this appstreamcli may not
+# know the newer developer tag yet).
+if(NOT rc EQUAL 0 OR "${out}${err}" MATCHES "(^|\n)[EWP]: ")
   message(FATAL_ERROR "appstreamcli validate ${metainfo}:\n${out}${err}")
 endif()
+# Releases: the changelog's dated versions, newest first, the first being --version's.
+file(READ "${metainfo}" meta)
+string(REGEX MATCHALL "<release version=\"[^\"]+\" date=\"[^\"]+\"" releases "${meta}")
+file(STRINGS "${CHANGELOG}" logged REGEX "^## \\[[0-9]+\\.[0-9]+\\.[0-9]+\\] - ")
+set(want "")
+foreach(_line IN LISTS logged)
+  string(REGEX REPLACE "^## \\[([^]]+)\\] - ([0-9-]+).*" "<release version=\"\\1\" date=\"\\2\"" _r "${_line}")
+  list(APPEND want "${_r}")
+endforeach()
+if(NOT releases STREQUAL want OR want STREQUAL "")
+  message(FATAL_ERROR "metainfo releases ${releases} are not the changelog's ${want}")
+endif()
+list(GET releases 0 newest)
+if(NOT newest MATCHES "version=\"${VERSION}\"")
+  message(FATAL_ERROR "the newest release (${newest}) is not --version's ${VERSION}")
+endif()
+foreach(_what "<url type=\"homepage\">" "<url type=\"bugtracker\">" "<developer id=" "<screenshot type=\"default\">"
+              "<content_attribute id=\"violence-fantasy\">")
+  string(FIND "${meta}" "${_what}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the metainfo has no ${_what}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,4 +1,5 @@
 #include "game/overworld/actors/CoreRunner.h"
+#include "game/progress/PlayerOptions.h"
 
 #include "engine/core/JsonRead.h"
 #include "engine/core/SceneTree.h"
@@ -180,12 +181,14 @@ void CoreRunner::_apply_save() {
     mouse_sensitivity = json_read::number_or(save.get_setting("mouse_sensitivity", 0.0022), 0.0022);
     invert_y = json_read::truthy_or(save.get_setting("invert_y", false), false);
     reduced_motion = json_read::truthy_or(save.get_setting("reduced_motion", false), false);
+    camera_shake = PlayerOptions::flag(save, PlayerOptions::CAMERA_SHAKE);
+    sprint_toggle = PlayerOptions::flag(save, PlayerOptions::SPRINT_TOGGLE);
 }
 
 // ---- operations -----------------------------------------------------------------------------
 
 void CoreRunner::add_trauma(float amount) {
-    if (reduced_motion) return;
+    if (reduced_motion || !camera_shake) return;
     trauma = std::clamp(trauma + amount, 0.0f, 1.0f);
 }
 
@@ -323,6 +326,10 @@ void CoreRunner::physics_process(double dt_in) {
 
     trauma = std::max(0.0f, trauma - tune.trauma_decay * dt);
     _shake();
+    // Sprint held, or (toggled) started and stopped by presses; a toggled sprint also ends
+    // when the runner stands still.
+    if (!sprint_toggle) _sprint_on = Input::get().is_action_pressed("sprint");
+    else if (Input::get().is_action_just_pressed("sprint")) _sprint_on = !_sprint_on;
 
     count_down(coyote_timer, dt);
     count_down(jump_buffer_timer, dt);
@@ -384,7 +391,8 @@ void CoreRunner::physics_process(double dt_in) {
 void CoreRunner::_ground_move(float dt, glm::vec2 input) {
     glm::vec3 wish = turned(yaw(), input.x, input.y);
     if (glm::length(wish) > 1.0f) wish = glm::normalize(wish);
-    const float speed = Input::get().is_action_pressed("sprint") ? tune.sprint_speed : tune.walk_speed;
+    if (sprint_toggle && glm::length(wish) < 0.1f) _sprint_on = false;
+    const float speed = _sprint_on ? tune.sprint_speed : tune.walk_speed;
     const glm::vec3 target = wish * speed;
     const bool on_floor = is_on_floor();
     float rate = on_floor ? tune.acceleration : tune.air_acceleration;
@@ -472,7 +480,7 @@ void CoreRunner::_fire_hook() {
 // ---- camera feel ----------------------------------------------------------------------------
 
 void CoreRunner::_shake() {
-    if (trauma <= 0.001f || reduced_motion) {
+    if (trauma <= 0.001f || reduced_motion || !camera_shake) {
         _shake_offset = glm::vec3(0.0f);
     } else {
         // Uptime counted in ticks, so a replay shakes the same at any frame rate.
@@ -505,7 +513,7 @@ void CoreRunner::_camera_feel(float dt, bool gameplay) {
     cam->set_position({cam_pos.x, _cam_rest_height + _bob_height, cam_pos.z});
     cam->set_roll(_bob_roll);
 
-    const bool sprinting = gameplay && Input::get().is_action_pressed("sprint") && hspeed > tune.walk_speed * 0.9f;
+    const bool sprinting = gameplay && _sprint_on && hspeed > tune.walk_speed * 0.9f;
     const float target = _base_fov + (sprinting ? SPRINT_FOV_DEGREES : 0.0f);
     _fov = _fov + (target - _fov) * (1.0f - std::exp(-6.0f * dt));
 }

@@ -200,6 +200,7 @@ private:
     float _base_fov = DEFAULT_FOV_DEGREES;
     float _fov = DEFAULT_FOV_DEGREES, _fov_before = DEFAULT_FOV_DEGREES;  // this tick's and the last
     float _bob_phase = 0.0f, _bob_height = 0.0f, _bob_roll = 0.0f;
+    bool _sprint_on = false;  // what "sprint" asks this tick, held or toggled
     glm::vec3 _shake_offset{0.0f};
     bool _was_on_floor = false;
     std::string _aim = "NONE";

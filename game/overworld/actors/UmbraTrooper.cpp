@@ -6,6 +6,7 @@
 #include "engine/physics/CollisionShape.h"
 #include "engine/scene3d/MeshNode.h"
 #include "engine/scene3d/ParticleEmitter3D.h"
+#include "game/art/SectorArt.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -97,6 +98,10 @@ void UmbraTrooper::_build_figure() {
         _figure = make<Node3D>("Figure");
         _figure->make<MeshNode>("Cloak", l.cloak, l.cloth)->set_position({0.0f, 0.85f, 0.0f});
         _figure->make<MeshNode>("Hood", l.hood, l.cloth)->set_position({0.0f, 1.62f, 0.0f});
+        // The visor's colour follows the colour-vision palette in force when a trooper drops.
+        const Color visor_colour = SectorArt::trooper_colour(SectorArt::colour_vision());
+        l.visor_glow->set_albedo(visor_colour);
+        l.visor_glow->set_emission(visor_colour);
         auto* visor = _figure->make<MeshNode>("Visor", l.visor, l.visor_glow);
         visor->set_position({0.0f, 1.55f, -0.13f});
         visor->cast_shadows = false;

@@ -5,6 +5,7 @@
 #include "engine/scene3d/MeshNode.h"
 #include "engine/scene3d/ParticleEmitter3D.h"
 #include "engine/scene3d/PointLight3D.h"
+#include "game/art/SectorArt.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
@@ -60,10 +61,12 @@ void VolatileCorePickup::ready() {
 
     _gem = dynamic_cast<MeshNode*>(get_child_named("Gem"));
     if (!_gem) {
-        auto m = StandardMaterial3D::create(GEM_COLOR);
+        // The off palette keeps its two tones; a colour-vision palette takes its own.
+        const std::string& mode = SectorArt::colour_vision();
+        auto m = StandardMaterial3D::create(mode == "off" ? GEM_COLOR : SectorArt::core_colour(mode));
         m->set_roughness(0.25f);
         m->set_metallic(0.4f);
-        m->set_emission(GEM_EMISSION);
+        m->set_emission(mode == "off" ? GEM_EMISSION : SectorArt::core_colour(mode));
         m->set_emission_strength(3.0f);
         _gem = make<MeshNode>("Gem", Primitives::sphere(GEM_RADIUS, GEM_HEIGHT, 4, 2, false), m);
         _gem->set_rotation({GEM_TILT, 0.0f, 0.0f});

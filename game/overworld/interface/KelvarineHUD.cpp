@@ -214,7 +214,7 @@ void KelvarineHUD::notification(Notification what) {
 void KelvarineHUD::_fit() {
     if (!tree()) return;
     const glm::vec2 vp = tree()->viewport_size();
-    const float k = MenuStyle::scale_for(vp);
+    const float k = MenuStyle::hud_scale(vp);
     if (vp.x > 0.0f && vp.y > 0.0f && k > 0.0f) fit_world(vp / k);
 }
 
@@ -257,7 +257,7 @@ void KelvarineHUD::_set_objective_text(const std::string& text) {
 float KelvarineHUD::canvas_area_width() const {
     if (!tree()) return 1280.0f;
     const glm::vec2 vp = tree()->viewport_size();
-    return vp.x / MenuStyle::scale_for(vp);
+    return vp.x / MenuStyle::hud_scale(vp);
 }
 
 void KelvarineHUD::_set_prompt(const std::string& text) {

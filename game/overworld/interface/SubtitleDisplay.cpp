@@ -86,7 +86,7 @@ void SubtitleDisplay::notification(Notification what) {
 // inside an 800 x 600 window.
 void SubtitleDisplay::_fit() {
     if (!tree() || !_speaker || !_line) return;
-    const float k = MenuStyle::scale_for(tree()->viewport_size());
+    const float k = MenuStyle::hud_scale(tree()->viewport_size());
     _speaker->set_font_size(MenuStyle::font_px(float(_speaker_px), k));
     _line->set_font_size(MenuStyle::font_px(float(_line_px), k));
     float w = std::min(tree()->viewport_size().x * 0.9f, 720.0f * k);

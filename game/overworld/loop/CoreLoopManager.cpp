@@ -1,4 +1,5 @@
 #include "game/overworld/loop/CoreLoopManager.h"
+#include "game/progress/PlayerOptions.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
@@ -106,7 +107,9 @@ void CoreLoopManager::_thaw(double dt) {
     if (bus.cores_carried() >= TUNE.cores_required) {
         state = S::CHARGING;
         charge_progress = 0.0;
-        _words->say_objective(OBJECTIVE_CHARGE);
+        charge_latched = false;
+        _words->say_objective(PlayerOptions::flag(svc().save(), PlayerOptions::CHARGE_TOGGLE) ? OBJECTIVE_CHARGE_TOGGLE
+                                                                                               : OBJECTIVE_CHARGE);
         bus.set_prompt("");
     }
 }
@@ -120,11 +123,18 @@ void CoreLoopManager::_charging(double dt) {
     const bool near = d < CHARGE_RANGE;
     if (!near) {
         charge_progress = 0.0;
+        charge_latched = false;
         bus.set_prompt("");
         return;
     }
-    if (!svc().input_mode().is_gameplay() || !Input::get().is_action_pressed("interact")) {
-        bus.set_prompt(format(DeviceWording::wording(PROMPT_HOLD).c_str(), TUNE.cores_required));
+    // Held, or toggled by presses for players who cannot hold a key that long.
+    const bool toggle = PlayerOptions::flag(svc().save(), PlayerOptions::CHARGE_TOGGLE);
+    const bool gameplay = svc().input_mode().is_gameplay();
+    if (!toggle) charge_latched = false;
+    else if (gameplay && Input::get().is_action_just_pressed("interact")) charge_latched = !charge_latched;
+    const bool asked = toggle ? charge_latched : Input::get().is_action_pressed("interact");
+    if (!gameplay || !asked) {
+        bus.set_prompt(format(DeviceWording::wording(toggle ? PROMPT_TOGGLE : PROMPT_HOLD).c_str(), TUNE.cores_required));
         charge_progress = 0.0;
         return;
     }

@@ -61,6 +61,11 @@ public:
                                              "CHARGE THE THRUSTER \u2014 HOLD {interact} AT THE PAD"};
     static constexpr Worded PROMPT_HOLD{"HOLD E \u2014 CHARGE THRUSTER (%d CORES)",
                                         "HOLD {interact} \u2014 CHARGE THRUSTER (%d CORES)"};
+    // The same with charging toggled by presses rather than held.
+    static constexpr Worded OBJECTIVE_CHARGE_TOGGLE{"CHARGE THE THRUSTER \u2014 PRESS E AT THE PAD",
+                                                    "CHARGE THE THRUSTER \u2014 PRESS {interact} AT THE PAD"};
+    static constexpr Worded PROMPT_TOGGLE{"PRESS E \u2014 CHARGE THRUSTER (%d CORES)",
+                                          "PRESS {interact} \u2014 CHARGE THRUSTER (%d CORES)"};
     static constexpr Worded OBJECTIVE_OPEN_MAP{"OPEN THE ASTROLABE (T) \u2014 SET COURSE FOR NEW HEARTH",
                                                "OPEN THE ASTROLABE {astrolabe_toggle} \u2014 SET COURSE FOR NEW HEARTH"};
     static constexpr Worded PROMPT_OPEN_MAP{"PRESS T", "PRESS {astrolabe_toggle}"};
@@ -76,6 +81,7 @@ public:
     bool started = false;
     double freeze_timer = 0.0;     ///< seconds of freeze in this attempt
     double charge_progress = 0.0;  ///< seconds of continuous charging
+    bool charge_latched = false;   ///< toggled charging: started by a press, stopped by the next
 
     /// Starts an attempt: THAW, the opening objective, the opening cues.
     void begin_slice();

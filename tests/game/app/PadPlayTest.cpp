@@ -7,6 +7,7 @@
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
 #include "game/sector/SectorGame.h"
+#include "game/services/ControlBindings.h"
 #include "game/services/Services.h"
 #include "support/VirtualPad.h"
 #include "support/game/GameHarness.h"
@@ -221,4 +222,38 @@ TEST(PadPlay, APadPluggedInMidFlightPausesNothingAndTurnsThePromptsToIt) {
     h.step(2);
     EXPECT_TRUE(g->_paused);
     EXPECT_EQ(h.find<Label>("HintSub")->text().rfind("[", 0), 0u) << "the keyboard's keys now";
+}
+
+// The campaign flown from the keyboard on rebound keys: the aim turns on J and L, the power
+// steps on I, the burn fires on K, and the hint names those keys; the old ones do nothing.
+TEST(PadPlay, TheCampaignFliesOnReboundKeys) {
+    GameHarness h({"--sector=3"});
+    for (auto [action, key] : {std::pair{"aim_turn_right", "L"}, {"aim_turn_left", "J"}, {"aim_more", "I"}, {"burn", "K"}}) {
+        Input::Binding b;
+        b.key = key;
+        ASSERT_TRUE(ControlBindings::rebind(action, b).ok) << action;
+    }
+    ASSERT_TRUE(h.start(SectorGame::PATH));
+    SectorGame* g = play_screen(h);
+    h.step_seconds(0.5);
+    EXPECT_EQ(SectorGame::controls_text(InputDevice::KEYBOARD, PadKind::GENERIC),
+              "[J][L] AIM  /  [I][\xe2\x86\x93] POWER  /  [K] BURN OR COAST");
+    h.key("Space", true);
+    h.step(3);
+    h.key("Space", false);
+    h.step();
+    EXPECT_EQ(g->run.status, SectorRun::Status::READY) << "Space no longer burns";
+    h.key("L", true);
+    h.step(20);
+    h.key("L", false);
+    h.key("I", true);
+    h.step(25);
+    h.key("I", false);
+    h.step();
+    ASSERT_TRUE(g->_aiming);
+    EXPECT_EQ(g->_aim_by, SectorGame::AimBy::KEYS);
+    h.tap_key("K");
+    h.step();
+    EXPECT_EQ(g->run.burns, 1);
+    EXPECT_EQ(g->run.status, SectorRun::Status::RUNNING);
 }

@@ -75,6 +75,7 @@ TEST(SettingsPanel, OpensOnTheStoredValues) {
         EXPECT_EQ(p.text("MusicValue"), "60%");
         EXPECT_EQ(p.text("SfxValue"), "80%");
         EXPECT_EQ(p.text("SensitivityValue"), "0.0022");
+        EXPECT_EQ(p.text("SensitivityLevel"), "3") << "the plain 1-10 beside the stored value";
         EXPECT_NEAR(p.slider("SensitivitySlider")->value(), 0.002, 1e-12) << "the handle sits on the nearest step";
         for (const char* b : {"InvertCheck", "ReducedMotionCheck", "FullscreenCheck", "BatterySaverCheck"})
             EXPECT_FALSE(p.box(b)->is_pressed()) << b;
@@ -91,6 +92,7 @@ TEST(SettingsPanel, OpensOnTheStoredValues) {
         p.enter(Where::OVERWORLD);
         p.panel->open();
         EXPECT_EQ(p.text("SensitivityValue"), "0.0150");
+        EXPECT_EQ(p.text("SensitivityLevel"), "10");
         EXPECT_DOUBLE_EQ(p.slider("SensitivitySlider")->value(), SettingsPanel::SENS_MAX);
         EXPECT_EQ(p.text("MusicValue"), "35%");
         EXPECT_TRUE(p.box("InvertCheck")->is_pressed());
@@ -117,6 +119,7 @@ TEST(SettingsPanel, RowsStoreAndApplyAtOnce) {
 
     p.slider("SensitivitySlider")->set_value(0.004);
     EXPECT_EQ(p.text("SensitivityValue"), "0.0040");
+    EXPECT_EQ(p.text("SensitivityLevel"), "4");
     EXPECT_NEAR(p.saved()["mouse_sensitivity"].get<double>(), 0.004, 1e-9);
     EXPECT_NEAR(p.runner()->mouse_sensitivity, 0.004, 1e-9) << "copied to the running runner";
 

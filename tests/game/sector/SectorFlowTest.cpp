@@ -3,6 +3,7 @@
 // failure and its rewind, pause, restart, back, focus, the fixed flight step
 // and the ways out of the screen.
 #include "SectorTestKit.h"
+#include "game/progress/PlayerOptions.h"
 
 #include "engine/platform/CommandLine.h"
 #include "engine/ui/Range.h"
@@ -501,5 +502,32 @@ TEST(SectorMovingOn, StageEndLeadsToTheStoryAndTheLastLevelToTheFinale) {
         EXPECT_EQ(kel::game::StoryBridge::chapter, c.chapter);
         EXPECT_EQ(kel::game::StoryBridge::next_level, c.next);
         EXPECT_FALSE(kel::game::StoryBridge::return_to_levels);
+    }
+}
+
+// With the pull toggled, a click grabs the aim, the pointer pulls with no button held and
+// the next click burns where it lands; a second click without moving coasts, as a tap does.
+TEST(SectorAimFlow, APullCanBeToggledInsteadOfHeld) {
+    {
+        Screen s({}, 1);
+        s.save().set_setting(kel::game::PlayerOptions::AIM_TOGGLE, true);
+        s.tap();
+        EXPECT_TRUE(s.g->_aiming) << "the click grabbed the aim";
+        EXPECT_EQ(s.g->run.status, SectorRun::Status::READY);
+        s.h.mouse_motion(CENTRE + glm::vec2(100, 0), {100, 0});
+        s.step();
+        EXPECT_NE(s.text("Forecast").find("BURN 42%"), std::string::npos) << s.text("Forecast");
+        s.tap(CENTRE + glm::vec2(100, 0));
+        EXPECT_FALSE(s.g->_aiming);
+        EXPECT_EQ(s.g->run.burns, 1) << "the next click burned";
+        EXPECT_EQ(s.g->run.status, SectorRun::Status::RUNNING);
+    }
+    {
+        Screen s({}, 1);
+        s.save().set_setting(kel::game::PlayerOptions::AIM_TOGGLE, true);
+        s.tap();
+        s.tap();
+        EXPECT_EQ(s.g->run.status, SectorRun::Status::RUNNING) << "click, click: a coast";
+        EXPECT_EQ(s.g->run.burns, 0);
     }
 }

@@ -562,5 +562,31 @@ TEST(CoreRunner, OutsideGameplayItCoastsToAStop) {
     EXPECT_EQ(rig.runner->velocity, glm::vec3(0.0f));
 }
 
+
+// Toggled sprint: a tap starts it and the next stops it, with nothing held; standing still
+// stops it too. Held (the default), letting go stops it.
+TEST(CoreRunner, SprintCanBeToggledInsteadOfHeld) {
+    auto speed = [](RunnerRig& rig) { return glm::length(glm::vec2(rig.runner->velocity.x, rig.runner->velocity.z)); };
+    for (bool toggle : {false, true}) {
+        SCOPED_TRACE(toggle ? "toggle" : "hold");
+        RunnerRig rig(flat_ground);
+        rig.runner->sprint_toggle = toggle;
+        rig.pilot->drive = [&](std::uint64_t next) {
+            if (next == 2) {
+                Input::get().action_press("move_forward");
+                Input::get().action_press("sprint");
+            }
+            if (next == 4) Input::get().action_release("sprint");  // a tap
+            if (next == 90) Input::get().action_press("sprint");
+            if (next == 92) Input::get().action_release("sprint");
+        };
+        rig.run_ticks(80, 60.0);
+        EXPECT_NEAR(speed(rig), toggle ? rig.runner->tune.sprint_speed : rig.runner->tune.walk_speed, 1e-3f)
+            << "after a tap of sprint";
+        rig.run_ticks(80, 60.0);
+        EXPECT_NEAR(speed(rig), rig.runner->tune.walk_speed, 1e-3f) << "after a second tap";
+    }
+}
+
 } // namespace
 } // namespace kel::test

@@ -5,6 +5,7 @@
 #include "engine/ui/Label.h"
 #include "game/overworld/interface/DeathOverlay.h"
 #include "game/overworld/loop/CoreLoopManager.h"
+#include "game/progress/PlayerOptions.h"
 #include "game/overworld/planner/AstrolabeUI.h"
 #include "game/overworld/radio/AudioIntegrator.h"
 #include "game/progress/ChronoSaveManager.h"
@@ -383,6 +384,26 @@ TEST_F(CoreLoopTest, WithoutRunnerOrThrusterChargingDoesNothing) {
     EXPECT_EQ(loop->state, S::CHARGING);
     EXPECT_EQ(loop->charge_progress, 0.0);
     Input::get().action_release("interact");
+}
+
+// Charging toggled by presses: one tap starts it and it runs with nothing held, the next tap
+// stops it; the objective and prompt say PRESS instead of HOLD.
+TEST_F(CoreLoopTest, ChargingCanBeToggledByPresses) {
+    f.services().save().set_setting(game::PlayerOptions::CHARGE_TOGGLE, true);
+    build();
+    carry_cores_to_pad();
+    f.h.step(1);
+    EXPECT_EQ(objective, "CHARGE THE THRUSTER \u2014 PRESS E AT THE PAD");
+    EXPECT_EQ(prompt, "PRESS E \u2014 CHARGE THRUSTER (3 CORES)");
+    f.h.tap_key("E");
+    f.h.step_seconds(1.0);
+    EXPECT_GT(loop->charge_progress, 0.9) << "charging with the key up";
+    f.h.tap_key("E");
+    f.h.step(2);
+    EXPECT_EQ(loop->charge_progress, 0.0) << "the second press stops it";
+    f.h.tap_key("E");
+    f.h.step_seconds(3.1);
+    EXPECT_EQ(loop->state, S::BURN_READY);
 }
 
 } // namespace
