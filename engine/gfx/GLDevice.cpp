@@ -11,7 +11,7 @@
 // without a display (or without vsync) nothing else stops the CPU from queueing dozens of
 // frames the rasteriser has not drawn yet, each holding its own copy of the vertex data.
 
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -576,8 +576,8 @@ std::unique_ptr<RenderDevice> RenderDevice::create_gl(glm::ivec2 drawable_size) 
         log_error("Render: no current OpenGL context (cannot create the GL device)");
         return nullptr;
     }
-    const bool gles = !epoxy_is_desktop_gl();
-    const int ver = epoxy_gl_version();
+    const bool gles = !gl::is_desktop();
+    const int ver = gl::version();
     if ((gles && ver < 30) || (!gles && ver < 33)) {
         log_error(format("Render: OpenGL %s is too old (need OpenGL 3.3 core or OpenGL ES 3.0)",
                          reinterpret_cast<const char*>(version)));

@@ -10,7 +10,7 @@
 // Texture units: 0 post sources, 1 the shadow map, 2 the sky cube map, 3 the noise texture,
 // 4.. material samplers.
 
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -145,9 +145,9 @@ struct Target {
 class GLBackend3D final : public Backend3D {
 public:
     explicit GLBackend3D(RenderDevice& dev) : _dev(dev) {
-        _gles = !epoxy_is_desktop_gl();
+        _gles = !gl::is_desktop();
         _hdr_format = GL_R11F_G11F_B10F;
-        _hdr_ok = !_gles || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+        _hdr_ok = !_gles || gl::has_extension("GL_EXT_color_buffer_float");
         glGenVertexArrays(1, &_empty_vao);
         glGenBuffers(1, &_instance_vbo);
         _noise = make_noise4_texture();
