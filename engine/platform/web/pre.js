@@ -71,6 +71,23 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.kelvarinePersist = persist;
 
   Module.preRun = Module.preRun || [];
+  // This Emscripten's rename() over an existing file leaves the replaced file in the file
+  // system's name table: the name then cannot be created again (EEXIST) even once unlinked,
+  // and the save's atomic replace is exactly such a rename. The stale entry is dropped here.
+  Module.preRun.push(function () {
+    var rename = FS.rename;
+    FS.rename = function (oldPath, newPath) {
+      var replaced = null;
+      try {
+        var dir = FS.lookupPath(newPath, { parent: true }).node;
+        replaced = FS.lookupNode(dir, PATH.basename(newPath));
+      } catch (e) { /* nothing there */ }
+      var moving = null;
+      try { moving = FS.lookupPath(oldPath).node; } catch (e) { /* rename reports it */ }
+      rename(oldPath, newPath);
+      if (replaced && replaced !== moving && !FS.isDir(replaced.mode)) FS.hashRemoveNode(replaced);
+    };
+  });
   Module.preRun.push(function () {
     FS.mkdir(SAVE_DIR);
     try {
