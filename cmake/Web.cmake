@@ -48,6 +48,8 @@ function(kel_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=5242880
     -sFORCE_FILESYSTEM=1 -lidbfs.js
+    # the runtime's helpers SDL's Web Audio back end calls (a file: the names start with '$')
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/engine/platform/web/runtime_helpers.json"
     -sEXPORTED_RUNTIME_METHODS=FS,callMain -sEXPORTED_FUNCTIONS=_main,_kelvarine_back_request
     -sENVIRONMENT=web
     "SHELL:--pre-js ${_pre}"

@@ -535,7 +535,7 @@ private:
     // Blocks until the frame behind `fence` has been drawn, then forgets the fence.
     static void wait_for_frame(GLsync& fence) {
         if (!fence) return;
-        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, gl::longest_client_wait_ns());
         glDeleteSync(fence);
         fence = nullptr;
     }

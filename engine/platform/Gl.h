@@ -25,6 +25,9 @@ const char* context_name();
 bool is_desktop();
 /// The context's version times ten (33 for 3.3).
 int version();
+/// The longest a glClientWaitSync may block, in nanoseconds: seconds on the desktop, none in
+/// the browser (WebGL only polls; the page may never block).
+unsigned long long longest_client_wait_ns();
 /// True when the context offers the extension ("GL_EXT_color_buffer_float").
 bool has_extension(const char* name);
 

@@ -14,6 +14,8 @@ const char* context_name() { return "OpenGL 3.3 core"; }
 
 bool is_desktop() { return epoxy_is_desktop_gl(); }
 int version() { return epoxy_gl_version(); }
+unsigned long long longest_client_wait_ns() { return 5'000'000'000ull; }
+
 bool has_extension(const char* name) { return epoxy_has_gl_extension(name); }
 
 } // namespace kel::gl

@@ -17,6 +17,8 @@ const char* context_name() { return "WebGL 2 (OpenGL ES 3.0)"; }
 bool is_desktop() { return false; }
 int version() { return 30; }  // WebGL 2 is OpenGL ES 3.0
 
+unsigned long long longest_client_wait_ns() { return 0; }
+
 bool has_extension(const char* name) {
     // Emscripten lists WebGL's extensions with the "GL_" prefix of their GLES names, and
     // enables the ones it knows when the context is made.
