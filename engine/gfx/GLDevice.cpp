@@ -282,6 +282,10 @@ public:
     Image read_pixels() override {
         if (_drawable.x <= 0 || _drawable.y <= 0) return {};
         Image img(_drawable.x, _drawable.y);
+        // Only the read's own error counts: one left over from the frame's drawing (WebGL
+        // reports more of them than desktop GL) must not cost the picture.
+        while (glGetError() != GL_NO_ERROR) {
+        }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, _drawable.x, _drawable.y, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
         if (glGetError() != GL_NO_ERROR) return {};

@@ -683,7 +683,12 @@ private:
         glGenFramebuffers(1, &t.fbo);
         glGenTextures(1, &t.color);
         glBindTexture(GL_TEXTURE_2D, t.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), size.x, size.y, 0, GL_RGBA, format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
+        // OpenGL ES takes only the pixel format that matches the internal one (desktop GL
+        // converts any): the three-channel formats are given RGB.
+        const bool rgb = format == GL_R11F_G11F_B10F || format == GL_RGB8 || format == GL_RGB16F;
+        const bool bytes = format == GL_RGBA8 || format == GL_RGB8;
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), size.x, size.y, 0, rgb ? GL_RGB : GL_RGBA,
+                     bytes ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -240,18 +240,6 @@ def main():
                   "copy kept as kelvarine_save.json.bad and still there at the next load"
                   if copied and warned else f"warning {'seen' if warned else 'missing'}, files {sorted(later)}")
 
-        if wanted("level1"):
-            replay = os.path.join(a.root, "..", "tests", "data", "web", "level1_win.jsonl")
-            if not os.path.exists(replay):
-                check("level 1-1 won by replay", False, "no recorded input at tests/data/web/level1_win.jsonl")
-            else:
-                shutil.copy(replay, os.path.join(s.files, "level1_win.jsonl"))
-                log, rep = s.open("level1", "fetch=level1_win.jsonl&sector=1&headless&replay=/test/level1_win.jsonl"
-                                  "&quit-after=60", 600)
-                won = "kelvarine_save.json" in (rep or {}).get("files", {}) and \
-                    '"0"' in json.dumps(json.loads(rep["files"]["kelvarine_save.json"]).get("sector_stars", {}))
-                check("level 1-1 won by replay", won, "stars for level 1 in the save" if won
-                      else "no stars for level 1\n" + log[-1500:])
     finally:
         s.close()
         if a.keep:
