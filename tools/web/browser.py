@@ -223,7 +223,8 @@ def main():
         if wanted("save"):
             # One browser profile across page loads, as a player's own browser keeps it.
             profile = os.path.join(work, "profile-save")
-            log1, rep1 = s.open("save1", "quality=low&quit-after=2", 300, profile)
+            # The autopilot's run leaves a save (its progress), as a player's does.
+            log1, rep1 = s.open("save1", "demo&headless", 600, profile)
             first = (rep1 or {}).get("files", {})
             saved = "kelvarine_save.json" in first
             log2, rep2 = s.open("save2", "quit-after=1", 300, profile)
