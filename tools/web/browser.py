@@ -218,7 +218,7 @@ def main():
             differ = sum(abs(t - b) for t, b in zip(top, bottom))
             ok = colours >= 64 and (differ >= 24 or not need_sky)
             check(name + " renders", ok, f"{colours} colours, top {tuple(round(v) for v in top)} "
-                  f"bottom {tuple(round(v) for v in bottom)}, first frame after {rep['seconds']:.0f} s")
+                  f"bottom {tuple(round(v) for v in bottom)}, page ended {rep['seconds']:.0f} s after the browser started")
 
         if wanted("save"):
             # One browser profile across page loads, as a player's own browser keeps it.
