@@ -241,6 +241,20 @@ def main():
                   "copy kept as kelvarine_save.json.bad and still there at the next load"
                   if copied and warned else f"warning {'seen' if warned else 'missing'}, files {sorted(later)}")
 
+        if wanted("level1"):
+            # The recorded input that wins 1-1 on the desktop (ctest's cli_level1_replay_wins),
+            # replayed in the page: headless frames are fixed, so the same flight follows.
+            shutil.copy(os.path.join(HERE, "..", "..", "tests", "data", "web", "level1_win.jsonl"),
+                        os.path.join(s.files, "level1_win.jsonl"))
+            log, rep = s.open("level1", "fetch=level1_win.jsonl&headless&screen=scenes/sector/SectorGame&sector=1"
+                              "&replay=/test/level1_win.jsonl&quit-after=20", 300)
+            stars = None
+            try:
+                stars = json.loads(rep["files"]["kelvarine_save.json"]).get("sector_stars", {}).get("0")
+            except (TypeError, KeyError, ValueError):
+                pass
+            check("level 1-1 won by replay", bool(stars), f"{stars} stars for level 1-1 in the save" if stars
+                  else "no stars for level 1-1 in the save\n" + log[-1500:])
     finally:
         s.close()
         if a.keep:
