@@ -33,6 +33,7 @@ target_link_libraries(kel_bullet INTERFACE "${KEL_WEB_PREFIX}/lib/libBulletColli
 set(KEL_GL_LIBS "")
 set(KEL_FONT_LOOKUP_LIBS "")
 
+set(KEL_WEB_PACKAGE "" CACHE PATH "Staged resources to package (tools/web/build.sh); empty: the checkout's")
 set(KEL_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "The font packaged with the page")
 
 # kel_web_page(TARGET): links TARGET as game.js + game.wasm + game.data (the packaged
@@ -41,8 +42,14 @@ function(kel_web_page target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME game SUFFIX ".js")
   set(_pre "${CMAKE_SOURCE_DIR}/engine/platform/web/pre.js")
   set(_preload "")
+  # tools/web/build.sh stages the resources with the music compressed; the checkout's own
+  # folders otherwise.
+  set(_from "${CMAKE_SOURCE_DIR}")
+  if(KEL_WEB_PACKAGE)
+    set(_from "${KEL_WEB_PACKAGE}")
+  endif()
   foreach(_dir IN LISTS KEL_RESOURCE_DIRS)
-    list(APPEND _preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/${_dir}@/${_dir}")
+    list(APPEND _preload "SHELL:--preload-file ${_from}/${_dir}@/${_dir}")
   endforeach()
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

@@ -207,9 +207,39 @@ dep_headers
 wait "$sdl_pid" || { echo "build.sh: SDL2 failed" >&2; exit 1; }
 log "dependencies ready in $PREFIX"
 
-# ---- the game --------------------------------------------------------------------------
-export KEL_WEB_PREFIX="$PREFIX"
+# ---- the page's package ----------------------------------------------------------------
+# The resources as the desktop has them, except the looping music: WAV on the desktop, Ogg
+# Vorbis here (a tenth of the download). The files keep the names the game asks for, since
+# libsndfile reads the format from the data, and the loop moves into the Ogg comment that
+# AudioStream reads (Ogg has no sampler chunk).
 cd "$ROOT"
+PKG="$ROOT/build-web/package"
+log "staging the resources into build-web/package/"
+rm -rf "$PKG.tmp"; mkdir -p "$PKG.tmp"
+for d in data shaders audio art scenes; do cp -r "$ROOT/$d" "$PKG.tmp/"; done
+wav_loops() {  # true when a WAV's sampler chunk holds a forward loop
+  python3 - "$1" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+i = 12
+while i + 8 <= len(d):
+    kind, n = d[i:i + 4], struct.unpack("<I", d[i + 4:i + 8])[0]
+    if kind == b"smpl" and n >= 36 and struct.unpack("<I", d[i + 36:i + 40])[0] > 0:
+        sys.exit(0 if struct.unpack("<I", d[i + 8 + 36 + 4:i + 8 + 36 + 8])[0] == 0 else 1)
+    i += 8 + n + (n & 1)
+sys.exit(1)
+PY
+}
+for f in "$PKG.tmp"/audio/music/*.wav; do
+  [ -f "$f" ] || continue
+  comment=()
+  if wav_loops "$f"; then comment=(--comment "Comment=kelvarine:loop"); fi
+  sox "$f" "${comment[@]}" -C 4 "$f.ogg" && mv "$f.ogg" "$f"
+done
+rm -rf "$PKG"; mv "$PKG.tmp" "$PKG"
+
+# ---- the game --------------------------------------------------------------------------
+export KEL_WEB_PREFIX="$PREFIX" KEL_WEB_PACKAGE="$PKG"
 log "building the game into build-web/"
 emcmake cmake --preset web >/dev/null
 cmake --build --preset web -j"$JOBS"
