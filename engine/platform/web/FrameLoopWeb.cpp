@@ -14,15 +14,27 @@ namespace {
 
 FrameLoopHooks g_hooks;
 bool g_done = false;
+// For the closing line: how many frames the page ran and over how long (what a browser's
+// frame costs, beside the desktop's).
+long long g_frames = 0;
+std::chrono::steady_clock::time_point g_first;
 
 void end_loop() {
     g_done = true;
     emscripten_cancel_main_loop();
     const int code = g_hooks.finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - g_first).count();
+    std::printf("[web] %lld frames in %.2f s (%.2f ms a frame)\n", g_frames, seconds,
+                g_frames > 0 ? 1000.0 * seconds / double(g_frames) : 0.0);
     std::printf("[web] exit code %d\n", code);
     std::fflush(stdout);
     // The page shows the end and the browser checks read the code from here.
     EM_ASM({ if (Module.kelvarineExited) Module.kelvarineExited($0); }, code);
+}
+
+bool one_frame(double& min_seconds) {
+    if (g_frames++ == 0) g_first = std::chrono::steady_clock::now();
+    return g_hooks.frame(min_seconds);
 }
 
 void browser_frame() {
@@ -30,7 +42,7 @@ void browser_frame() {
     double min_seconds = 0.0;
     if (!g_hooks.flat_out) {
         // The browser paces the frames (its display's refresh); the cap is not ours to keep.
-        if (!g_hooks.frame(min_seconds)) end_loop();
+        if (!one_frame(min_seconds)) end_loop();
         return;
     }
     // Headless: as many frames as fit in a slice of the callback, so the page stays responsive
@@ -38,7 +50,7 @@ void browser_frame() {
     using clock = std::chrono::steady_clock;
     const auto until = clock::now() + std::chrono::milliseconds(12);
     do {
-        if (!g_hooks.frame(min_seconds)) {
+        if (!one_frame(min_seconds)) {
             end_loop();
             return;
         }
