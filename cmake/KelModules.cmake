@@ -1,11 +1,18 @@
 # kel_module(NAME DIR DEPS ...): one static library kel_NAME from every .cpp
 # directly under DIR (recursively). A folder with no sources yet becomes an
-# interface library, so later layers can already name it.
+# interface library, so later layers can already name it. Where a platform
+# backend differs, its files sit in native/ or web/ sub-folders; only the
+# build's own backend is compiled.
 set(KEL_ALL_MODULES "" CACHE INTERNAL "")
 
 function(kel_module name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(EMSCRIPTEN)
+    list(FILTER _srcs EXCLUDE REGEX "/native/[^/]*$")
+  else()
+    list(FILTER _srcs EXCLUDE REGEX "/web/[^/]*$")
+  endif()
   set(_target kel_${name})
   if(_srcs)
     add_library(${_target} STATIC ${_srcs})

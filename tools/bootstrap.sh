@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelvarine needs to build, test and run.
 # Idempotent: when everything is present it only checks and exits.
+# Usage: tools/bootstrap.sh [web]
+#   (no group)  the native build, its tests and tools
+#   web         adds the browser build: Emscripten, Chromium for the browser checks,
+#               and the keyring apt needs to fetch the libraries' source packages
 set -euo pipefail
 
 PACKAGES=(
@@ -27,6 +31,23 @@ PACKAGES=(
   # the reference GLSL compiler: every shipped shader must pass it (desktop and ES)
   glslang-tools
 )
+
+for group in "$@"; do
+  case "$group" in
+    web)
+      PACKAGES+=(
+        # the WebAssembly compiler (WebGL 2 and OpenAL built in; its ports are not used)
+        emscripten
+        # headless browser for tools/web/test.sh
+        chromium
+        # signature check of Debian's source packages fetched by tools/web/build.sh
+        debian-archive-keyring dpkg-dev
+        # gzip and brotli for the download-size report
+        gzip brotli
+      ) ;;
+    *) echo "bootstrap: unknown group '$group' (known: web)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,6 +5,8 @@
 
 #include <sndfile.h>
 
+#include <string_view>
+
 namespace kel {
 
 double AudioStream::length() const {
@@ -33,6 +35,8 @@ std::shared_ptr<AudioStream> AudioStream::load(const std::filesystem::path& file
     SF_INSTRUMENT inst{};
     if (sf_command(sf, SFC_GET_INSTRUMENT, &inst, sizeof(inst)) == SF_TRUE && inst.loop_count > 0 &&
         inst.loops[0].mode == SF_LOOP_FORWARD)
+        stream->_loop = true;
+    if (const char* comment = sf_get_string(sf, SF_STR_COMMENT); comment && std::string_view(comment) == LOOP_COMMENT)
         stream->_loop = true;
 
     const bool to_memory = mode == AudioLoad::MEMORY ||

@@ -28,7 +28,9 @@ public:
 
     /// Opens a WAV or Ogg Vorbis file. nullptr (and one warning line) when it
     /// cannot be read. A WAV whose sampler chunk carries a forward loop starts
-    /// with loop() on.
+    /// with loop() on, and so does a file whose comment is LOOP_COMMENT (Ogg
+    /// Vorbis has no sampler chunk; the browser's package compresses the looping
+    /// music that way).
     static std::shared_ptr<AudioStream> load(const std::filesystem::path& file,
                                              AudioLoad mode = AudioLoad::AUTO);
     /// Same, by packaged-resource path ("audio/sfx/jump.wav").
@@ -46,6 +48,7 @@ public:
 
     /// Whether players wrap around at the end instead of stopping. Read by
     /// every player of this stream, including ones already playing.
+    static constexpr const char* LOOP_COMMENT = "kelvarine:loop";
     bool loop() const { return _loop; }
     void set_loop(bool on) { _loop = on; }
 

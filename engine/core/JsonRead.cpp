@@ -1,7 +1,9 @@
 #include "engine/core/JsonRead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 
@@ -25,9 +27,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // A number token that parses out of range is either huge or tiny. Tiny ones
 // (1e-400) read as 0 as they always have; only huge ones are unreadable.
 bool overflows(std::string_view token) {
-    double d = 0.0;
-    if (std::from_chars(token.data(), token.data() + token.size(), d).ec != std::errc::result_out_of_range)
-        return false;
+    // strtod rather than from_chars: the browser build's C++ library has no floating-point
+    // from_chars. Numbers here are JSON's, so the C locale's decimal point is the right one.
+    const std::string copy(token);
+    errno = 0;
+    std::strtod(copy.c_str(), nullptr);
+    if (errno != ERANGE) return false;
     // Decimal magnitude: the place of the first non-zero digit, plus the exponent.
     std::int64_t place = 0;
     bool seen_point = false, seen_digit = false;
@@ -232,13 +237,13 @@ std::string text_form(const json& v) {
 std::optional<json> parse_object(std::string_view text, int max_depth) {
     const std::string fixed = repaired(text);
     const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
-    try {
-        json doc = json::parse(input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; });
-        if (!doc.is_object()) return std::nullopt;
-        return doc;
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
+    // Without exceptions: a malformed document comes back discarded. (The browser build
+    // cannot catch exceptions, so a damaged file must never need one.)
+    json doc = json::parse(
+        input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; },
+        /*allow_exceptions=*/false);
+    if (!doc.is_object()) return std::nullopt;
+    return doc;
 }
 
 } // namespace kel::json_read

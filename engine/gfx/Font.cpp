@@ -4,7 +4,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -12,6 +11,7 @@
 #include FT_STROKER_H
 
 #include "engine/core/Log.h"
+#include "engine/platform/Os.h"
 
 namespace kel {
 
@@ -179,32 +179,13 @@ std::shared_ptr<Font::Face> open_face(const std::filesystem::path& file) {
 
 // ---- font -------------------------------------------------------------------------------
 
-std::filesystem::path Font::find_default_font_file() {
-    std::filesystem::path result;
-    if (!FcInit()) return result;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
-    if (!pat) return result;
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    if (match) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) result = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-    std::error_code ec;
-    if (!result.empty() && !std::filesystem::is_regular_file(result, ec)) result.clear();
-    return result;
-}
+std::filesystem::path Font::find_default_font_file() { return Os::default_font_file(); }
 
 FontRef Font::default_font() {
     static FontRef font = [] {
         std::filesystem::path file = find_default_font_file();
         if (file.empty()) {
-            log_error("Font: no default font found through fontconfig (install fonts-dejavu-core); text will not be drawn");
+            log_error("Font: no default font found (install fonts-dejavu-core); text will not be drawn");
             return std::make_shared<Font>(nullptr, 0.0f, 0);
         }
         return load_file(file);

@@ -61,13 +61,13 @@ using FontRef = std::shared_ptr<Font>;
 
 class Font {
 public:
-    /// The platform's default font (DejaVu Sans Bold, found through fontconfig), shared. When no
+    /// The platform's default font (DejaVu Sans Bold, see Os::default_font_file), shared. When no
     /// font can be found it logs one clear error and returns a font that measures text as empty
     /// and draws nothing (valid() false), so screens still run.
     static FontRef default_font();
     /// Any TrueType/OpenType file; invalid (and one error logged) when it cannot be read.
     static FontRef load_file(const std::filesystem::path& file);
-    /// The file fontconfig picks for the default font; empty when there is none.
+    /// The file the platform picks for the default font; empty when there is none.
     static std::filesystem::path find_default_font_file();
 
     /// A new font on the same face: glyphs thickened by embolden (0.9 is heavy; the outline

@@ -11,7 +11,7 @@
 // without a display (or without vsync) nothing else stops the CPU from queueing dozens of
 // frames the rasteriser has not drawn yet, each holding its own copy of the vertex data.
 
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,6 +282,10 @@ public:
     Image read_pixels() override {
         if (_drawable.x <= 0 || _drawable.y <= 0) return {};
         Image img(_drawable.x, _drawable.y);
+        // Only the read's own error counts: one left over from the frame's drawing (WebGL
+        // reports more of them than desktop GL) must not cost the picture.
+        while (glGetError() != GL_NO_ERROR) {
+        }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, _drawable.x, _drawable.y, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
         if (glGetError() != GL_NO_ERROR) return {};
@@ -535,7 +539,7 @@ private:
     // Blocks until the frame behind `fence` has been drawn, then forgets the fence.
     static void wait_for_frame(GLsync& fence) {
         if (!fence) return;
-        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, gl::longest_client_wait_ns());
         glDeleteSync(fence);
         fence = nullptr;
     }
@@ -576,8 +580,8 @@ std::unique_ptr<RenderDevice> RenderDevice::create_gl(glm::ivec2 drawable_size) 
         log_error("Render: no current OpenGL context (cannot create the GL device)");
         return nullptr;
     }
-    const bool gles = !epoxy_is_desktop_gl();
-    const int ver = epoxy_gl_version();
+    const bool gles = !gl::is_desktop();
+    const int ver = gl::version();
     if ((gles && ver < 30) || (!gles && ver < 33)) {
         log_error(format("Render: OpenGL %s is too old (need OpenGL 3.3 core or OpenGL ES 3.0)",
                          reinterpret_cast<const char*>(version)));

@@ -1,6 +1,6 @@
 #include "engine/gfx/GLParams.h"
 
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 #include <algorithm>
 

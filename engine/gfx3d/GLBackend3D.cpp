@@ -10,7 +10,7 @@
 // Texture units: 0 post sources, 1 the shadow map, 2 the sky cube map, 3 the noise texture,
 // 4.. material samplers.
 
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -145,9 +145,9 @@ struct Target {
 class GLBackend3D final : public Backend3D {
 public:
     explicit GLBackend3D(RenderDevice& dev) : _dev(dev) {
-        _gles = !epoxy_is_desktop_gl();
+        _gles = !gl::is_desktop();
         _hdr_format = GL_R11F_G11F_B10F;
-        _hdr_ok = !_gles || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+        _hdr_ok = !_gles || gl::has_extension("GL_EXT_color_buffer_float");
         glGenVertexArrays(1, &_empty_vao);
         glGenBuffers(1, &_instance_vbo);
         _noise = make_noise4_texture();
@@ -683,7 +683,12 @@ private:
         glGenFramebuffers(1, &t.fbo);
         glGenTextures(1, &t.color);
         glBindTexture(GL_TEXTURE_2D, t.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), size.x, size.y, 0, GL_RGBA, format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
+        // OpenGL ES takes only the pixel format that matches the internal one (desktop GL
+        // converts any): the three-channel formats are given RGB.
+        const bool rgb = format == GL_R11F_G11F_B10F || format == GL_RGB8 || format == GL_RGB16F;
+        const bool bytes = format == GL_RGBA8 || format == GL_RGB8;
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), size.x, size.y, 0, rgb ? GL_RGB : GL_RGBA,
+                     bytes ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -4,6 +4,7 @@
 #include "engine/core/Resources.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
+#include "engine/platform/FrameLoop.h"
 
 #include <SDL.h>
 
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 namespace kel {
 
@@ -192,9 +192,10 @@ bool App::start(const std::string& screen_path) {
 
 int App::run() {
     using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    while (true) {
-        auto frame_start = clock::now();
+    FrameLoopHooks loop;
+    loop.flat_out = _config.headless;
+    loop.frame = [this, last = clock::now()](double& min_frame_seconds) mutable {
+        const auto frame_start = clock::now();
         double dt = _config.fixed_dt;
         if (dt <= 0.0) {
             dt = std::chrono::duration<double>(frame_start - last).count();
@@ -203,17 +204,18 @@ int App::run() {
         }
         last = frame_start;
         _work_ms = 0.0;   // a frame stepped here is measured; the ones before, from outside, are not
-        bool go_on = step_frame(dt);
+        const bool go_on = step_frame(dt);
         _work_ms = std::chrono::duration<double, std::milli>(clock::now() - frame_start).count();
-        if (!go_on) break;
-        if (!_config.headless && _max_fps > 0) {
-            auto target = frame_start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _max_fps));
-            std::this_thread::sleep_until(target);
-        }
-    }
-    if (_exit_hook) _exit_hook(*this);
-    _recorder.close();
-    return _tree->exit_code();
+        if (!go_on) return false;
+        min_frame_seconds = _max_fps > 0 ? 1.0 / _max_fps : 0.0;
+        return true;
+    };
+    loop.finish = [this] {
+        if (_exit_hook) _exit_hook(*this);
+        _recorder.close();
+        return _tree->exit_code();
+    };
+    return run_frame_loop(std::move(loop));
 }
 
 bool App::step_frame(double dt) {

@@ -1,24 +1,9 @@
 #include "engine/platform/Os.h"
 
-#include "engine/core/Log.h"
-
-#include <SDL.h>
-
 #include <chrono>
 #include <ctime>
 
 namespace kel {
-
-std::filesystem::path Os::user_data_dir() {
-    char* p = SDL_GetPrefPath(nullptr, "kelvarine");
-    if (!p) {
-        log_error(format("Os: no per-user data directory: %s", SDL_GetError()));
-        return {};
-    }
-    std::filesystem::path out(p);
-    SDL_free(p);
-    return out;
-}
 
 std::uint64_t Os::ticks_msec() {
     static const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 // What the game may ask of the system: build facts (development build,
-// version), the per-user data directory, clocks and the local calendar.
+// version), the per-user data directory and its persistence, the default
+// font, clocks and the local calendar.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,13 @@ public:
     /// The per-user data directory ("kelvarine", no organisation folder; on
     /// Linux $XDG_DATA_HOME/kelvarine/), created when missing. Empty on failure.
     static std::filesystem::path user_data_dir();
+    /// Makes what was just written under user_data_dir() last. Where files are the disk's
+    /// already it does nothing; in the browser it copies the folder to the page's persistent
+    /// storage (IndexedDB), in the background.
+    static void persist_user_data();
+    /// The font file text is drawn with (DejaVu Sans Bold): found through fontconfig on the
+    /// desktop, packaged with the page in the browser. Empty when there is none.
+    static std::filesystem::path default_font_file();
 
     /// Milliseconds of a monotonic clock since the program started.
     static std::uint64_t ticks_msec();

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 #include <cstdlib>
 
@@ -41,9 +41,7 @@ bool Window::open(const std::string& title, int width, int height, std::string* 
     if (_offscreen && !std::getenv("SDL_VIDEODRIVER") && why.empty())
         log_warning("No display found; rendering offscreen (no window is shown)");
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    gl::request_context_attributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -56,7 +54,7 @@ bool Window::open(const std::string& title, int width, int height, std::string* 
     }
     _context = SDL_GL_CreateContext(_window);
     if (!_context) {
-        if (error) *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        if (error) *error = std::string("cannot create an ") + gl::context_name() + " context: " + SDL_GetError();
         SDL_DestroyWindow(_window);
         _window = nullptr;
         return false;

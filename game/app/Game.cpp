@@ -5,6 +5,7 @@
 #include "engine/gfx/nodes/CanvasRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Os.h"
+#include "engine/platform/StartupTask.h"
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "engine/ui/Gui.h"
 #include "game/app/BootScreen.h"
@@ -30,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 
 namespace kel::game {
 
@@ -159,7 +159,7 @@ int run_game(int argc, char** argv) {
     }
     // The backdrop's noise images are a good part of the first screen's build: made on a
     // worker while the window and the GL driver start, they are ready when it is built.
-    std::future<void> backdrop = std::async(std::launch::async, SectorArt::prepare_nebula_noise);
+    StartupTask backdrop = StartupTask::start(SectorArt::prepare_nebula_noise);
     App app(config);
     std::string error;
     if (!app.init(&error)) {

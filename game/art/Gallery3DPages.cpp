@@ -402,7 +402,7 @@ void Gallery3D::_build_particles() {
     e.scale_max = 0.6f;
     e.lifetime_randomness = 0.4f;
     e.color_ramp = ThrusterExhaust::ramp();
-    e.visibility_box = Aabb({-2.5f, -0.5f, -2.5f}, {2.5f, 7, 2.5f});
+    e.visibility_box = Aabb{{-2.5f, -0.5f, -2.5f}, {2.5f, 7, 2.5f}};
     exhaust->set_position({-4.5f, 1.0f, 0});
     _exhibit(7, "EXHAUST", {nozzle, exhaust});
 
@@ -417,7 +417,7 @@ void Gallery3D::_build_particles() {
     k.speed_max = 8.0f;
     k.gravity = {0, -9.8f, 0};
     k.color_ramp = Gradient::evenly_spaced({Color(1.0f, 0.95f, 0.7f, 1.0f), Color(1.0f, 0.55f, 0.2f, 0.9f), Color(0.6f, 0.2f, 0.1f, 0.0f)});
-    k.visibility_box = Aabb({-3, -0.5f, -3}, {3, 4, 3});
+    k.visibility_box = Aabb{{-3, -0.5f, -3}, {3, 4, 3}};
     sparks->set_position({0, 0.1f, 0});
     MeshNode* anvil = put(p.root, "Anvil", Primitives::cylinder(0.5f, 0.7f, 0.3f, 8, true, false), dark, {0, 0.15f, 0});
     _exhibit(7, "SPARKS", {anvil, sparks});
@@ -442,7 +442,7 @@ void Gallery3D::_build_particles() {
     s.scale_min = 0.6f;
     s.scale_max = 1.4f;
     s.color_ramp = Gradient::evenly_spaced({Color(0.4f, 1.0f, 0.8f, 0.0f), Color(0.5f, 1.0f, 0.9f, 1.0f), Color(0.4f, 0.8f, 1.0f, 0.0f)});
-    s.visibility_box = Aabb({-3, -1, -3}, {3, 6, 3});
+    s.visibility_box = Aabb{{-3, -1, -3}, {3, 6, 3}};
     spores->set_position({4.5f, 0.5f, 0});
     auto* shrooms = flora_cluster(p.root, {4.5f, 0, 0}, shader("shaders/bioluminescent_flora", {})).front();
     _exhibit(7, "SPORES", {spores, shrooms});

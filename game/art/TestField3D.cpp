@@ -302,7 +302,7 @@ void build_emitters(Node3D* field) {
     s.speed_max = 0.6f;
     s.gravity = {0.05f, 0.02f, 0};
     s.color_ramp = Gradient::evenly_spaced({Color(0.4f, 1.0f, 0.8f, 0.0f), Color(0.5f, 1.0f, 0.9f, 0.9f), Color(0.4f, 0.8f, 1.0f, 0.0f)});
-    s.visibility_box = Aabb({-32, -3, -32}, {32, 8, 32});
+    s.visibility_box = Aabb{{-32, -3, -32}, {32, 8, 32}};
     spores->set_position({0, 2.5f, -30});
 
     auto* sparks = field->make<ParticleEmitter3D>("PadSparks", 8);
@@ -316,7 +316,7 @@ void build_emitters(Node3D* field) {
     k.speed_max = 6.5f;
     k.gravity = {0, -9.8f, 0};
     k.color_ramp = Gradient::evenly_spaced({Color(1.0f, 0.95f, 0.7f, 1.0f), Color(0.4f, 0.8f, 1.0f, 0.0f)});
-    k.visibility_box = Aabb({-4, -1, -4}, {4, 4, 4});
+    k.visibility_box = Aabb{{-4, -1, -4}, {4, 4, 4}};
     sparks->set_position({3.8f, 0.1f, -3.8f});
 }
 

@@ -142,6 +142,7 @@ void ChronoSaveManager::_keep_damaged_copy(const std::string& text) {
     }
     log_warning(kel::format("Save file %s is damaged and was not loaded; starting over, a copy is kept as %s",
                             save_path().c_str(), copy.c_str()));
+    if (_platform.stored) _platform.stored();
 }
 
 void ChronoSaveManager::load_save() {
@@ -274,6 +275,7 @@ bool ChronoSaveManager::save_now() {
     // place and readable, and some file systems cannot sync directories, so a
     // failure here is not reported.
     _files->sync_dir(_platform.data_dir);
+    if (_platform.stored) _platform.stored();
     return true;
 }
 

@@ -41,6 +41,10 @@ struct ProgressPlatform {
     /// Number of campaign levels, used to validate board rows on load.
     /// Empty: the level catalogue's count.
     std::function<int()> level_count;
+    /// Called after a save, or a damaged save's copy, is whole on disk: where the data
+    /// folder must be copied to lasting storage (the browser's), that happens then.
+    /// Empty: skipped.
+    std::function<void()> stored;
     /// File operations used to load and save. Null: the real file system.
     /// Not owned; must outlive the save store.
     SaveFiles* files = nullptr;

@@ -14,6 +14,7 @@
 #include "game/services/Services.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kel::game {

@@ -79,6 +79,7 @@ void Services::create(App& app) {
         return CalendarDate{now.year, now.month, now.day};
     };
     pp.set_frame_rate_cap = [&app](int fps) { app.set_max_fps(fps); };
+    pp.stored = [] { Os::persist_user_data(); };
     s->_save = std::make_unique<ChronoSaveManager>(std::move(pp));
 
     DisplayHost display;

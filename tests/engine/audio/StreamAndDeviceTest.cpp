@@ -31,7 +31,8 @@ const fs::path& temp_dir() {
 
 // Writes a stereo file: 330 Hz left, 495 Hz right. With loop, the WAV gets a
 // sampler chunk with one forward loop over the whole file.
-fs::path write_file(const std::string& name, int format, double seconds, int rate, bool loop = false) {
+fs::path write_file(const std::string& name, int format, double seconds, int rate, bool loop = false,
+                    const char* comment = nullptr) {
     const fs::path path = temp_dir() / name;
     SF_INFO info{};
     info.samplerate = rate;
@@ -40,6 +41,7 @@ fs::path write_file(const std::string& name, int format, double seconds, int rat
     SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
     EXPECT_NE(sf, nullptr) << sf_strerror(nullptr);
     if (!sf) return path;
+    if (comment) sf_set_string(sf, SF_STR_COMMENT, comment);
     if (loop) {
         SF_INSTRUMENT inst{};
         inst.basenote = 60;
@@ -95,6 +97,18 @@ TEST(AudioFiles, WavSamplerLoopMarksTheStreamLooping) {
     auto s = AudioStream::load(write_file("loop.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5, 22050, true));
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->loop());
+}
+
+// Ogg Vorbis has no sampler chunk: a looping track compressed for the browser's package says
+// so in its comment. Only the marker loops a file, not any comment.
+TEST(AudioFiles, OggLoopCommentMarksTheStreamLooping) {
+    const int ogg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    auto marked = AudioStream::load(write_file("marked.ogg", ogg, 0.5, 22050, false, AudioStream::LOOP_COMMENT));
+    auto other = AudioStream::load(write_file("other.ogg", ogg, 0.5, 22050, false, "made by hand"));
+    ASSERT_NE(marked, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(marked->loop());
+    EXPECT_FALSE(other->loop());
 }
 
 TEST(AudioFiles, MissingOrBrokenFileIsOneWarningAndNull) {

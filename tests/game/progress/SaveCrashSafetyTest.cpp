@@ -119,6 +119,36 @@ TEST_F(SaveCrashSafety, FailureAtEachStepKeepsThePreviousSave) {
     }
 }
 
+// The browser copies the data folder to lasting storage from this hook: it must come after
+// the rename (a copy taken earlier holds the old save), and never for a save that failed.
+TEST_F(SaveCrashSafety, StoredHookFollowsOnlyAWholeSaveOrDamagedCopy) {
+    FaultySaveFiles files;
+    ProgressPlatform p = platform(&files);
+    std::vector<size_t> stored_after;  // how many file steps had run at each call
+    p.stored = [&] { stored_after.push_back(files.calls.size()); };
+    ChronoSaveManager save(p);
+    files.calls.clear();
+    stored_after.clear();
+    ASSERT_TRUE(save.save_now());
+    EXPECT_EQ(stored_after, (std::vector<size_t>{6})) << "once, after the directory sync";
+
+    for (Step step : {Step::CREATE, Step::WRITE, Step::SYNC, Step::CLOSE, Step::RENAME}) {
+        files.fail = step;
+        stored_after.clear();
+        LogCapture quiet;
+        EXPECT_FALSE(save.save_now());
+        EXPECT_TRUE(stored_after.empty()) << "a failed save is not made lasting";
+    }
+
+    files.fail = Step::NONE;
+    write_text("{ not json");
+    stored_after.clear();
+    LogCapture quiet;
+    ChronoSaveManager damaged(p);
+    EXPECT_TRUE(fs::exists(damaged.damaged_copy_path()));
+    EXPECT_FALSE(stored_after.empty()) << "the damaged file's copy is made lasting too";
+}
+
 TEST_F(SaveCrashSafety, DirectorySyncFailureStillLeavesTheNewSave) {
     FaultySaveFiles files;
     write_progress(&files);
