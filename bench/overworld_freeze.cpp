@@ -9,11 +9,22 @@
 //                            three squads) beaming at the thruster, the flora, the frozen sea,
 //                            the HUD (goals as the renderer's: 33 ms high, 16.6 ms low)
 //
+// Each goal is printed beside its figure at the end (the frame's median with repetitions),
+// with the draw calls (goal <= 100) and the process's resident memory after the frames
+// (goal <= 150 MB on either tier at 1280 x 720).
+//
 //   ./build/bench/bench_overworld_freeze
-//   LP_NUM_THREADS=2 ./build/bench/bench_overworld_freeze   (as on a two-core machine)
+//   LP_NUM_THREADS=2 taskset -c 2,3 ./build/bench/bench_overworld_freeze   (as on a two-core machine)
+//   LP_NUM_THREADS=1 taskset -c 2 ./build/bench/bench_overworld_freeze     (single thread: low <= 25 ms)
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
@@ -36,6 +47,21 @@ namespace {
 using namespace kel;
 
 constexpr int W = 1280, H = 720;
+
+// VmRSS of this process, MB.
+double resident_mb() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0.0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(in, key);
+    }
+    return 0.0;
+}
 
 void BM_FloraSubmit(benchmark::State& state) {
     Resources::set_root(KEL_SOURCE_DIR);
@@ -109,10 +135,53 @@ void BM_FreezeFrameGL(benchmark::State& state) {
     state.counters["draw_calls"] = double(s.draw_calls);
     state.counters["triangles"] = double(s.triangles);
     state.counters["instances"] = double(s.instances_drawn);
+    state.counters["rss_mb"] = resident_mb();
     state.SetLabel(state.range(0) ? "low" : "high");
 }
 BENCHMARK(BM_FreezeFrameGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
+// Prints the usual table, then each goal beside its figure.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figure {
+        double ms = 0.0, draw_calls = 0.0, rss_mb = 0.0;
+        bool median = false;
+    };
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_name.function_name != "BM_FreezeFrameGL") continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!median && r.run_type != Run::RT_Iteration) continue;
+            Figure& f = figures[r.run_name.args];
+            if (f.median && !median) continue;
+            f.median = median;
+            f.ms = r.GetAdjustedRealTime();
+            auto counter = [&](const char* name) {
+                const auto it = r.counters.find(name);
+                return it == r.counters.end() ? 0.0 : double(it->second);
+            };
+            f.draw_calls = counter("draw_calls");
+            f.rss_mb = counter("rss_mb");
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Figure> figures;   // by argument: "0" high, "1" low
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    for (const auto& [arg, f] : reporter.figures) {
+        const bool low = arg == "1";
+        std::printf("freeze frame %s, %s threads: %.1f ms (goal <= %s ms on two cores%s); draw calls %.0f (goal <= 100); "
+                    "resident %.0f MB (goal <= 150)\n",
+                    low ? "low" : "high", threads ? threads : "all", f.ms, low ? "16.6" : "33",
+                    low ? ", <= 25 on one" : "", f.draw_calls, f.rss_mb);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
 using namespace kel;
@@ -160,6 +162,32 @@ void BM_SliceFreezeFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_SliceFreezeFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
+// Prints the usual table, then the headless freeze frame beside its goal.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_name.function_name != "BM_SliceFreezeFrameHeadless") continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || (r.run_type == Run::RT_Iteration && !have_median)) {
+                freeze_us = r.GetAdjustedCPUTime();
+                have_median = have_median || median;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double freeze_us = -1.0;
+    bool have_median = false;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.freeze_us >= 0.0)
+        std::printf("headless freeze frame CPU: %.0f us (goal <= 100 us)\n", reporter.freeze_us);
+    benchmark::Shutdown();
+    return 0;
+}

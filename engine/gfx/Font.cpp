@@ -1,5 +1,6 @@
 #include "engine/gfx/Font.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -117,6 +118,14 @@ struct Font::Face {
     std::unordered_map<uint64_t, float> advances;
     std::unordered_map<uint64_t, int> kern_unscaled;
     std::unordered_map<uint64_t, std::unique_ptr<GlyphSprite>> sprites; // null entry: nothing to draw
+    // In front of `sprites`, which never forgets an entry: every glyph of every text is looked
+    // up again each frame the canvas is rebuilt, and a hit here skips the map's probe.
+    struct RecentSprite {
+        uint64_t key = ~uint64_t(0);
+        const GlyphSprite* sprite = nullptr;
+    };
+    std::array<RecentSprite, 512> recent{};
+    static size_t recent_slot(uint64_t k) { return size_t((k * 0x9e3779b97f4a7c15ull) >> 55); }
 
     ~Face() {
         if (stroker) FT_Stroker_Done(stroker);
@@ -236,8 +245,13 @@ const GlyphSprite* Font::sprite(uint32_t glyph, int size, int outline) const {
     outline = std::clamp(outline, 0, 255);
     int strength = strength_26_6(size);
     uint64_t k = key(glyph, size, strength, outline);
+    Face::RecentSprite& recent = _face->recent[Face::recent_slot(k)];
+    if (recent.key == k) return recent.sprite;
     auto it = _face->sprites.find(k);
-    if (it != _face->sprites.end()) return it->second.get();
+    if (it != _face->sprites.end()) {
+        recent = {k, it->second.get()};
+        return it->second.get();
+    }
 
     std::unique_ptr<GlyphSprite> result;
     Face& f = *_face;
@@ -266,6 +280,7 @@ const GlyphSprite* Font::sprite(uint32_t glyph, int size, int outline) const {
     }
     const GlyphSprite* ptr = result.get();
     _face->sprites.emplace(k, std::move(result));
+    recent = {k, ptr};
     return ptr;
 }
 
