@@ -182,9 +182,8 @@ void CoreLoopManager::_on_burn_executed(glm::vec2 /*dv*/, float /*cost*/) {
         svc().sfx().play("quake");
         if (state == S::DEAD) return;  // the burn's heat cost froze the core
     }
-    bool aligned = true;
-    if (auto* planner = bus.ref_as<AstrolabeUI>("astrolabe"); planner && planner->dest_world)
-        aligned = glm::dot(*planner->dest_world - planner->planet_pos, planner->planet_vel) > 0.0;
+    bool aligned = true;  // without a planner every burn counts as aligned
+    if (auto* planner = bus.ref_as<AstrolabeUI>("astrolabe")) aligned = planner->course_is_aligned();
     if (aligned) {
         state = S::BURN;
         bus.set_objective("COURSE SET \u2014 THE FREEZE IS COMING");

@@ -186,10 +186,12 @@ glm::dvec2 AstrolabeUI::planned_dv() const {
     return preview_dir * (BURN_THRUST * yield() * (preview_power * MAX_BURN_SECONDS));
 }
 
-bool AstrolabeUI::burn_is_aligned(glm::dvec2 dv) const {
-    if (!dest_world) return true;
-    return glm::dot(*dest_world - planet_pos, planet_vel + dv) > 0.0;
+bool AstrolabeUI::course_is_aligned(const std::optional<glm::dvec2>& dest, glm::dvec2 pos, glm::dvec2 vel) {
+    if (!dest) return true;
+    return glm::dot(*dest - pos, vel) > 0.0;
 }
+
+bool AstrolabeUI::burn_is_aligned(glm::dvec2 dv) const { return course_is_aligned(dest_world, planet_pos, planet_vel + dv); }
 
 double AstrolabeUI::corridor_half_angle() const {
     if (!dest_world) return PI;

@@ -70,9 +70,13 @@ public:
     double yield() const;
     /// The planned burn's change of velocity, map units / s.
     glm::dvec2 planned_dv() const;
-    /// Whether a burn of `dv` now leaves the planet heading toward the destination
-    /// (the core loop's judgement); true without a destination.
+    /// The one judgement of a course: a planet at `pos` moving at `vel` heads toward
+    /// `dest` (a positive dot product, so anything under 90° off); true without a destination.
+    static bool course_is_aligned(const std::optional<glm::dvec2>& dest, glm::dvec2 pos, glm::dvec2 vel);
+    /// Whether a burn of `dv` now would leave the planet's course aligned.
     bool burn_is_aligned(glm::dvec2 dv) const;
+    /// Whether the planet's course now (after a burn: the burn included) is aligned.
+    bool course_is_aligned() const { return course_is_aligned(dest_world, planet_pos, planet_vel); }
     /// Half-width (radians) of the corridor of aligned aims around the direction to the
     /// destination at the current power: 0 when no aim is aligned, pi when all are.
     double corridor_half_angle() const;

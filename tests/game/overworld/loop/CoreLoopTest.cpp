@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kel::test {
 namespace {
 
@@ -201,6 +203,36 @@ TEST_F(CoreLoopTest, MisalignedBurnsDependOnTheFuelLeft) {
     EXPECT_EQ(loop->state, S::BURN);
     f.h.step_seconds(0.2);
     EXPECT_EQ(loop->state, S::FREEZE);
+}
+
+// One judgement decides alignment for the map's corridor and the loop: under 90° off the
+// way to New Hearth is aligned, over it is not, on either side.
+TEST_F(CoreLoopTest, AlignmentTurnsAtARightAngleOnBothSides) {
+    build();
+    charge();
+    f.bus().thruster_fuel_max = 1000.0f;
+    f.bus().set_thruster_fuel(1000.0f);  // fuel for every burn: a misaligned one leaves the map open
+    planner->dest_world = glm::dvec2(1000.0, 0.0);
+    struct Case {
+        double degrees;
+        bool aligned;
+    };
+    // The misaligned first: an aligned burn moves the loop on to BURN.
+    for (Case c : {Case{90.5, false}, Case{-90.5, false}, Case{120.0, false}, Case{89.5, true}, Case{-89.5, true}}) {
+        SCOPED_TRACE(c.degrees);
+        planner->planet_pos = {0.0, 0.0};
+        planner->planet_vel = {0.0, 0.0};
+        const double a = c.degrees * 3.141592653589793 / 180.0;
+        planner->preview_dir = {std::cos(a), std::sin(a)};
+        planner->preview_power = 1.0;
+        EXPECT_EQ(planner->burn_is_aligned(planner->planned_dv()), c.aligned);
+        objective.clear();
+        planner->_on_execute();
+        EXPECT_EQ(planner->course_is_aligned(), c.aligned);
+        EXPECT_EQ(objective, c.aligned ? "COURSE SET \u2014 THE FREEZE IS COMING"
+                                       : "COURSE MISALIGNED \u2014 BURN TOWARD THE GREEN CORRIDOR");
+        EXPECT_EQ(loop->state, c.aligned ? S::BURN : S::BURN_READY);
+    }
 }
 
 // The texts that name a control follow the device in hand: the keyboard's exact wording,
