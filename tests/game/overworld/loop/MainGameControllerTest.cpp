@@ -462,7 +462,8 @@ TEST(MainGameController, CourseStandsWhereTheTablesPutIt) {
     for (const auto& c : s.h.find("Overworld3D")->children()) order.push_back(c->name());
     const std::vector<std::string> level = {
         "Overworld3DLevel", "TerrainGenerator", "FloraSpawner", "LaunchPad",  "PadRim",      "JumpRock",    "CompanionStone",
-        "Waymark_Jump",     "Ridge_Left",       "Ridge_Middle", "Ridge_Right", "Anchor_Near", "Anchor_Mid",
+        "Waymark_Jump",     "Ridge_Left",       "Ridge_Middle", "Ridge_Right", "Ridge_LeftEnd", "Ridge_RightEnd",
+        "Anchor_Near",      "Anchor_Mid",
         "Anchor_Far",       "Waymark_GapFar",   "Core_0",      "Core_1",      "Core_2",      "Core_3",
         "Core_4",           "MainThruster",     "UmbraEncounter"};
     EXPECT_EQ(order, level);
@@ -490,6 +491,8 @@ TEST(MainGameController, CourseStandsWhereTheTablesPutIt) {
         ASSERT_TRUE(wall) << x;
         EXPECT_GE(top_at(x, wall.point.z - 0.05f), 5.2f - 1e-4f) << x;
     }
-    EXPECT_FALSE(world.intersect_ray({{-22.5f, 1.5f, -18.0f}, {-22.5f, 1.5f, -34.0f}, 1u})) << "and ends there";
+    // Its ends run on into the terrain's spur (CoursePlay.TheRidgeCannotBeWalkedRound walks it).
+    for (float x : {-22.5f, 22.5f, -30.0f, 30.0f})
+        EXPECT_TRUE(world.intersect_ray({{x, 1.5f, -18.0f}, {x, 1.5f, -34.0f}, 1u})) << "no way round at " << x;
     EXPECT_NEAR(top_at(0.0f, 0.0f), 0.025f, 1e-4f) << "the rim draws only";
 }
