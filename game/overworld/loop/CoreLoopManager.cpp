@@ -229,8 +229,10 @@ void CoreLoopManager::_complete() {
         epilogue && epilogue->takes_over_completion())
         return;
     SceneTree* t = tree();
-    // Not bound to this node: the switch happens even if the slice is torn down first.
-    t->after(MENU_DELAY, nullptr, [t] {
+    // Bound to the slice's screen, not to this node: the way out happens whatever part of the
+    // slice goes first, and through the pause menu, but never after the slice is left (a
+    // player who quit to the menu and started something else must not be thrown out of it).
+    t->after(MENU_DELAY, t->current_screen(), [t] {
         if (t->is_paused()) t->set_pause(false);
         t->change_screen("scenes/ui/MainMenu");
     }, true);

@@ -340,6 +340,24 @@ TEST_F(CoreLoopTest, FreezeDrainsBySheltersTroopersAndSuitAndCompletes) {
     EXPECT_FALSE(f.h.tree().is_paused());
 }
 
+// The switch to the menu after completion belongs to the slice: a player who left it first
+// (QUIT TO MENU, then PLAY) is not thrown out of whatever they started next.
+TEST_F(CoreLoopTest, TheWayOutAfterCompletionDiesWithTheSlice) {
+    f.h.tree().screens().add("test/Elsewhere", [] { return std::make_unique<Node>("Elsewhere"); });
+    build();
+    charge();
+    planner->_on_execute();
+    f.h.step_seconds(2.6);
+    ASSERT_EQ(loop->state, S::FREEZE);
+    encounter->troopers = 0;
+    runner->set_position({0.0f, 0.0f, -60.0f});
+    f.h.step_seconds(90.5, 1.0 / 30.0);
+    ASSERT_EQ(loop->state, S::COMPLETE);
+    ASSERT_TRUE(f.h.tree().change_screen("test/Elsewhere"));
+    f.h.step_seconds(8.0);
+    EXPECT_EQ(f.h.tree().current_screen_path(), "test/Elsewhere");
+}
+
 TEST_F(CoreLoopTest, DeathsShowTheOverlayAndCloseTheMap) {
     build();
     planner->open_map();
