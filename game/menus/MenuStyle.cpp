@@ -6,6 +6,7 @@
 
 #include "engine/platform/App.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Label.h"
 #include "game/progress/Rewards.h"
 
@@ -67,6 +68,21 @@ void MenuStyle::apply_skin(ShaderMaterial& material, const Skin& skin) {
 
 void MenuStyle::set_background() {
     if (App* app = App::instance()) app->set_clear_color(BACKGROUND.vec4());
+}
+
+std::string MenuStyle::focused_under(const Node* root) {
+    if (!root || !root->tree()) return "";
+    const Gui* gui = Gui::of(root->tree());
+    const Control* c = gui ? gui->focused() : nullptr;
+    return c && root->is_ancestor_of(c) ? c->name() : "";
+}
+
+bool MenuStyle::refocus(Node* root, const std::string& name) {
+    if (!root || name.empty()) return false;
+    auto* c = dynamic_cast<Control*>(root->find_node(name));
+    if (!c) return false;
+    c->grab_focus();
+    return c->has_focus();
 }
 
 } // namespace kel::game

@@ -64,6 +64,12 @@ public:
     static void apply_skin(ShaderMaterial& material, const Skin& skin);
     /// Sets the clear colour of the running app (nothing when there is none).
     static void set_background();
+
+    /// A panel rebuilt in place (a new window size) keeps the control that had focus: the
+    /// name of the focused control under `root` before ("" when focus is elsewhere), then
+    /// focus back to the control of that name under the new `root` (false when none).
+    static std::string focused_under(const Node* root);
+    static bool refocus(Node* root, const std::string& name);
 };
 
 } // namespace kel::game

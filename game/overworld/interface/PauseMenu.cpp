@@ -28,6 +28,7 @@ Button* PauseMenu::_button(Control* list, const char* name, const char* text) {
 }
 
 void PauseMenu::_build() {
+    const std::string focused = MenuStyle::focused_under(_root);
     if (_root) {
         remove_child(_root);
         _root = nullptr;
@@ -53,6 +54,7 @@ void PauseMenu::_build() {
     _resume->pressed.connect(this, [this] { resume_pressed.emit(); });
     _button(list, "PauseSettingsButton", "SETTINGS")->pressed.connect(this, [this] { settings_pressed.emit(); });
     _button(list, "PauseQuitButton", "QUIT TO MENU")->pressed.connect(this, [this] { quit_pressed.emit(); });
+    MenuStyle::refocus(_root, focused);
 }
 
 void PauseMenu::open() {

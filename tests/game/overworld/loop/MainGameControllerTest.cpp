@@ -8,6 +8,7 @@
 #include "engine/platform/App.h"
 #include "engine/scene3d/Node3D.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
 #include "game/app/Game.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
@@ -268,6 +269,40 @@ TEST(MainGameController, SettingsFromThePauseMenuAndBack) {
     EXPECT_FALSE(s.settings()->is_open());
     EXPECT_TRUE(s.pause_menu()->is_visible());
     EXPECT_EQ(s.mode(), Mode::PAUSE);
+}
+
+// A new window size rebuilds the pause menu and the settings panel; the control in focus
+// stays in focus (FULLSCREEN ticked from the panel resizes the window too), so the keys and
+// the pad go on working where they were.
+TEST(MainGameController, AResizeKeepsTheFocusedControl) {
+    Slice s;
+    s.enter();
+    s.h.step(1);
+    const auto focused = [&]() -> std::string {
+        const kel::Control* c = kel::Gui::of(&s.h.tree())->focused();
+        return c ? c->name() : "";
+    };
+    s.key("Escape");
+    ASSERT_EQ(focused(), "PauseResumeButton");
+    s.key("Down");
+    ASSERT_EQ(focused(), "PauseSettingsButton");
+    for (glm::vec2 size : {glm::vec2(800, 600), glm::vec2(2340, 1080)}) {
+        s.h.tree().set_viewport_size(size);
+        s.h.step(1);
+        EXPECT_EQ(focused(), "PauseSettingsButton") << size.x;
+    }
+    s.key("Down");
+    EXPECT_EQ(focused(), "PauseQuitButton") << "the keys still move the focus";
+
+    s.press("PauseSettingsButton");
+    ASSERT_TRUE(s.settings()->is_open());
+    for (int i = 0; i < 12 && focused() != "FullscreenCheck"; ++i) s.key("Down");
+    ASSERT_EQ(focused(), "FullscreenCheck");
+    s.h.tree().set_viewport_size({1920, 1080});
+    s.h.step(1);
+    EXPECT_EQ(focused(), "FullscreenCheck");
+    s.key("Down");
+    EXPECT_EQ(focused(), "BatterySaverCheck");
 }
 
 // The core loop drains through the pause, so the core can freeze with the pause menu up;
