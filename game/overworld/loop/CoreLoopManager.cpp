@@ -192,12 +192,17 @@ void CoreLoopManager::_on_burn_executed(glm::vec2 /*dv*/, float /*cost*/) {
         return;
     }
     bus.set_objective("COURSE MISALIGNED \u2014 BURN TOWARD THE GREEN CORRIDOR");
-    _words->say_prompt(PROMPT_REOPEN_MAP);
     if (bus.thruster_fuel() < BURN_FUEL_COST && state == S::BURN_READY) {
         state = S::BURN;
-        bus.set_objective("THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
+        // Fuel left but less than a burn costs: "spent" and "if fuel remains" would both
+        // contradict the fuel count the HUD shows, so the words say what is true.
+        bus.set_objective(bus.thruster_fuel() <= 0.0f ? "THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE"
+                                                      : "TOO LITTLE FUEL FOR ANOTHER BURN \u2014 DRIFTING INTO THE FREEZE");
+        bus.set_prompt("");
         tree()->after(DRIFT_FREEZE_DELAY, this, [this] { if (state == S::BURN) _begin_freeze(); }, true);
+        return;
     }
+    _words->say_prompt(PROMPT_REOPEN_MAP);
 }
 
 void CoreLoopManager::_begin_freeze() {

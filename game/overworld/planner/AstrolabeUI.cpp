@@ -310,7 +310,10 @@ void AstrolabeUI::_refresh_lines() {
             _corridor_hint->set_text("THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
     } else if (burn_is_aligned(dv)) {
         _corridor_hint->set_color(CORRIDOR);
+        // "Yet" holds only before the first burn: afterwards the tank will not fill again.
+        const bool burned = s && s->bus().burn_count > 0;
         _corridor_hint->set_text(can_afford() ? "AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH"
+                                 : burned     ? "AIM INSIDE THE GREEN CORRIDOR \u2014 TOO LITTLE FUEL FOR ANOTHER BURN"
                                               : "AIM INSIDE THE GREEN CORRIDOR \u2014 NO FUEL FOR A BURN YET");
     } else {
         _corridor_hint->set_color(WARNING);

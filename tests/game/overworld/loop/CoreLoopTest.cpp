@@ -198,11 +198,28 @@ TEST_F(CoreLoopTest, MisalignedBurnsDependOnTheFuelLeft) {
     planner->_on_execute();
     EXPECT_EQ(f.bus().thermal_momentum(), heat);
     EXPECT_EQ(loop->state, S::BURN);
-    EXPECT_EQ(objective, "THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
+    // 10 fuel is not spent, nor enough for a burn: the words say so, and no longer ask to re-open.
+    EXPECT_EQ(objective, "TOO LITTLE FUEL FOR ANOTHER BURN \u2014 DRIFTING INTO THE FREEZE");
+    EXPECT_EQ(prompt, "");
     f.h.step_seconds(3.9);
     EXPECT_EQ(loop->state, S::BURN);
     f.h.step_seconds(0.2);
     EXPECT_EQ(loop->state, S::FREEZE);
+}
+
+// A misaligned burn that empties the tank: the thrusters are spent.
+TEST_F(CoreLoopTest, AMisalignedBurnThatEmptiesTheTankSaysTheThrustersAreSpent) {
+    build();
+    charge();
+    f.bus().thruster_fuel_max = 60.0f;
+    f.bus().set_thruster_fuel(60.0f);
+    planner->planet_vel = {-30.0, 0.0};
+    planner->preview_dir = {-1.0, 0.0};
+    planner->_on_execute();
+    EXPECT_EQ(f.bus().thruster_fuel(), 0.0f);
+    EXPECT_EQ(loop->state, S::BURN);
+    EXPECT_EQ(objective, "THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
+    EXPECT_EQ(prompt, "");
 }
 
 // One judgement decides alignment for the map's corridor and the loop: under 90° off the
