@@ -70,6 +70,14 @@ void MenuStyle::set_background() {
     if (App* app = App::instance()) app->set_clear_color(BACKGROUND.vec4());
 }
 
+float MenuStyle::touch_target_px(glm::vec2 viewport) {
+    App* app = App::instance();
+    const Window* w = app ? app->window() : nullptr;
+    const float ppi = w ? w->pixels_per_inch() : 0.0f;
+    const float per_dp = ppi > 0.0f ? ppi / 160.0f : viewport.y / 720.0f;
+    return TOUCH_TARGET_DP * std::max(1.0f, per_dp);
+}
+
 std::string MenuStyle::focused_under(const Node* root) {
     if (!root || !root->tree()) return "";
     const Gui* gui = Gui::of(root->tree());

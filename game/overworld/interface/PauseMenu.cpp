@@ -1,5 +1,6 @@
 #include "game/overworld/interface/PauseMenu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneTree.h"
@@ -23,7 +24,8 @@ Button* PauseMenu::_button(Control* list, const char* name, const char* text) {
     const float k = MenuStyle::scale_for(tree()->viewport_size());
     auto* b = list->make<Button>(name, text);
     MenuStyle::dress_button(*b, k, 17);
-    b->set_custom_minimum_size({std::round(BUTTON_W * k), std::round(BUTTON_H * k)});
+    // Never smaller than the menus' least target (a small window scales the rest below it).
+    b->set_custom_minimum_size({std::round(BUTTON_W * k), std::max(std::round(BUTTON_H * k), MenuStyle::MIN_TOUCH)});
     return b;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/gfx/Canvas.h"
+#include "engine/gfx/Math2D.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/input/Input.h"
 #include "game/flight/OrbitalSim.h"
@@ -36,9 +37,18 @@ public:
     static constexpr int LAYER = 15;
     static constexpr double AIM_EPSILON = 0.005;      ///< radians of aim change that recompute the paths
     static constexpr double POWER_EPSILON = 0.001;
-    /// A touch this far from the planet (px) aims at power 0; TOUCH_POWER_SPAN px further, full power.
+    /// A touch this far from the planet (px at interface scale 1) aims at power 0;
+    /// TOUCH_POWER_SPAN further, full power.
     static constexpr float TOUCH_POWER_FROM = 40.0f;
     static constexpr float TOUCH_POWER_SPAN = 160.0f;
+    // The bands of the layout, px at interface scale 1: the panel starts PLOT_TOP from the
+    // top and leaves PLOT_BOTTOM_ROOM at the bottom for the subtitles (their box ends 134 px
+    // up), the buttons (bottom BOTTOM_BUTTONS up), the controls line and the power line.
+    static constexpr float PLOT_TOP = 106.0f;
+    static constexpr float PLOT_BOTTOM_ROOM = 206.0f;
+    static constexpr float BOTTOM_BUTTONS = 70.0f;
+    static constexpr float BOTTOM_STATUS = 60.0f;
+    static constexpr float BOTTOM_POWER = 36.0f;
 
     AstrolabeUI();
 
@@ -98,13 +108,24 @@ public:
 
     Signal<> closed;
 
+    /// The plot's panel on screen: between the lines at the top and the buttons, the
+    /// controls line and the subtitles at the bottom. The plot is drawn inside it only,
+    /// centred on it, and a finger aims only inside it.
+    Rect2 plot_rect() const { return _plot; }
+    /// The interface scale the map is laid out at (fonts, buttons, the plot's scale).
+    float interface_scale() const { return _k; }
+    /// Whether a touch opened the map (it closes by itself after a touch's burn).
+    bool opened_by_touch() const { return _touch_opened; }
+
 protected:
     void ready() override;
+    void notification(Notification what) override;
     void process(double dt) override;
     void unhandled_input(InputEvent& event) override;
 
 private:
     void _build();
+    void _layout();           // sizes and places everything for the window's size
     void _refresh_prompts();  // the controls line and the buttons name the device in use
     void _refresh_lines();
     void _aim_at_screen(glm::vec2 screen);
@@ -125,6 +146,9 @@ private:
     bool _full_power_aligns = true;     // a full-power burn could align now
     double _corridor_reopens_in = -1.0; // else seconds of coasting until one can; -1: not within the horizon
     Control* _root = nullptr;
+    float _k = 1.0f;
+    Rect2 _plot;
+    bool _touch_opened = false;
     Label* _title = nullptr;
     Label* _fuel = nullptr;
     Label* _status = nullptr;
