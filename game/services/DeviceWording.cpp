@@ -7,8 +7,9 @@
 namespace kel::game {
 
 std::string DeviceWording::wording(const Text& text) {
-    return text.pad && InputPrompt::device() == InputDevice::GAMEPAD ? InputPrompt::format(text.pad)
-                                                                     : std::string(text.keys);
+    const InputDevice d = InputPrompt::device();
+    return text.pad && (d == InputDevice::GAMEPAD || d == InputDevice::TOUCH) ? InputPrompt::format(text.pad)
+                                                                              : std::string(text.keys);
 }
 
 DeviceWording::DeviceWording(PlanetaryStateBus& bus) : _bus(bus) {

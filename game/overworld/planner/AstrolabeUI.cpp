@@ -186,11 +186,14 @@ void AstrolabeUI::open_map() {
 void AstrolabeUI::_refresh_prompts() {
     const Input& in = Input::get();
     _status->set_text(status_text(in.last_device(), in.last_pad_kind()));
-    _execute->set_text("EXECUTE BURN  " + InputPrompt::glyph(ACTION_ACCEPT));
-    _cancel->set_text("CANCEL  " + InputPrompt::glyph(ACTION_CANCEL));
+    const bool touch = in.last_device() == InputDevice::TOUCH;  // a finger taps the button itself
+    _execute->set_text(touch ? std::string("EXECUTE BURN") : "EXECUTE BURN  " + InputPrompt::glyph(ACTION_ACCEPT));
+    _cancel->set_text(touch ? std::string("CANCEL") : "CANCEL  " + InputPrompt::glyph(ACTION_CANCEL));
 }
 
 std::string AstrolabeUI::status_text(InputDevice device, PadKind kind) {
+    if (device == InputDevice::TOUCH)
+        return "TAP THE MAP: aim \u00b7 FARTHER FROM THE PLANET: more power \u00b7 EXECUTE BURN \u00b7 CANCEL";
     if (device != InputDevice::GAMEPAD)
         return "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
     return InputPrompt::axis_glyph(PadAxis::LEFT_X, kind) + " aim burn \u00b7 [D-PAD] power \u00b7 " +
