@@ -238,6 +238,23 @@ TEST(TouchLayout, EveryButtonIsAFingersSizeInsideTheWindowAndClearOfTheOthers) {
     }
 }
 
+// On a phone as on a desktop the look turns by half the finger's motion (the runner then
+// applies the look sensitivity setting, as to a mouse).
+TEST(TouchLayout, OnAPhoneTheLookTurnsByHalfTheDrag) {
+    SliceFixture f;
+    f.h.tree().set_viewport_size({2340, 1080});
+    auto* probe = f.add<LookProbe>();
+    f.add<TouchControls>();
+    f.input_mode().set_mode(game::Mode::OVERWORLD);
+    f.h.step(1);
+    f.h.touch(TouchPhase::PRESS, {1400.0f, 500.0f});
+    f.h.step(1);
+    f.h.touch(TouchPhase::DRAG, {1440.0f, 480.0f});
+    f.h.step(2);
+    EXPECT_NEAR(probe->total.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(probe->total.y, -10.0f, 1e-4f);
+}
+
 TEST_F(TouchTest, PulseAndPauseAreOnScreenToo) {
     finger(TouchPhase::PRESS, {900.0f, 300.0f});
     finger(TouchPhase::RELEASE, {900.0f, 300.0f});
