@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Rng.h"
+#include "engine/core/RunSeed.h"
 #include "engine/gfx/Color.h"
 #include "engine/gfx/Gradient.h"
 #include "engine/gfx3d/Aabb.h"
@@ -47,7 +48,8 @@ struct ParticleSettings3D {
 
 class ParticleSystem3D {
 public:
-    explicit ParticleSystem3D(uint64_t seed = 1) : _rng(seed) {}
+    /// `seed` picks this system's stream of the run seed.
+    explicit ParticleSystem3D(uint64_t seed = 1) : _rng(RunSeed::stream_seed("particles", seed)) {}
 
     ParticleSettings3D settings;
 

@@ -1,5 +1,7 @@
 #include "engine/input/InputPrompt.h"
 
+#include <map>
+
 #include <cctype>
 
 namespace kel {
@@ -110,7 +112,21 @@ std::string InputPrompt::glyph(const std::string& action) {
     return glyph(action, in.last_device(), in.last_pad_kind());
 }
 
+namespace {
+std::map<std::string, std::string>& touch_glyphs() {
+    static std::map<std::string, std::string> glyphs;
+    return glyphs;
+}
+} // namespace
+
+void InputPrompt::set_touch_glyph(const std::string& action, const std::string& glyph) {
+    if (glyph.empty()) touch_glyphs().erase(action);
+    else touch_glyphs()[action] = glyph;
+}
+
 std::string InputPrompt::glyph(const std::string& action, InputDevice device, PadKind kind) {
+    if (device == InputDevice::TOUCH)
+        if (auto it = touch_glyphs().find(action); it != touch_glyphs().end()) return it->second;
     for (const Input::Binding& b : Input::get().bindings(action)) {
         if (device == InputDevice::GAMEPAD) {
             if (b.pad_button != PadButton::NONE) return pad_glyph(b.pad_button, kind);

@@ -37,6 +37,10 @@ public:
     static std::string format(std::string_view text, InputDevice device, PadKind kind);
 
     /// One control as prompts name it, brackets included.
+    /// On a touch screen the controls are the buttons on the screen: their glyphs (the
+    /// button's letter in brackets, "[J]") are given by whoever draws them; "" forgets one.
+    /// An action with none is worded as on the keyboard.
+    static void set_touch_glyph(const std::string& action, const std::string& glyph);
     static std::string key_glyph(const std::string& sdl_key);
     static std::string mouse_glyph(MouseButton button);
     static std::string pad_glyph(PadButton button, PadKind kind);

@@ -256,8 +256,14 @@ void CharacterBody::_slide(glm::vec3& origin, glm::vec3 motion, bool was_on_floo
 }
 
 bool CharacterBody::_step_up(glm::vec3& origin, glm::vec3 motion) {
-    const glm::vec3 ahead(motion.x, 0.0f, motion.z);
-    if (horizontal_length(ahead) < 1e-5f) return false;
+    glm::vec3 ahead(motion.x, 0.0f, motion.z);
+    const float len = horizontal_length(ahead);
+    if (len < 1e-5f) return false;
+    // Up there it goes at least its foot's radius ahead: with only the tick's leftover (a
+    // centimetre on the first tick from rest) the rounded foot came down on the ledge's edge,
+    // too steep to stand on, and the step was refused.
+    const float reach = _radius + 2.0f * skin;
+    if (len < reach) ahead *= reach / len;
     const glm::vec3 up(0.0f, step_height, 0.0f);
     const glm::vec3 raised = _travel(origin, up, _sweep(origin, up));
     const float rise = raised.y - origin.y;

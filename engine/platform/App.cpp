@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/RunSeed.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
 #include "engine/platform/FrameLoop.h"
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kel {
 
@@ -29,6 +32,8 @@ void AppConfig::declare_switches(CommandLine& cl) {
     cl.declare("screen", "start on any registered screen (development aid)", "PATH");
     cl.declare("resources", "take the packaged resources (data/, shaders/, audio/, art/, scenes/) from DIR", "DIR");
     cl.declare("screenshot", "save the last frame as a PNG when the program ends", "PATH");
+    cl.declare("seed", "seed of every random choice of the run (default: fixed when headless or replaying, "
+                       "else from the clock, printed)", "N");
     cl.declare("help", "print this list and exit (also -h)");
     cl.declare("version", "print the version and exit");
 }
@@ -62,6 +67,13 @@ AppConfig AppConfig::from_command_line(const CommandLine& cl) {
     c.start_screen = cl.get("screen");
     c.resources = cl.get("resources");
     c.screenshot_path = cl.get("screenshot");
+    if (auto v = cl.value("seed")) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
+        if (!v->empty() && v->front() != '-' && end && *end == 0 && errno == 0) c.seed = std::uint64_t(n);
+        else log_warning(format("Bad value --seed=%s (expected a whole number from 0); using the default seed", v->c_str()));
+    }
     return c;
 }
 
@@ -69,6 +81,18 @@ AppConfig AppConfig::from_command_line(const CommandLine& cl) {
 
 App::App(AppConfig config) : _config(std::move(config)), _tree(std::make_unique<SceneTree>()) {
     s_instance = this;
+    // Before anything is built: every random choice of the run draws from a stream of it.
+    if (_config.seed) {
+        RunSeed::set(*_config.seed);
+    } else if (_config.headless || !_config.replay_path.empty()) {
+        RunSeed::set(RunSeed::FIXED_DEFAULT);
+    } else {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        RunSeed::set(RunSeed::mix(std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())) %
+                     1000000000000ULL);
+        log_print(format("Run seed: %llu (repeat this run's random choices with --seed=%llu)",
+                        (unsigned long long)RunSeed::get(), (unsigned long long)RunSeed::get()));
+    }
     _tree->set_viewport_size({float(_config.width), float(_config.height)});
 }
 

@@ -46,6 +46,9 @@ struct AppConfig {
     std::string start_screen;        ///< --screen=PATH (a development aid)
     std::filesystem::path resources; ///< resource root; empty = found from the executable
     std::string screenshot_path;     ///< --screenshot=PATH (taken when the program ends)
+    /// --seed=N: the run seed (RunSeed). Unset: fixed when headless or replaying, so those
+    /// runs repeat, else taken from the clock and printed.
+    std::optional<std::uint64_t> seed;
     /// Why the program cannot run as asked (a --quit-after it could never
     /// honour); "" when it can. init() refuses to start with it.
     std::string usage_error;

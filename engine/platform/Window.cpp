@@ -142,4 +142,14 @@ void Window::swap() {
     if (_window) SDL_GL_SwapWindow(_window);
 }
 
+float Window::pixels_per_inch() const {
+    if (!_window || _offscreen) return 0.0f;
+    float diagonal = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &diagonal, nullptr, nullptr) != 0 || diagonal <= 0.0f)
+        return 0.0f;
+    // SDL reports the display's dots per inch in window units; the drawable may be denser.
+    const glm::ivec2 win = window_size(), px = drawable_size();
+    return win.y > 0 ? diagonal * float(px.y) / float(win.y) : diagonal;
+}
+
 } // namespace kel

@@ -32,6 +32,9 @@ public:
     glm::ivec2 window_size() const;
     /// Event coordinates -> drawable pixels.
     glm::vec2 to_pixels(glm::vec2 window_point) const;
+    /// Drawable pixels per inch of the display the window is on, when SDL knows it (0 when
+    /// not: offscreen, or a driver that does not say).
+    float pixels_per_inch() const;
 
     void set_fullscreen(bool on);
     bool is_fullscreen() const { return _fullscreen; }

@@ -55,8 +55,6 @@ SceneRenderer3D* SceneRenderer3D::install(App& app) {
     SceneRenderer3D* r = &node->renderer;
     app.tree().add_service(std::move(node));
     if (app.window()) {
-        log_print(format("[Render] 3D quality \"%s\" on %s", quality_tier_name(r->renderer().quality()),
-                         canvas->device().description().c_str()));
         app.set_render_pass("world3d", App::PASS_WORLD, [r](App& a) {
             // The last frame's time counts only if that frame and this one show the world:
             // the 2D screens' frames say nothing about what the 3D world costs.
@@ -65,6 +63,13 @@ SceneRenderer3D* SceneRenderer3D::install(App& app) {
         });
     }
     return r;
+}
+
+void SceneRenderer3D::announce(App& app) {
+    SceneRenderer3D* r = of(app.tree());
+    if (!r || !app.window()) return;
+    log_print(format("[Render] 3D quality \"%s\" on %s", quality_tier_name(r->renderer().quality()),
+                     CanvasRenderer::install(app)->device().description().c_str()));
 }
 
 void SceneRenderer3D::collect(const SceneTree& tree, Node* root, RenderScene3D& out) {

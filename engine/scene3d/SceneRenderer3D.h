@@ -33,6 +33,10 @@ public:
     /// canvas renderer's device, installing that first if needed) and the "world3d" pass. A
     /// second call returns the first one. Logs the quality tier it starts on.
     static SceneRenderer3D* install(App& app);
+    /// Prints the tier the 3D world draws at and the GL device ("[Render] 3D quality ...").
+    /// Called once the program has settled the tier (its stored setting, its switches), so
+    /// the line says what is drawn; nothing without a window.
+    static void announce(App& app);
     /// The renderer installed on this tree, or nullptr.
     static SceneRenderer3D* of(const SceneTree& tree);
 

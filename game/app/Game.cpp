@@ -35,7 +35,8 @@
 namespace kel::game {
 
 void declare_game_switches(CommandLine& cl) {
-    cl.declare("sector", "open the play screen on level N (1-50) on every entry", "N");
+    cl.declare("sector", "open the play screen on level N (1-50) each time it is entered; the game starts as usual "
+                         "(menu or intro film): --screen=scenes/sector/SectorGame starts on it", "N");
     cl.declare("overworld", "start on the 3D overworld slice");
     cl.declare("gates", "run the overworld's self-check (exit code 0 when every gate passes, else 1)");
     cl.declare("demo", "let the autopilot play the overworld, the pointer left free");
@@ -128,6 +129,8 @@ void create_services(App& app) {
         else log_warning(format("Bad value --quality=%s (expected high or low); keeping \"%s\"", tier->c_str(),
                                 quality_tier_name(world->renderer().quality())));
     }
+    // Only now: the tier comes from the stored setting and --quality, both applied above.
+    SceneRenderer3D::announce(app);
 }
 
 std::string first_screen(const CommandLine& cl, const AppConfig& config) {

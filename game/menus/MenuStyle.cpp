@@ -6,6 +6,7 @@
 
 #include "engine/platform/App.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Label.h"
 #include "game/progress/Rewards.h"
 
@@ -78,6 +79,29 @@ void MenuStyle::apply_skin(ShaderMaterial& material, const Skin& skin) {
 
 void MenuStyle::set_background() {
     if (App* app = App::instance()) app->set_clear_color(BACKGROUND.vec4());
+}
+
+float MenuStyle::touch_target_px(glm::vec2 viewport) {
+    App* app = App::instance();
+    const Window* w = app ? app->window() : nullptr;
+    const float ppi = w ? w->pixels_per_inch() : 0.0f;
+    const float per_dp = ppi > 0.0f ? ppi / 160.0f : viewport.y / 720.0f;
+    return TOUCH_TARGET_DP * std::max(1.0f, per_dp);
+}
+
+std::string MenuStyle::focused_under(const Node* root) {
+    if (!root || !root->tree()) return "";
+    const Gui* gui = Gui::of(root->tree());
+    const Control* c = gui ? gui->focused() : nullptr;
+    return c && root->is_ancestor_of(c) ? c->name() : "";
+}
+
+bool MenuStyle::refocus(Node* root, const std::string& name) {
+    if (!root || name.empty()) return false;
+    auto* c = dynamic_cast<Control*>(root->find_node(name));
+    if (!c) return false;
+    c->grab_focus();
+    return c->has_focus();
 }
 
 } // namespace kel::game

@@ -34,6 +34,9 @@ public:
     static constexpr float MIN_SCALE = SectorArt::UI_MIN_SCALE;
     /// Smallest touch target the screens allow, window px.
     static constexpr float MIN_TOUCH = 44.0f;
+    /// The least size of a control meant for a finger, in density-independent pixels
+    /// (160 to the inch: about 7.6 mm; 9 mm with the spacing round it).
+    static constexpr float TOUCH_TARGET_DP = 48.0f;
     /// Clear colour behind every menu screen.
     static constexpr Color BACKGROUND{0.012f, 0.007f, 0.035f};
 
@@ -68,6 +71,15 @@ public:
     static void apply_skin(ShaderMaterial& material, const Skin& skin);
     /// Sets the clear colour of the running app (nothing when there is none).
     static void set_background();
+
+    /// A panel rebuilt in place (a new window size) keeps the control that had focus: the
+    /// name of the focused control under `root` before ("" when focus is elsewhere), then
+    /// focus back to the control of that name under the new `root` (false when none).
+    static std::string focused_under(const Node* root);
+    /// TOUCH_TARGET_DP in pixels of the running window: from the display's density where it
+    /// is known, else from the window's height (a 720 px high window counts 1 px per dp).
+    static float touch_target_px(glm::vec2 viewport);
+    static bool refocus(Node* root, const std::string& name);
 };
 
 } // namespace kel::game

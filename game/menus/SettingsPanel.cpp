@@ -217,6 +217,7 @@ Button* SettingsPanel::_button(Control* parent, const char* name, const char* te
 }
 
 void SettingsPanel::_build() {
+    const std::string focused = MenuStyle::focused_under(_content);
     if (_content) {
         remove_child(_content);
         _content = nullptr;
@@ -313,6 +314,7 @@ void SettingsPanel::_build() {
     back_button->pressed.connect(this, [this] { back(); });
 
     if (is_open()) _fill_from_store();
+    MenuStyle::refocus(_content, focused);
 }
 
 void SettingsPanel::_build_general(Control* list) {

@@ -385,7 +385,7 @@ void SectorGame::_update_tutorial(double delta) {
     } else if (_rewinding) {
         _tut_step = 3;
     } else if (ready && !_aiming) {
-        ghost = true;
+        ghost = !_paused;  // the guide's drag is not drawn over the pause card
         _ghost_angle = run.def.route ? run.def.route->angle : 0.0;
         _ghost_mag = run.def.route ? run.def.route->mag : 1.0;
         if (_tut_step == 3) _tut_text(_ring_text(true), SectorArt::AMBER);

@@ -7,6 +7,7 @@
 #include "engine/core/Ease.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunSeed.h"
 #include "engine/core/SceneTree.h"
 #include "engine/platform/App.h"
 #include "engine/platform/CommandLine.h"
@@ -50,11 +51,9 @@ long long sector_number(const std::string& text) {
 } // namespace
 
 SectorGame::SectorGame() : Node("SectorGame"), _w(std::make_unique<Widgets>()) {
-    // Headless runs and replays must repeat exactly, orbs and shakes included; a player
-    // gets fresh orbs every session. Either way each attempt draws from its own seed.
-    const App* app = App::instance();
-    const bool repeatable = app && (app->headless() || !app->config().replay_path.empty());
-    _seed_base = repeatable ? 0 : (Os::ticks_msec() ^ std::uint64_t(Os::unix_time()) << 20);
+    // From the run seed: headless runs and replays repeat exactly, orbs and shakes included,
+    // and a player gets fresh orbs every session. Either way each attempt draws from its own seed.
+    _seed_base = RunSeed::stream_seed("sector_orbs");
     _rng.set_seed(_seed_base);
 }
 

@@ -22,7 +22,8 @@ public:
         const char* keys;
         const char* pad = nullptr;
     };
-    /// The text for the device in use (InputPrompt::device()).
+    /// The text for the device in use (InputPrompt::device()): a pad's, or a touch
+    /// screen's (its on-screen buttons), fill the controls of `pad` in.
     static std::string wording(const Text& text);
 
     explicit DeviceWording(PlanetaryStateBus& bus);

@@ -108,8 +108,9 @@ void StoryBridge::_take_totals() {
 }
 
 std::string StoryBridge::totals_text() const {
-    return format("%d / %d STARS   \xC2\xB7   %d STARDUST EARNED   \xC2\xB7   %d MEDALS   \xC2\xB7   %d REWINDS",
-                  _totals.stars, _totals.stars_possible, _totals.dust, _totals.medals, _totals.rewinds);
+    return format("%d / %d STARS   \xC2\xB7   %d STARDUST EARNED   \xC2\xB7   %d %s   \xC2\xB7   %d %s", _totals.stars,
+                  _totals.stars_possible, _totals.dust, _totals.medals, _totals.medals == 1 ? "MEDAL" : "MEDALS",
+                  _totals.rewinds, _totals.rewinds == 1 ? "REWIND" : "REWINDS");
 }
 
 // ---- the frame -----------------------------------------------------------------------------

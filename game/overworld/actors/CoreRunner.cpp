@@ -83,6 +83,7 @@ void RunnerTuning::apply(const nlohmann::json& json) {
         {"coyote_time", &RunnerTuning::coyote_time},
         {"jump_buffer", &RunnerTuning::jump_buffer},
         {"hook_range", &RunnerTuning::hook_range},
+        {"hook_rest_range", &RunnerTuning::hook_rest_range},
         {"hook_spring", &RunnerTuning::hook_spring},
         {"hook_damping", &RunnerTuning::hook_damping},
         {"hook_max_extend", &RunnerTuning::hook_max_extend},
@@ -176,7 +177,7 @@ void CoreRunner::_apply_save() {
     Services* s = Services::get();
     if (!s) return;
     const ChronoSaveManager& save = s->save();
-    tune.hook_range = float(26.0 + save.get_hook_bonus());
+    tune.hook_range = float(HOOK_BASE_RANGE + save.get_hook_bonus());
     tune.pulse_cooldown = float(std::max(1.0, 7.0 - save.upgrade_amount("pulse_recharge")));
     mouse_sensitivity = json_read::number_or(save.get_setting("mouse_sensitivity", 0.0022), 0.0022);
     invert_y = json_read::truthy_or(save.get_setting("invert_y", false), false);
@@ -414,7 +415,7 @@ void CoreRunner::_hook_spring(float dt, glm::vec2 input) {
         return;
     }
     const glm::vec3 dir = d / dist;
-    const float stretch = std::max(0.0f, dist - tune.hook_range * HOOK_REST_FRACTION);
+    const float stretch = std::max(0.0f, dist - std::min(tune.hook_range, tune.hook_rest_range) * HOOK_REST_FRACTION);
     const float spring = tune.hook_spring * stretch;
     const float along = glm::dot(velocity, dir);
     const float damp = -tune.hook_damping * std::min(0.0f, along);

@@ -56,6 +56,11 @@ struct RunnerTuning {
     float hook_spring = 26.0f;        ///< pull per metre of stretch, m/s² per m
     float hook_damping = 4.5f;        ///< damping of motion away from the anchor, 1/s
     float hook_max_extend = 1.15f;    ///< the rope breaks beyond hook_range × this
+    /// The reach the rope's rest length derives from (× HOOK_REST_FRACTION): the base range,
+    /// so a longer reach from an upgrade lets the hook attach farther without slackening the
+    /// rope; with the reach measured into the rest length the swing stopped carrying the
+    /// runner over the ridge after the first upgrade.
+    float hook_rest_range = 26.0f;
     float hook_release_speed_cap = 16.0f;  ///< speed cap when an attached hook lets go, m/s
     // Thermal pulse
     float pulse_radius = 12.0f;       ///< reach, m (inclusive)
@@ -78,7 +83,8 @@ public:
     static constexpr float PAD_LOOK_RATE = 3.2f;
     static constexpr float FALL_LIMIT_Y = -60.0f;       ///< below this height the runner has fallen out, m
     static constexpr glm::vec3 RESPAWN_POINT{0.0f, 2.5f, 0.0f};
-    static constexpr float HOOK_REST_FRACTION = 0.55f;  ///< rest length = hook_range × this
+    static constexpr float HOOK_BASE_RANGE = 26.0f;     ///< the hook's reach before upgrades, m
+    static constexpr float HOOK_REST_FRACTION = 0.55f;  ///< rest length = hook_rest_range × this
     static constexpr float HOOK_MIN_DISTANCE = 0.5f;    ///< closer than this the hook lets go, m
     static constexpr float SWING_STEER = 6.0f;          ///< steering on the rope, m/s² per unit input
     static constexpr float IDLE_BRAKE_FACTOR = 0.3f;    ///< outside gameplay: braking × this

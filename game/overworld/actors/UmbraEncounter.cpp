@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "game/overworld/actors/UmbraTrooper.h"
+#include "game/services/DeviceWording.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
@@ -36,7 +37,7 @@ void UmbraEncounter::begin_encounter(int count) {
     Services* s = Services::get();
     if (s) {
         s->sfx().play("pod_drop");
-        s->bus().set_prompt(DROP_PROMPT);
+        s->bus().set_prompt(DeviceWording::wording({DROP_PROMPT, DROP_PROMPT_PAD}));
     }
     const glm::vec3 at = thruster->global_position();
     const std::uint64_t attempt = _attempt;

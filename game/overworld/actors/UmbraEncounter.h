@@ -30,6 +30,8 @@ public:
     static constexpr double DROP_SPACING = 0.4;    ///< seconds between two troopers
     static constexpr float DRAIN_EACH = 0.5f;      ///< heat per second per standing trooper
     static constexpr const char* DROP_PROMPT = "UMBRA DROP INBOUND \u2014 Q: THERMAL PULSE";
+    /// The same with the pulse's control of a pad or a touch screen.
+    static constexpr const char* DROP_PROMPT_PAD = "UMBRA DROP INBOUND \u2014 {pulse}: THERMAL PULSE";
     static constexpr const char* CLEARED_PROMPT = "THREAT CLEARED \u2014 HOLD THE LINE";
 
     UmbraEncounter();

@@ -1,5 +1,6 @@
 #include "game/overworld/actors/UmbraSpawner.h"
 
+#include "engine/core/RunSeed.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx3d/Primitives.h"
 #include "engine/gfx3d/StandardMaterial3D.h"
@@ -10,18 +11,12 @@
 #include "game/services/Services.h"
 
 #include <cmath>
-#include <random>
 
 namespace kel::game {
 
 namespace {
 
 constexpr double TAU = 6.283185307179586;
-
-std::uint64_t system_seed() {
-    std::random_device rd;
-    return (std::uint64_t(rd()) << 32) ^ rd();
-}
 
 Gradient jet_ramp() {
     Gradient g;
@@ -32,7 +27,7 @@ Gradient jet_ramp() {
 
 } // namespace
 
-UmbraSpawner::UmbraSpawner(std::uint64_t seed) : Node3D(NAME), _rng(seed ? seed : system_seed()) {}
+UmbraSpawner::UmbraSpawner(std::uint64_t seed) : Node3D(NAME), _rng(seed ? seed : RunSeed::stream_seed("umbra_spawner")) {}
 
 UmbraSpawner::~UmbraSpawner() = default;
 

@@ -28,7 +28,7 @@ public:
     static constexpr float DROP_HEIGHT = 30.0f;    ///< plus 0 .. DROP_HEIGHT_RANGE, m
     static constexpr float DROP_HEIGHT_RANGE = 10.0f;
 
-    /// `seed` 0 draws a seed from the system (every freeze looks different).
+    /// `seed` 0 takes the run seed's "umbra_spawner" stream, so a run repeats with its seed.
     explicit UmbraSpawner(std::uint64_t seed = 0);
     ~UmbraSpawner() override;
 

@@ -305,8 +305,10 @@ void FinaleSequence::_victory() {
     play("success");
     _show_ending();
     SceneTree* t = tree();
-    // Not bound to this node: the way out happens even if the slice is torn down first.
-    t->after(MENU_DELAY, nullptr, [t] {
+    // Bound to the slice's screen, not to this node: the way out happens whatever part of the
+    // slice goes first, and through the pause menu, but never after the slice is left (a
+    // player who quit to the menu and started something else must not be thrown out of it).
+    t->after(MENU_DELAY, t->current_screen(), [t] {
         if (t->is_paused()) t->set_pause(false);
         if (!t->change_screen(MENU_PATH)) log_warning(format("FinaleSequence: %s is not available", MENU_PATH));
     }, true);

@@ -57,10 +57,15 @@ void pin_centre(Control* c, float ax, float ay, float y) {
     c->set_grow(GrowDirection::BOTH, ay >= 1.0f ? GrowDirection::BEGIN : GrowDirection::END);
 }
 
-const char* phase_line(Phase p) {
+// While the thruster charges, and until its burn, the sun stops fading and the heat stops
+// draining: the line says so, so the pause reads as meant.
+const char* phase_line(Phase p, bool holding = false) {
     switch (p) {
-    case Phase::THAW: return "THE THAW \u2014 harvest before the sun dies";
-    case Phase::BURN: return "THE BURN \u2014 course is set";
+    case Phase::THAW:
+        return holding ? "THE THAW \u2014 the planet holds while the thruster charges"
+                       : "THE THAW \u2014 harvest before the sun dies";
+    case Phase::BURN:
+        return holding ? "THE BURN \u2014 the planet holds until you burn" : "THE BURN \u2014 course is set";
     case Phase::FREEZE: return "THE FREEZE \u2014 thermal is draining";
     case Phase::SLICE_COMPLETE: return "ORBIT SUSTAINED";
     default: return "";
@@ -376,6 +381,10 @@ void KelvarineHUD::process(double dt) {
 void KelvarineHUD::_refresh_frame() {
     Services* s = Services::get();
     if (!s || !is_visible()) return;
+    if (const auto* loop = dynamic_cast<const CoreLoopRole*>(_loop())) {
+        const char* line = phase_line(s->bus().current_phase(), loop->planet_holding());
+        if (_phase->text() != line) _phase->set_text(line);
+    }
     if (s->bus().current_phase() == Phase::FREEZE)
         if (const auto* loop = dynamic_cast<const CoreLoopRole*>(_loop())) {
             const double left = loop->freeze_seconds_left();

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/Canvas.h"
+#include "game/menus/MenuStyle.h"
 #include "game/overworld/roles/SliceRoles.h"
 #include "game/services/InputMode.h"
 #include "game/services/Services.h"
@@ -75,21 +76,25 @@ void ObjectiveCompass::draw(Canvas& c) {
     const glm::vec2 area = canvas_size();
     const bool scaled = vp.x > 0.0f && vp.y > 0.0f && area != vp;
     if (scaled) c.push_transform(Transform2D::scaling(area / vp));
+    // The bracket and the arrow grow with the interface scale, as the HUD's text does.
+    const float k = vp.y > 0.0f ? MenuStyle::scale_for(vp) : 1.0f;
     if (_last.kind == Marker::RETICLE) {
         const glm::vec2 p = _last.pos;
+        const float half = RETICLE_HALF * k, arm = RETICLE_ARM * k, width = 2.0f * k;
         for (int sx : {-1, 1})
             for (int sy : {-1, 1}) {
-                const glm::vec2 corner = p + glm::vec2(9.0f * float(sx), 9.0f * float(sy));
-                c.draw_line(corner, corner - glm::vec2(5.0f * float(sx), 0.0f), GOLD, 2.0f);
-                c.draw_line(corner, corner - glm::vec2(0.0f, 5.0f * float(sy)), GOLD, 2.0f);
+                const glm::vec2 corner = p + glm::vec2(half * float(sx), half * float(sy));
+                c.draw_line(corner, corner - glm::vec2(arm * float(sx), 0.0f), GOLD, width);
+                c.draw_line(corner, corner - glm::vec2(0.0f, arm * float(sy)), GOLD, width);
             }
     } else {
         const glm::vec2 d = _last.dir;
         const glm::vec2 r(-d.y, d.x);
-        const glm::vec2 tri[3] = {_last.pos + d * ARROW_SIZE, _last.pos - d * (ARROW_SIZE * 0.6f) + r * (ARROW_SIZE * 0.8f),
-                                  _last.pos - d * (ARROW_SIZE * 0.6f) - r * (ARROW_SIZE * 0.8f)};
+        const float a = ARROW_SIZE * k;
+        const glm::vec2 tri[3] = {_last.pos + d * a, _last.pos - d * (a * 0.6f) + r * (a * 0.8f),
+                                  _last.pos - d * (a * 0.6f) - r * (a * 0.8f)};
         c.draw_polygon(tri, ARROW_FILL);
-        c.draw_polyline(tri, ARROW_EDGE, 2.0f, true);
+        c.draw_polyline(tri, ARROW_EDGE, 2.0f * k, true);
     }
     if (scaled) c.pop_transform();
 }

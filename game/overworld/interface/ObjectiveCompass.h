@@ -18,6 +18,9 @@ class ObjectiveCompass : public Control {
 public:
     static constexpr float MARGIN = 46.0f;     ///< pixels kept free at the screen edges
     static constexpr float ARROW_SIZE = 11.0f; ///< pixels from the arrow's point to its tip
+    static constexpr float RETICLE_HALF = 9.0f; ///< the bracket's corners from its centre, pixels
+    static constexpr float RETICLE_ARM = 5.0f;  ///< each corner's arms, pixels
+    // (all at interface scale 1: drawn larger on a larger window)
 
     /// What the compass draws for a projected target.
     struct Marker {

@@ -1,5 +1,6 @@
 #include "game/overworld/interface/PauseMenu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneTree.h"
@@ -23,11 +24,13 @@ Button* PauseMenu::_button(Control* list, const char* name, const char* text) {
     const float k = MenuStyle::scale_for(tree()->viewport_size());
     auto* b = list->make<Button>(name, text);
     MenuStyle::dress_button(*b, k, 17);
-    b->set_custom_minimum_size({std::round(BUTTON_W * k), std::round(BUTTON_H * k)});
+    // Never smaller than the menus' least target (a small window scales the rest below it).
+    b->set_custom_minimum_size({std::round(BUTTON_W * k), std::max(std::round(BUTTON_H * k), MenuStyle::MIN_TOUCH)});
     return b;
 }
 
 void PauseMenu::_build() {
+    const std::string focused = MenuStyle::focused_under(_root);
     if (_root) {
         remove_child(_root);
         _root = nullptr;
@@ -53,6 +56,7 @@ void PauseMenu::_build() {
     _resume->pressed.connect(this, [this] { resume_pressed.emit(); });
     _button(list, "PauseSettingsButton", "SETTINGS")->pressed.connect(this, [this] { settings_pressed.emit(); });
     _button(list, "PauseQuitButton", "QUIT TO MENU")->pressed.connect(this, [this] { quit_pressed.emit(); });
+    MenuStyle::refocus(_root, focused);
 }
 
 void PauseMenu::open() {

@@ -92,11 +92,12 @@ void SubtitleDisplay::_fit() {
     float w = std::min(tree()->viewport_size().x * 0.9f, 720.0f * k);
     if (_touch_margin > 0.0f) w = std::min(w, std::max(tree()->viewport_size().x - 2.0f * _touch_margin, 240.0f * k));
     _line->set_custom_minimum_size({w - 40.0f * k, 0.0f});
-    // Bottom centre, above the HUD's prompt line and the Astrolabe's buttons;
+    // Bottom centre, above the HUD's prompt line and the Astrolabe's buttons, at the same
+    // interface scale as they are (fixed pixels let the scaled prompt reach into the box);
     // grows upward with a wrapped line.
     _box->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
     _box->set_grow(GrowDirection::BOTH, GrowDirection::BEGIN);
-    _box->set_offsets(-w * 0.5f, -180.0f, w * 0.5f, -134.0f);
+    _box->set_offsets(-w * 0.5f, -std::round(BOX_TOP * k), w * 0.5f, -std::round(BOX_BOTTOM * k));
 }
 
 void SubtitleDisplay::process(double) {

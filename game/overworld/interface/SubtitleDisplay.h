@@ -31,6 +31,10 @@ public:
     static constexpr double FADE_IN = 0.2;       ///< seconds
     static constexpr double HOLD = 3.0;          ///< seconds on the Timer
     static constexpr double FADE_OUT = 0.3;      ///< seconds
+    /// The box's top and bottom, px above the window's bottom at interface scale 1 (the box
+    /// grows upward past its top for a long line).
+    static constexpr float BOX_TOP = 180.0f;
+    static constexpr float BOX_BOTTOM = 134.0f;
 
     SubtitleDisplay();
     /// The prepared scene, or a plain built-in layout when it cannot be loaded.

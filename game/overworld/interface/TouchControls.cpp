@@ -3,13 +3,16 @@
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/nodes/Node2D.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputPrompt.h"
 #include "game/art/SectorArt.h"
+#include "game/menus/MenuStyle.h"
 #include "game/services/InputMode.h"
 #include "game/services/Services.h"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kel::game {
 
@@ -26,13 +29,17 @@ TouchControls::TouchControls() : CanvasLayerNode(NAME, LAYER) {}
 TouchControls::~TouchControls() = default;
 
 glm::vec2 TouchControls::button_center(const ButtonSpec& b) const {
-    return {screen_size.x - b.from_edge.x * ui_scale, screen_size.y - b.from_edge.y * ui_scale};
+    const float y = b.from_top ? b.from_edge.y * layout_scale : screen_size.y - b.from_edge.y * layout_scale;
+    return {screen_size.x - b.from_edge.x * layout_scale, y};
 }
 
+// From the joystick's resting place, not where the thumb last landed: a tap near the middle
+// would otherwise squeeze the subtitles into the middle of the screen.
 float TouchControls::side_margin() const {
     if (!is_shown()) return 0.0f;
-    float left = joystick_center.x + joystick_size * 0.5f, right = 0.0f;
-    for (const ButtonSpec& b : BUTTONS) right = std::max(right, screen_size.x - button_center(b).x + button_size * 0.5f);
+    float left = _joystick_home.x + joystick_size * 0.5f, right = 0.0f;
+    for (const ButtonSpec& b : BUTTONS)
+        if (!b.from_top) right = std::max(right, screen_size.x - button_center(b).x + button_size * 0.5f);
     return std::max(left, right) + 12.0f * ui_scale;
 }
 
@@ -46,11 +53,16 @@ void TouchControls::ready() {
     // Sizes are interface pixels of a 720-line screen; a taller (denser) one gets them larger,
     // so a thumb finds them the same size on a phone.
     ui_scale = std::max(1.0f, screen_size.y / 720.0f);
+    layout_scale = std::max(ui_scale, MenuStyle::touch_target_px(screen_size) / button_size);
     joystick_size *= ui_scale;
-    button_size *= ui_scale;
+    button_size *= layout_scale;
     joystick_deadzone *= ui_scale;
     const float edge = 30.0f * ui_scale, bottom = 60.0f * ui_scale;
     joystick_center = {edge + joystick_size * 0.5f, screen_size.y - joystick_size - bottom + joystick_size * 0.5f};
+    _joystick_home = joystick_center;
+    for (const ButtonSpec& b : BUTTONS) InputPrompt::set_touch_glyph(b.action, std::string("[") + b.label + "]");
+    for (const char* m : MOVES) InputPrompt::set_touch_glyph(m, STICK_GLYPH);
+    for (const char* l : {"look_left", "look_right", "look_up", "look_down"}) InputPrompt::set_touch_glyph(l, LOOK_GLYPH);
     // The joystick's base and knob, then the buttons, each drawn by its own node.
     auto* bg = make<DrawNode>("JoystickBg", [this](Canvas& c) {
         const float r = joystick_size * 0.5f;
@@ -78,7 +90,7 @@ void TouchControls::ready() {
             c.draw_circle({0.0f, 0.0f}, r - 1.5f, INK.with_alpha(held ? 0.95f : 0.6f), 2.5f);
             if (FontRef f = SectorArt::heading_font(0.8f, 0)) {
                 TextStyle st;
-                st.size = int(button_size * 0.42f);
+                st.size = int(button_size * (std::strlen(b.label) > 1 ? 0.34f : 0.42f));
                 st.color = INK.with_alpha(held ? 1.0f : 0.85f);
                 st.outline_size = 2;
                 st.outline_color = SHADE.with_alpha(0.8f);
@@ -190,9 +202,22 @@ void TouchControls::_let_go_all() {
         fingers.clear();
     }
     if (joystick_touch_id >= 0 || glm::length(joystick_direction) > 0.0f)
-        for (const char* m : MOVES) Input::get().action_release(m);
+        for (const char* m : MOVES) _release_move(m);
     joystick_touch_id = camera_touch_id = -1;
     joystick_direction = camera_delta = glm::vec2(0.0f);
+}
+
+// The keyboard taking over from a thumb on the joystick must keep its own hold (W held).
+void TouchControls::_release_move(const char* action) {
+    Input& in = Input::get();
+    in.action_release(action);
+    // A release lets go of every hold; a key still down takes its hold back (full strength,
+    // as a key has), so its own release later ends it.
+    for (const Input::Binding& b : in.bindings(action))
+        if (!b.key.empty() && in.is_key_pressed(b.key)) {
+            in.action_press(action, 1.0f);
+            return;
+        }
 }
 
 // ---- every frame ------------------------------------------------------------------------------
@@ -213,18 +238,18 @@ void TouchControls::process(double) {
         const float x = joystick_direction.x, y = joystick_direction.y;
         in.action_press("move_right", std::max(0.0f, x));
         in.action_press("move_forward", std::max(0.0f, -y));
-        in.action_release("move_left");
-        in.action_release("move_back");
+        _release_move("move_left");
+        _release_move("move_back");
         if (x < 0.0f) {
             in.action_press("move_left", -x);
-            in.action_release("move_right");
+            _release_move("move_right");
         }
         if (y > 0.0f) {
             in.action_press("move_back", y);
-            in.action_release("move_forward");
+            _release_move("move_forward");
         }
     } else {
-        for (const char* m : MOVES) in.action_release(m);
+        for (const char* m : MOVES) _release_move(m);
     }
 
     if (camera_touch_id >= 0 && camera_delta != glm::vec2(0.0f)) {
@@ -233,7 +258,9 @@ void TouchControls::process(double) {
         InputEvent motion;
         motion.type = InputType::MOUSE_MOTION;
         motion.position = centre;
-        motion.relative = camera_delta * camera_sensitivity * 100.0f / ui_scale;
+        // Half the finger's motion with the default sensitivity; the runner then applies the
+        // look sensitivity setting to it as to a mouse's.
+        motion.relative = camera_delta * camera_sensitivity * 100.0f;
         motion.synthetic = true;
         in.parse_input_event(std::move(motion));
         camera_delta = glm::vec2(0.0f);

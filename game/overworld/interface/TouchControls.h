@@ -12,8 +12,9 @@
 //
 // Places are taken from the window size once, on creation (pixels, y down): the joystick
 // square at (30, height - joystick_size - 60), the buttons by their offsets from the right
-// and bottom edges. Sizes, places and the deadzone are interface pixels of a 720-line
-// screen, scaled up on taller ones (a phone's), and the look's turn is scaled back to match.
+// and bottom (or top) edges. Sizes, places and the deadzone are interface pixels of a
+// 720-line screen, scaled up on taller ones (a phone's), the buttons at least a finger's
+// size; the look turns by half the finger's motion, at the look sensitivity setting.
 #pragma once
 
 #include "engine/gfx/nodes/CanvasLayerNode.h"
@@ -40,15 +41,28 @@ public:
 
     struct ButtonSpec {
         const char* name;    ///< the node is "Btn_" + name
-        glm::vec2 from_edge; ///< centre: pixels from the right edge, from the bottom edge
+        glm::vec2 from_edge; ///< centre: pixels from the right edge, from the bottom edge (top with from_top)
         const char* action;
         const char* label;
+        bool from_top;       ///< from_edge.y counts from the top edge
     };
-    static constexpr ButtonSpec BUTTONS[6] = {
-        {"Grapple", {100.0f, 180.0f}, "hook_grapple", "G"}, {"Jump", {60.0f, 100.0f}, "jump", "J"},
-        {"Interact", {160.0f, 100.0f}, "interact", "E"},    {"Astrolabe", {100.0f, 260.0f}, "astrolabe_toggle", "T"},
-        {"Sprint", {60.0f, 340.0f}, "sprint", "S"},         {"Fire", {160.0f, 340.0f}, "thruster_fire", "F"},
+    /// The six of the design, then two more: the thermal pulse (without it a finger could
+    /// not fight the Umbra off, and the freeze drained the core every time) and the pause
+    /// (nothing else on screen reaches the pause menu, the settings or the way out).
+    static constexpr ButtonSpec BUTTONS[8] = {
+        {"Grapple", {100.0f, 180.0f}, "hook_grapple", "G", false},
+        {"Jump", {60.0f, 100.0f}, "jump", "J", false},
+        {"Interact", {160.0f, 100.0f}, "interact", "E", false},
+        {"Astrolabe", {100.0f, 260.0f}, "astrolabe_toggle", "T", false},
+        {"Sprint", {60.0f, 340.0f}, "sprint", "S", false},
+        {"Fire", {160.0f, 340.0f}, "thruster_fire", "F", false},
+        {"Pulse", {220.0f, 180.0f}, "pulse", "Q", false},
+        {"Pause", {46.0f, 46.0f}, "ui_pause", "II", true},
     };
+    /// How the prompts name a finger's controls (a button's letter, and the stick and the
+    /// look drag), through the same wording as a pad's.
+    static constexpr const char* STICK_GLYPH = "[LEFT THUMB]";
+    static constexpr const char* LOOK_GLYPH = "[DRAG]";
 
     TouchControls();
     ~TouchControls() override;
@@ -68,6 +82,9 @@ public:
     glm::vec2 camera_delta{0.0f};
     glm::vec2 screen_size{0.0f};
     float ui_scale = 1.0f;  ///< window height / 720, at least 1, taken on creation
+    /// Places and sizes of the buttons: ui_scale, or more where a button of the design's
+    /// size would be under a finger's size (48 dp) on this display.
+    float layout_scale = 1.0f;
 
     /// The joystick's full throw, pixels.
     float joystick_throw() const { return joystick_size * 0.4f; }
@@ -92,6 +109,8 @@ private:
     bool _buttons_under(int finger, glm::vec2 p, bool down);
     void _press(const char* action, bool on);
     void _let_go_all();
+    void _release_move(const char* action);  // unless a key bound to it is held
+    glm::vec2 _joystick_home{0.0f};
     bool _active() const;
 
     std::map<std::string, std::set<int>> _held;  // button name -> the fingers on it

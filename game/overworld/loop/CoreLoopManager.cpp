@@ -192,9 +192,8 @@ void CoreLoopManager::_on_burn_executed(glm::vec2 /*dv*/, float /*cost*/) {
         svc().sfx().play("quake");
         if (state == S::DEAD) return;  // the burn's heat cost froze the core
     }
-    bool aligned = true;
-    if (auto* planner = bus.ref_as<AstrolabeUI>("astrolabe"); planner && planner->dest_world)
-        aligned = glm::dot(*planner->dest_world - planner->planet_pos, planner->planet_vel) > 0.0;
+    bool aligned = true;  // without a planner every burn counts as aligned
+    if (auto* planner = bus.ref_as<AstrolabeUI>("astrolabe")) aligned = planner->course_is_aligned();
     if (aligned) {
         state = S::BURN;
         bus.set_objective("COURSE SET \u2014 THE FREEZE IS COMING");
@@ -203,12 +202,17 @@ void CoreLoopManager::_on_burn_executed(glm::vec2 /*dv*/, float /*cost*/) {
         return;
     }
     bus.set_objective("COURSE MISALIGNED \u2014 BURN TOWARD THE GREEN CORRIDOR");
-    _words->say_prompt(PROMPT_REOPEN_MAP);
     if (bus.thruster_fuel() < BURN_FUEL_COST && state == S::BURN_READY) {
         state = S::BURN;
-        bus.set_objective("THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
+        // Fuel left but less than a burn costs: "spent" and "if fuel remains" would both
+        // contradict the fuel count the HUD shows, so the words say what is true.
+        bus.set_objective(bus.thruster_fuel() <= 0.0f ? "THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE"
+                                                      : "TOO LITTLE FUEL FOR ANOTHER BURN \u2014 DRIFTING INTO THE FREEZE");
+        bus.set_prompt("");
         tree()->after(DRIFT_FREEZE_DELAY, this, [this] { if (state == S::BURN) _begin_freeze(); }, true);
+        return;
     }
+    _words->say_prompt(PROMPT_REOPEN_MAP);
 }
 
 void CoreLoopManager::_begin_freeze() {
@@ -240,8 +244,10 @@ void CoreLoopManager::_complete() {
         epilogue && epilogue->takes_over_completion())
         return;
     SceneTree* t = tree();
-    // Not bound to this node: the switch happens even if the slice is torn down first.
-    t->after(MENU_DELAY, nullptr, [t] {
+    // Bound to the slice's screen, not to this node: the way out happens whatever part of the
+    // slice goes first, and through the pause menu, but never after the slice is left (a
+    // player who quit to the menu and started something else must not be thrown out of it).
+    t->after(MENU_DELAY, t->current_screen(), [t] {
         if (t->is_paused()) t->set_pause(false);
         t->change_screen("scenes/ui/MainMenu");
     }, true);

@@ -89,6 +89,7 @@ public:
     void on_rewind_requested();
     double freeze_seconds_left() const override;
     void request_rewind() override { on_rewind_requested(); }
+    bool planet_holding() const override { return state == S::CHARGING || state == S::BURN_READY; }
     /// Ends the attempt with a cause shown on the death overlay.
     void _die(const std::string& cause);
 

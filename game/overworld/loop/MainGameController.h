@@ -88,11 +88,15 @@ public:
     static constexpr CourseBlock JUMP_ROCK{"JumpRock", {0.0f, 0.4f, -10.0f}, {5.0f, 1.6f, 3.6f}, {0.36f, 0.31f, 0.27f}};
     static constexpr CourseBlock COMPANION_STONE{"CompanionStone", {-4.4f, 0.25f, -9.0f}, {2.0f, 0.9f, 1.8f},
                                                  {0.33f, 0.29f, 0.26f}};
-    /// One wall from x = -22 to 22, higher than a jump rises.
-    static constexpr CourseBlock RIDGE[3] = {
+    /// One wall from x = -22 to 22, higher than a jump rises; its two ends carry it on to
+    /// x = ±33, into the terrain's spur (TerrainField::spur) that runs to the world's edge,
+    /// so there is no way round the ridge.
+    static constexpr CourseBlock RIDGE[5] = {
         {"Ridge_Left", {-14.5f, 2.8f, -25.4f}, {15.0f, 5.6f, 3.4f}, RIDGE_COLOR},
         {"Ridge_Middle", {0.0f, 3.2f, -26.0f}, {14.0f, 6.4f, 3.0f}, RIDGE_COLOR * 0.92f},
         {"Ridge_Right", {14.5f, 2.6f, -26.7f}, {15.0f, 5.2f, 3.6f}, RIDGE_COLOR * 0.96f},
+        {"Ridge_LeftEnd", {-27.5f, 0.5f, -25.6f}, {11.5f, 13.0f, 3.8f}, RIDGE_COLOR * 0.94f},
+        {"Ridge_RightEnd", {27.5f, 0.3f, -26.4f}, {11.5f, 12.6f, 3.8f}, RIDGE_COLOR * 0.9f},
     };
     static constexpr glm::vec3 WAYMARK_JUMP{0.0f, 1.2f, -16.0f};
     static constexpr glm::vec3 WAYMARK_GAP_FAR{0.0f, 1.2f, -38.0f};

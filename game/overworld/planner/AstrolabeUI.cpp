@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace kel::game {
 
@@ -102,31 +103,64 @@ void AstrolabeUI::_build() {
 
     _title = make_label(_root, "AstrolabeTitle", 22, Color(0.6f, 0.9f, 1.0f), 0.8f);
     _title->set_text("\u2014 THE ASTROLABE \u2014");
-    centre_line(_title, 0.0f, 16.0f);
     _fuel = make_label(_root, "FuelLine", 16, Color(1.0f, 0.75f, 0.3f));
-    _fuel->set_position({22.0f, 54.0f});  // a row of its own: the title needs the whole top row in a small window
     _corridor_hint = make_label(_root, "CorridorHint", 14, CORRIDOR);
-    centre_line(_corridor_hint, 0.0f, 84.0f);
 
     auto* buttons = _root->make<HBox>("AstrolabeButtons", 14);
     buttons->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
-    buttons->set_offsets(-230.0f, -122.0f, 230.0f, -80.0f);
     buttons->set_grow(GrowDirection::BOTH, GrowDirection::BEGIN);
     buttons->set_alignment(BoxAlign::CENTER);
     buttons->set_mouse_filter(MouseFilter::IGNORE);
     _execute = buttons->make<Button>("ExecuteButton", "EXECUTE BURN  [ENTER]");
-    MenuStyle::dress_button(*_execute, 1.0f, 16.0f, SectorArt::GREEN);
-    _execute->set_custom_minimum_size({230.0f, 42.0f});
     _execute->pressed.connect(this, [this] { _on_execute(); });
     _cancel = buttons->make<Button>("CancelButton", "CANCEL  [ESC]");
-    MenuStyle::dress_button(*_cancel, 1.0f, 16.0f, SectorArt::AMBER);
-    _cancel->set_custom_minimum_size({170.0f, 42.0f});
     _cancel->pressed.connect(this, [this] { close(); });
 
     _status = make_label(_root, "StatusLine", 15, Color(0.85f, 0.93f, 1.0f));
-    centre_line(_status, 1.0f, -70.0f);
     _power = make_label(_root, "PowerLine", 13, Color(0.7f, 0.85f, 1.0f, 0.95f));
-    centre_line(_power, 1.0f, -46.0f);
+    _layout();
+}
+
+// Everything at the window's interface scale, in three bands: the title, the fuel line and
+// the corridor's hint at the top; the plot's panel; at the bottom the subtitles' room, the
+// buttons (a finger's size at least), the controls line and the power line.
+void AstrolabeUI::_layout() {
+    if (!_root || !tree()) return;
+    const glm::vec2 vp = tree()->viewport_size();
+    _k = MenuStyle::scale_for(vp);
+    const float k = _k;
+    const auto font = [k](Label* l, float base) { l->set_font_size(MenuStyle::font_px(base, k)); };
+    font(_title, 22.0f);
+    centre_line(_title, 0.0f, std::round(14.0f * k));
+    font(_fuel, 16.0f);
+    _fuel->set_position({std::round(22.0f * k), std::round(50.0f * k)});  // a row of its own: the title needs the top row
+    font(_corridor_hint, 14.0f);
+    centre_line(_corridor_hint, 0.0f, std::round(80.0f * k));
+    font(_status, 15.0f);
+    centre_line(_status, 1.0f, -std::round(BOTTOM_STATUS * k));
+    font(_power, 13.0f);
+    centre_line(_power, 1.0f, -std::round(BOTTOM_POWER * k));
+
+    const float touch = MenuStyle::touch_target_px(vp);
+    const float h = std::max(std::round(42.0f * k), touch);
+    for (auto [b, w, accent] : {std::tuple{_execute, 230.0f, SectorArt::GREEN}, std::tuple{_cancel, 170.0f, SectorArt::AMBER}}) {
+        MenuStyle::dress_button(*b, k, 16.0f, accent);
+        b->set_custom_minimum_size({std::max(std::round(w * k), touch), h});
+    }
+    if (auto* buttons = _root->find<HBox>("AstrolabeButtons")) {
+        buttons->set_separation(int(std::lround(std::max(14.0f * k, touch * 0.3f))));
+        const float bottom = -std::round(BOTTOM_BUTTONS * k);
+        buttons->set_offsets(-std::round(230.0f * k), bottom - h, std::round(230.0f * k), bottom);
+    }
+    const float top = std::round(PLOT_TOP * k);
+    const float bottom = vp.y - std::round(PLOT_BOTTOM_ROOM * k);
+    const float side = std::round(18.0f * k);
+    _plot = Rect2({side, top}, {std::max(vp.x - 2.0f * side, 1.0f), std::max(bottom - top, 1.0f)});
+}
+
+void AstrolabeUI::notification(Notification what) {
+    CanvasLayerNode::notification(what);
+    if (what == Notification::WINDOW_RESIZED && is_ready()) _layout();
 }
 
 // ---- open and close -------------------------------------------------------------------------
@@ -134,6 +168,7 @@ void AstrolabeUI::_build() {
 void AstrolabeUI::open_map() {
     if (open) return;
     open = true;
+    _touch_opened = Input::get().last_device() == InputDevice::TOUCH;
     show();
     if (Services* s = Services::get()) s->input_mode().set_mode(Mode::ASTROLABE);
     const double speed = glm::length(planet_vel);
@@ -151,11 +186,14 @@ void AstrolabeUI::open_map() {
 void AstrolabeUI::_refresh_prompts() {
     const Input& in = Input::get();
     _status->set_text(status_text(in.last_device(), in.last_pad_kind()));
-    _execute->set_text("EXECUTE BURN  " + InputPrompt::glyph(ACTION_ACCEPT));
-    _cancel->set_text("CANCEL  " + InputPrompt::glyph(ACTION_CANCEL));
+    const bool touch = in.last_device() == InputDevice::TOUCH;  // a finger taps the button itself
+    _execute->set_text(touch ? std::string("EXECUTE BURN") : "EXECUTE BURN  " + InputPrompt::glyph(ACTION_ACCEPT));
+    _cancel->set_text(touch ? std::string("CANCEL") : "CANCEL  " + InputPrompt::glyph(ACTION_CANCEL));
 }
 
 std::string AstrolabeUI::status_text(InputDevice device, PadKind kind) {
+    if (device == InputDevice::TOUCH)
+        return "TAP THE MAP: aim \u00b7 FARTHER FROM THE PLANET: more power \u00b7 EXECUTE BURN \u00b7 CANCEL";
     if (device != InputDevice::GAMEPAD)
         return "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
     return InputPrompt::axis_glyph(PadAxis::LEFT_X, kind) + " aim burn \u00b7 [D-PAD] power \u00b7 " +
@@ -186,10 +224,12 @@ glm::dvec2 AstrolabeUI::planned_dv() const {
     return preview_dir * (BURN_THRUST * yield() * (preview_power * MAX_BURN_SECONDS));
 }
 
-bool AstrolabeUI::burn_is_aligned(glm::dvec2 dv) const {
-    if (!dest_world) return true;
-    return glm::dot(*dest_world - planet_pos, planet_vel + dv) > 0.0;
+bool AstrolabeUI::course_is_aligned(const std::optional<glm::dvec2>& dest, glm::dvec2 pos, glm::dvec2 vel) {
+    if (!dest) return true;
+    return glm::dot(*dest - pos, vel) > 0.0;
 }
+
+bool AstrolabeUI::burn_is_aligned(glm::dvec2 dv) const { return course_is_aligned(dest_world, planet_pos, planet_vel + dv); }
 
 double AstrolabeUI::corridor_half_angle() const {
     if (!dest_world) return PI;
@@ -226,6 +266,8 @@ void AstrolabeUI::_on_execute() {
     _status->set_text(format("BURN EXECUTED \u2014 \u0394v %.0f applied", glm::length(dv)));
     s->sfx().play("burn");
     recompute_paths();
+    // A finger has no cancel key at hand: a map opened by touch gives the view back by itself.
+    if (_touch_opened && open && Input::get().last_device() == InputDevice::TOUCH) close();
 }
 
 void AstrolabeUI::recompute_paths() {
@@ -308,7 +350,10 @@ void AstrolabeUI::_refresh_lines() {
             _corridor_hint->set_text("THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
     } else if (burn_is_aligned(dv)) {
         _corridor_hint->set_color(CORRIDOR);
+        // "Yet" holds only before the first burn: afterwards the tank will not fill again.
+        const bool burned = s && s->bus().burn_count > 0;
         _corridor_hint->set_text(can_afford() ? "AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH"
+                                 : burned     ? "AIM INSIDE THE GREEN CORRIDOR \u2014 TOO LITTLE FUEL FOR ANOTHER BURN"
                                               : "AIM INSIDE THE GREEN CORRIDOR \u2014 NO FUEL FOR A BURN YET");
     } else {
         _corridor_hint->set_color(WARNING);
@@ -334,10 +379,12 @@ void AstrolabeUI::unhandled_input(InputEvent& ev) {
     case InputType::MOUSE_MOTION: _aim_at_screen(ev.position); break;
     case InputType::TOUCH:
         // A finger has no wheel or keys: its distance from the planet sets the power too.
+        // Only inside the plot's panel: a tap that misses a button by a little does not re-aim.
         if (!ev.from_mouse && ev.phase != TouchPhase::RELEASE) {
-            _aim_at_screen(ev.position);
             const glm::vec2 local = _root ? ev.position - _root->global_position() : ev.position;
-            const float reach = glm::length(local - map_to_screen(planet_pos));
+            if (!_plot.has_point(local)) break;
+            _aim_at_screen(ev.position);
+            const float reach = glm::length(local - map_to_screen(planet_pos)) / _k;
             preview_power = std::round(std::clamp((reach - TOUCH_POWER_FROM) / TOUCH_POWER_SPAN, 0.0f, 1.0f) * 10.0f) / 10.0;
         }
         break;
@@ -373,12 +420,16 @@ void AstrolabeUI::_step_power(double delta) {
 
 glm::vec2 AstrolabeUI::_screen_size() const { return _root ? _root->size() : glm::vec2(1280.0f, 720.0f); }
 
+// The map's centre sits at the plot panel's centre, view_scale pixels per map unit at
+// interface scale 1.
 glm::vec2 AstrolabeUI::map_to_screen(glm::dvec2 p) const {
-    return glm::vec2((p - view_center) * view_scale) + _screen_size() * 0.5f;
+    const glm::vec2 centre = _plot.has_area() ? _plot.center() : _screen_size() * 0.5f;
+    return glm::vec2((p - view_center) * (view_scale * _k)) + centre;
 }
 
 glm::dvec2 AstrolabeUI::screen_to_map(glm::vec2 s) const {
-    return glm::dvec2(s - _screen_size() * 0.5f) / view_scale + view_center;
+    const glm::vec2 centre = _plot.has_area() ? _plot.center() : _screen_size() * 0.5f;
+    return glm::dvec2(s - centre) / (view_scale * _k) + view_center;
 }
 
 void AstrolabeUI::_draw(Canvas& c) {
@@ -386,7 +437,13 @@ void AstrolabeUI::_draw(Canvas& c) {
     const glm::vec2 size = _screen_size();
     c.draw_rect({{0.0f, 0.0f}, size}, Color(0.012f, 0.01f, 0.045f));
     view_center = planet_pos;
-    const float k = float(view_scale);
+    const float k = float(view_scale * _k);
+    // The plot's panel: a backing of its own, and nothing of the plot outside it, so the
+    // orbits never run through the lines, the buttons or the subtitles.
+    const float radius = std::round(10.0f * _k);
+    c.draw_rounded_rect(_plot, CornerRadii(radius), Color(0.025f, 0.04f, 0.1f));
+    c.draw_rounded_border(_plot, CornerRadii(radius), SideWidths(1.0f), Color(0.35f, 0.55f, 0.8f, 0.35f));
+    c.push_clip(_plot);
 
     if (sim)
         for (const OrbitalSim::Well& w : sim->wells) {
@@ -411,7 +468,7 @@ void AstrolabeUI::_draw(Canvas& c) {
         c.draw_circle(d, 26.0f, Color(0.35f, 1.0f, 0.65f, 0.8f), 2.0f);
         c.draw_circle(d, 34.0f, Color(0.35f, 1.0f, 0.65f, 0.3f), 1.0f);
         if (const Font* f = _title->font()) {
-            const TextStyle st = map_text(13, Color(0.5f, 1.0f, 0.7f, 0.9f));
+            const TextStyle st = map_text(MenuStyle::font_px(13.0f, _k), Color(0.5f, 1.0f, 0.7f, 0.9f));
             const glm::vec2 ts = f->layout("NEW HEARTH", st.layout_options()).size;
             c.draw_text(*f, d + glm::vec2(-ts.x * 0.5f, 52.0f - ts.y * 0.5f), "NEW HEARTH", st);
         }
@@ -438,8 +495,10 @@ void AstrolabeUI::_draw(Canvas& c) {
     draw_arrow(c, planet, dir, len, 3.0f, affordable ? Color(0.3f, 1.0f, 0.6f, 0.95f) : Color(1.0f, 0.35f, 0.3f, 0.95f));
     if (!affordable)
         if (const Font* f = _title->font()) {
-            c.draw_text(*f, planet + dir * (len + 8.0f) + glm::vec2(4.0f, -8.0f), "NO FUEL", map_text(12, Color(1.0f, 0.4f, 0.35f)));
+            c.draw_text(*f, planet + dir * (len + 8.0f) + glm::vec2(4.0f, -8.0f), "NO FUEL",
+                        map_text(MenuStyle::font_px(12.0f, _k), Color(1.0f, 0.4f, 0.35f)));
         }
+    c.pop_clip();
 }
 
 // The burn directions the core loop will judge aligned at this power: a green fan around the
@@ -454,27 +513,29 @@ void AstrolabeUI::_draw_corridor(Canvas& c, glm::vec2 planet) {
     const float dist = glm::length(dest - planet);
     for (float t = 20.0f; t < std::min(dist - 30.0f, 1600.0f); t += 22.0f)
         c.draw_line(planet + u * t, planet + u * (t + 11.0f), CORRIDOR.with_alpha(0.32f), 2.0f);
-    // New Hearth beyond the edge: a marker where the line leaves the screen.
-    const glm::vec2 size = _screen_size();
+    // New Hearth beyond the panel's edge: a marker where the line leaves the panel.
+    const glm::vec2 lo = _plot.position, hi = _plot.end();
     const float inset = 44.0f;
-    if (dest.x < inset || dest.y < inset || dest.x > size.x - inset || dest.y > size.y - inset) {
+    if (dest.x < lo.x + inset || dest.y < lo.y + inset || dest.x > hi.x - inset || dest.y > hi.y - inset) {
         float reach = 1e9f;
-        if (u.x > 1e-4f) reach = std::min(reach, (size.x - inset - planet.x) / u.x);
-        if (u.x < -1e-4f) reach = std::min(reach, (inset - planet.x) / u.x);
-        if (u.y > 1e-4f) reach = std::min(reach, (size.y - inset - planet.y) / u.y);
-        if (u.y < -1e-4f) reach = std::min(reach, (inset - planet.y) / u.y);
+        if (u.x > 1e-4f) reach = std::min(reach, (hi.x - inset - planet.x) / u.x);
+        if (u.x < -1e-4f) reach = std::min(reach, (lo.x + inset - planet.x) / u.x);
+        if (u.y > 1e-4f) reach = std::min(reach, (hi.y - inset - planet.y) / u.y);
+        if (u.y < -1e-4f) reach = std::min(reach, (lo.y + inset - planet.y) / u.y);
         if (reach > 0.0f && reach < 1e8f) {
             const glm::vec2 at = planet + u * reach;
             const glm::vec2 r(-u.y, u.x);
             const glm::vec2 tri[3] = {at + u * 12.0f, at - u * 7.0f + r * 9.0f, at - u * 7.0f - r * 9.0f};
             c.draw_polygon(tri, CORRIDOR.with_alpha(0.9f));
             if (const Font* f = _title->font()) {
-                const TextStyle st = map_text(13, Color(0.5f, 1.0f, 0.7f, 0.95f));
+                const TextStyle st = map_text(MenuStyle::font_px(13.0f, _k), Color(0.5f, 1.0f, 0.7f, 0.95f));
                 const std::string label = format("NEW HEARTH  %.0f", glm::length(*dest_world - planet_pos));
                 const glm::vec2 ts = f->layout(label, st.layout_options()).size;
-                // Beside the marker, kept inside the screen.
+                // Beside the marker, kept inside the panel, on a backing of its own.
                 glm::vec2 pos = at - u * 26.0f - ts * 0.5f + r * (u.x > 0.0f ? -18.0f : 18.0f);
-                pos = glm::clamp(pos, glm::vec2(8.0f), size - ts - glm::vec2(8.0f));
+                pos = glm::clamp(pos, lo + glm::vec2(8.0f), glm::max(lo + glm::vec2(8.0f), hi - ts - glm::vec2(8.0f)));
+                c.draw_rounded_rect(Rect2(pos, ts).grown(4.0f * _k, 2.0f * _k, 4.0f * _k, 2.0f * _k), CornerRadii(4.0f * _k),
+                                    Color(0.012f, 0.01f, 0.045f, 0.8f));
                 c.draw_text(*f, pos, label, st);
             }
         }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/gfx/Canvas.h"
+#include "engine/gfx/Math2D.h"
 #include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/input/Input.h"
 #include "game/flight/OrbitalSim.h"
@@ -36,9 +37,18 @@ public:
     static constexpr int LAYER = 15;
     static constexpr double AIM_EPSILON = 0.005;      ///< radians of aim change that recompute the paths
     static constexpr double POWER_EPSILON = 0.001;
-    /// A touch this far from the planet (px) aims at power 0; TOUCH_POWER_SPAN px further, full power.
+    /// A touch this far from the planet (px at interface scale 1) aims at power 0;
+    /// TOUCH_POWER_SPAN further, full power.
     static constexpr float TOUCH_POWER_FROM = 40.0f;
     static constexpr float TOUCH_POWER_SPAN = 160.0f;
+    // The bands of the layout, px at interface scale 1: the panel starts PLOT_TOP from the
+    // top and leaves PLOT_BOTTOM_ROOM at the bottom for the subtitles (their box ends 134 px
+    // up), the buttons (bottom BOTTOM_BUTTONS up), the controls line and the power line.
+    static constexpr float PLOT_TOP = 106.0f;
+    static constexpr float PLOT_BOTTOM_ROOM = 206.0f;
+    static constexpr float BOTTOM_BUTTONS = 70.0f;
+    static constexpr float BOTTOM_STATUS = 60.0f;
+    static constexpr float BOTTOM_POWER = 36.0f;
 
     AstrolabeUI();
 
@@ -70,9 +80,13 @@ public:
     double yield() const;
     /// The planned burn's change of velocity, map units / s.
     glm::dvec2 planned_dv() const;
-    /// Whether a burn of `dv` now leaves the planet heading toward the destination
-    /// (the core loop's judgement); true without a destination.
+    /// The one judgement of a course: a planet at `pos` moving at `vel` heads toward
+    /// `dest` (a positive dot product, so anything under 90° off); true without a destination.
+    static bool course_is_aligned(const std::optional<glm::dvec2>& dest, glm::dvec2 pos, glm::dvec2 vel);
+    /// Whether a burn of `dv` now would leave the planet's course aligned.
     bool burn_is_aligned(glm::dvec2 dv) const;
+    /// Whether the planet's course now (after a burn: the burn included) is aligned.
+    bool course_is_aligned() const { return course_is_aligned(dest_world, planet_pos, planet_vel); }
     /// Half-width (radians) of the corridor of aligned aims around the direction to the
     /// destination at the current power: 0 when no aim is aligned, pi when all are.
     double corridor_half_angle() const;
@@ -94,13 +108,24 @@ public:
 
     Signal<> closed;
 
+    /// The plot's panel on screen: between the lines at the top and the buttons, the
+    /// controls line and the subtitles at the bottom. The plot is drawn inside it only,
+    /// centred on it, and a finger aims only inside it.
+    Rect2 plot_rect() const { return _plot; }
+    /// The interface scale the map is laid out at (fonts, buttons, the plot's scale).
+    float interface_scale() const { return _k; }
+    /// Whether a touch opened the map (it closes by itself after a touch's burn).
+    bool opened_by_touch() const { return _touch_opened; }
+
 protected:
     void ready() override;
+    void notification(Notification what) override;
     void process(double dt) override;
     void unhandled_input(InputEvent& event) override;
 
 private:
     void _build();
+    void _layout();           // sizes and places everything for the window's size
     void _refresh_prompts();  // the controls line and the buttons name the device in use
     void _refresh_lines();
     void _aim_at_screen(glm::vec2 screen);
@@ -121,6 +146,9 @@ private:
     bool _full_power_aligns = true;     // a full-power burn could align now
     double _corridor_reopens_in = -1.0; // else seconds of coasting until one can; -1: not within the horizon
     Control* _root = nullptr;
+    float _k = 1.0f;
+    Rect2 _plot;
+    bool _touch_opened = false;
     Label* _title = nullptr;
     Label* _fuel = nullptr;
     Label* _status = nullptr;

@@ -129,6 +129,9 @@ public:
     virtual double freeze_seconds_left() const = 0;
     /// The chrono-rewind: a new attempt from the spawn, with the death's reward.
     virtual void request_rewind() = 0;
+    /// Whether the sun's fade and the heat's drain hold for now (the thruster charging, or
+    /// charged and waiting for its burn), so the HUD can say so.
+    virtual bool planet_holding() const { return false; }
 };
 
 /// Offered by the star map to the finale: its two manoeuvres drawn on the map and flown with

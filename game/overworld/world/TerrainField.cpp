@@ -61,6 +61,13 @@ double TerrainField::corridor_distance(double x, double z) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
+double TerrainField::spur(double x, double z) {
+    const double ax = std::abs(x);
+    if (ax <= 26.0) return 0.0;  // the strip stays flat: course rocks close the ridge up to here
+    return SPUR_HEIGHT * smoothstep_ee(26.0, 36.0, ax) *
+           (1.0 - smoothstep_ee(SPUR_HALF_WIDTH, SPUR_HALF_WIDTH + 4.5, std::abs(z - SPUR_Z)));
+}
+
 double TerrainField::height(double x, double z, double max_height) {
     const double d = std::sqrt(x * x + z * z);
     double h = fractal(x, z, 0.016, 5) * 11.0;                                   // rolling hills
@@ -72,7 +79,7 @@ double TerrainField::height(double x, double z, double max_height) {
     h *= m;                                                                      // flat course strip
     const double g = fractal(x * 1.4 + 77.0, z * 1.4 - 31.0, 0.05, 2);
     h -= std::max(0.0, std::abs(g) - 0.62) * 14.0 * m * smoothstep_ee(3.0, 16.0, d);  // gullies
-    return h;
+    return h + spur(x, z);
 }
 
 glm::vec4 TerrainField::vertex_color(double x, double z, double h, double normal_y) {

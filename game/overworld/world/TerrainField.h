@@ -40,6 +40,12 @@ public:
     // ---- tunables and palette ---------------------------------------------------------
     static constexpr double WORLD_SIZE = 200.0;  ///< side of the square, metres
     static constexpr double MAX_HEIGHT = 30.0;   ///< height of the ridge ring, metres
+    /// The course's ridge runs on as a rock spur from beyond the course strip to the world's
+    /// edge, so the way to the core field leads over the ridge, not round its ends: its line
+    /// (z), its height over the ground and its half-width at full height, metres.
+    static constexpr double SPUR_Z = -26.0;
+    static constexpr double SPUR_HEIGHT = 14.0;
+    static constexpr double SPUR_HALF_WIDTH = 2.5;
 
     static constexpr glm::vec3 SEAFLOOR{0.07f, 0.11f, 0.15f};
     static constexpr glm::vec3 SAND{0.58f, 0.51f, 0.36f};
@@ -61,6 +67,8 @@ public:
     static double fractal(double x, double z, double scale, int octaves);
     /// Distance from the course strip |x| ≤ 26, −76 ≤ z ≤ 4 (0 inside it), metres.
     static double corridor_distance(double x, double z);
+    /// How much the ridge's spur raises the ground at (x, z), metres (0 on the course strip).
+    static double spur(double x, double z);
     /// The exact ground height at (x, z) for a given ridge height, metres.
     static double height(double x, double z, double max_height = MAX_HEIGHT);
     /// Vertex colour of ground at height h whose normal has the given y component.

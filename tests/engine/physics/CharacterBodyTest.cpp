@@ -119,6 +119,38 @@ TEST(CharacterBody, ClimbsTheApronSlabButNotAHalfMetreBlock) {
     EXPECT_NEAR(blocked.trail.back().z, -60.0f + R + 0.01f, 0.02f);
 }
 
+// A walker that speeds up as the runner does (40 m/s² toward 7 m/s) rather than starting at speed.
+struct Starter : Walker {
+    explicit Starter(std::string name) : Walker(std::move(name)) { steer = false; }
+    void physics_process(double dt) override {
+        const float step = 40.0f * float(dt);
+        velocity.z = std::max(velocity.z - step, -7.0f);
+        Walker::physics_process(dt);
+    }
+};
+
+// Any ledge lower than step_height is climbed without a jump, from a standing start against
+// its face (the first tick moves a centimetre) as well as at full speed.
+TEST(CharacterBody, ClimbsEveryLedgeBelowItsStepHeightFromRestAndAtSpeed) {
+    for (float height : {0.15f, 0.2f, 0.25f, 0.29f}) {
+        SCOPED_TRACE(height);
+        auto build = [height](Node3D& root) {
+            add_ground(root);
+            add_box(root, "Ledge", {0, height * 0.5f, -10}, {8, height, 8});  // its face at z = -6
+            root.add(std::make_unique<Starter>("FromRest"))->set_position({0, 0, -6.0f + R + 0.011f});
+            root.add(std::make_unique<Starter>("AtSpeed"))->set_position({3, 0, -1});
+            root.find<Starter>("AtSpeed")->velocity = {0, 0, -7};
+        };
+        for (const char* who : {"FromRest", "AtSpeed"}) {
+            SCOPED_TRACE(who);
+            Outcome o = same_at_every_rate(build, 60, {}, who);
+            EXPECT_NEAR(o.trail.back().y, height, 0.02f) << "standing on the ledge";
+            EXPECT_LT(o.trail.back().z, -7.0f) << "and well onto it";
+            EXPECT_TRUE(o.floor.back());
+        }
+    }
+}
+
 TEST(CharacterBody, SlidesAlongAWallAtAnAngleAndStopsInTheCornerWithoutJitter) {
     auto build = [](Node3D& root) {
         add_ground(root);

@@ -2,6 +2,7 @@
 #include "game/progress/ChronoSaveManager.h"
 #include "game/services/Services.h"
 #include "support/game/GameHarness.h"
+#include "support/game/WindowedGame.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,16 @@ TEST(Boot, FirstScreenFollowsTheScreenSwitch) {
     game::declare_game_switches(ow);
     ow.parse({"--gates"});
     EXPECT_EQ(game::first_screen(ow, AppConfig::from_command_line(ow)), game::OVERWORLD_SCREEN);
+}
+
+// The start-up line names the 3D tier the world is drawn at: the one --quality asked for,
+// not the device's default from before the switch applied.
+TEST(Boot, TheStartUpLineNamesTheTierInForce) {
+    for (const char* tier : {"high", "low"}) {
+        kel::LogCapture log;
+        kel::test::WindowedGame g({320, 240}, false, {std::string("--quality=") + tier});
+        if (!g.ok()) GTEST_SKIP() << "no GL context here";
+        EXPECT_EQ(log.count("[Render] 3D quality"), 1) << log.all();
+        EXPECT_TRUE(log.contains(std::string("[Render] 3D quality \"") + tier + "\" on ")) << log.all();
+    }
 }

@@ -1,5 +1,5 @@
 // The real slice screen played through headless as a player would, with the
-// keys: the runner walks round the end of the ridge to the core field,
+// keys: the runner swings over the ridge on the heat-hook to the core field,
 // harvests three cores, holds E at the thruster pad, opens the Astrolabe
 // with T, aims at New Hearth with the mouse, raises the power with W, burns
 // with Enter, closes with Escape, shelters by the lit thruster through the
@@ -8,9 +8,11 @@
 // turning the runner toward each waypoint, as a player turns the mouse.
 // With KEL_OVERWORLD_SHOTS=DIR it also keeps pictures of the moments on the way.
 #include "engine/input/Input.h"
+#include "engine/scene3d/Camera3D.h"
 #include "engine/scene3d/Node3D.h"
 #include "engine/ui/Label.h"
 #include "game/app/Game.h"
+#include "game/overworld/actors/CoreRunner.h"
 #include "game/overworld/finale/ChoiceSystem.h"
 #include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/interface/TutorialSequence.h"
@@ -101,12 +103,32 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
     ASSERT_EQ(loop->state, S::THAW);
     EXPECT_EQ(Services::get()->input_mode().mode(), Mode::OVERWORLD);
 
-    // Round the east end of the ridge, then through the core field.
+    // Round the rock, over the ridge on the hook from "Anchor_Mid", then through the core field.
     ASSERT_TRUE(walk_to({0.0f, 0.0f, -6.0f}, 1.5f)) << "left the pad";
     EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: CROSS THE ROCK \u2014 JUMP WITH SPACE");
-    ASSERT_TRUE(walk_to({8.0f, 0.0f, -16.0f}, 1.5f));
-    ASSERT_TRUE(walk_to({24.0f, 0.0f, -22.0f}, 1.5f));
-    ASSERT_TRUE(walk_to({24.0f, 0.0f, -31.0f}, 1.5f)) << "round the ridge's end";
+    ASSERT_TRUE(walk_to({6.0f, 0.0f, -12.0f}, 1.0f));
+    ASSERT_TRUE(walk_to(MainGameController::WAYMARK_JUMP, 0.8f));
+    auto* body = h.find<CoreRunner>("CoreRunner");
+    ASSERT_NE(body, nullptr);
+    const glm::vec3 to_anchor = MainGameController::ANCHORS[1].at - body->cam->global_position();
+    role->set_view_angles(std::atan2(-to_anchor.x, -to_anchor.z),
+                          std::atan2(to_anchor.y, std::sqrt(to_anchor.x * to_anchor.x + to_anchor.z * to_anchor.z)));
+    h.step(2);
+    const auto right_click = [&] {
+        h.mouse_button(MouseButton::RIGHT, true, {640, 360});
+        h.step(5);
+        h.mouse_button(MouseButton::RIGHT, false, {640, 360});
+        h.step(1);
+    };
+    right_click();
+    ASSERT_EQ(body->hook_state, CoreRunner::HookState::ATTACHED);
+    h.key("W", true);
+    for (int i = 0; i < 240 && runner->global_position().z > -27.0f; ++i) h.step(1);
+    right_click();
+    for (int i = 0; i < 240 && !body->is_on_floor(); ++i) h.step(1);
+    h.key("W", false);
+    ASSERT_LT(runner->global_position().z, -28.0f) << "over the ridge";
+    ASSERT_TRUE(walk_to({24.0f, 0.0f, -31.0f}, 1.5f)) << "along the ridge's far side";
     role->set_view_angles(std::atan2(24.0f, -19.0f), -0.08f);  // looking back: the core field behind, off to the right
     h.step(2);
     shot("thaw_compass");

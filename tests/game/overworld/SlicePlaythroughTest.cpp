@@ -154,9 +154,11 @@ TEST_F(SlicePlaythrough, FromTheThawThroughAnAlignedBurnToCompletion) {
     f.h.step(1);  // the HUD writes its per-frame lines before the loop moves on
     EXPECT_EQ(hud_text("NavLabel").rfind("\u2192 THRUSTER PAD", 0), 0u);
 
+    EXPECT_EQ(hud_text("PhaseLabel"), "THE THAW \u2014 the planet holds while the thruster charges");
     charge_at_pad();
     ASSERT_EQ(loop->state, S::BURN_READY);
     EXPECT_EQ(hud_text("PromptLabel"), "PRESS T");
+    EXPECT_EQ(hud_text("PhaseLabel"), "THE BURN \u2014 the planet holds until you burn");
     EXPECT_EQ(hud_text("FuelLabel"), "THRUSTER FUEL: 100");
     EXPECT_EQ(thruster->ignitions, 1);
 
@@ -178,6 +180,14 @@ TEST_F(SlicePlaythrough, FromTheThawThroughAnAlignedBurnToCompletion) {
     EXPECT_EQ(f.bus().thruster_fuel(), 40.0f);
     f.h.tap_key("Escape");
     EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: COURSE SET \u2014 THE FREEZE IS COMING");
+    EXPECT_EQ(hud_text("PhaseLabel"), "THE BURN \u2014 course is set");
+    // Back on the map after the burn: 40 fuel is too little for another, not "none yet".
+    f.h.tap_key("T");
+    ASSERT_TRUE(planner->open);
+    aim(to_new_hearth());
+    EXPECT_EQ(planner->find<Label>("CorridorHint")->text(),
+              "AIM INSIDE THE GREEN CORRIDOR \u2014 TOO LITTLE FUEL FOR ANOTHER BURN");
+    f.h.tap_key("Escape");
 
     f.h.step_seconds(2.6);
     ASSERT_EQ(loop->state, S::FREEZE);
@@ -206,7 +216,9 @@ TEST_F(SlicePlaythrough, AMisalignedBurnDriftsIntoTheFreezeADeathThereAndTheRewi
     f.h.tap_key("Return");
     f.h.tap_key("Escape");
     EXPECT_EQ(loop->state, S::BURN);
-    EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
+    EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: TOO LITTLE FUEL FOR ANOTHER BURN \u2014 DRIFTING INTO THE FREEZE");
+    EXPECT_EQ(hud_text("FuelLabel"), "THRUSTER FUEL: 40");
+    EXPECT_EQ(hud_text("PromptLabel"), "");
     f.h.step_seconds(4.1);
     ASSERT_EQ(loop->state, S::FREEZE);
 

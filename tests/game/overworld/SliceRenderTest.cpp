@@ -1,12 +1,18 @@
 // The overworld slice as the program draws it, with real GL (SDL's offscreen driver): the
 // view from the launch pad on the low tier must hold a lit world under a sky, not a blank
 // or black picture. On request (KEL_SLICE_SHOTS=DIR) the look tour keeps pictures from the
-// pad, the ridge and the thruster at 1280 x 720 and 1920 x 1080 on both tiers.
+// pad, the ridge and the thruster at 1280 x 720 and 1920 x 1080 on both tiers, and the
+// interface tour the Astrolabe with a subtitle over it, the pause menu and the subtitles
+// under the tutorial's hint at 800 x 600, 1280 x 720, 1920 x 1080 and 2340 x 1080.
 #include "engine/gfx/Image.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "game/app/Game.h"
+#include "game/overworld/loop/MainGameController.h"
+#include "game/overworld/planner/AstrolabeUI.h"
 #include "game/overworld/roles/SliceRoles.h"
+#include "game/services/PlanetaryStateBus.h"
+#include "game/services/Services.h"
 #include "support/game/WindowedGame.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +124,47 @@ TEST(SliceRender, LookTour) {
                 img.save_png(std::filesystem::path(out) / (name + ".png"));
             }
         }
+    }
+}
+
+TEST(SliceRender, InterfaceTour) {
+    const char* out = std::getenv("KEL_SLICE_SHOTS");
+    if (!out) GTEST_SKIP() << "set KEL_SLICE_SHOTS=DIR to keep the slice's pictures";
+    std::filesystem::create_directories(out);
+    for (glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1280, 720), glm::ivec2(1920, 1080), glm::ivec2(2340, 1080)}) {
+        Slice s(size);
+        if (!s.enter()) GTEST_SKIP() << "no GL context here";
+        s.set_tier(QualityTier::LOW);
+        game::PlanetaryStateBus& bus = game::Services::get()->bus();
+        const std::string tag = std::to_string(size.x) + "x" + std::to_string(size.y);
+        const auto save = [&](const char* name) {
+            s.game.finish();
+            s.game.renderer()->device().read_pixels().save_png(std::filesystem::path(out) / (std::string(name) + "-" + tag + ".png"));
+        };
+        // The start: the tutorial's first hint, the radio's first line under it.
+        s.shoot(VIEWS[0]);
+        bus.set_prompt("SPACE to jump \u00b7 coyote-time is forgiving");
+        s.game.step(30);
+        save("ui-subtitles");
+        // The pause menu.
+        auto* mgc = dynamic_cast<game::MainGameController*>(s.game.app().tree().find_node("MainGameController"));
+        ASSERT_NE(mgc, nullptr);
+        mgc->pause();
+        s.game.step(10);
+        save("ui-pause");
+        mgc->resume();
+        s.game.step(2);
+        // The map, with a radio line over it.
+        bus.radio_line.emit(0, "THE ASTROLABE TRACES THE ORBIT. FIND THE GREEN CORRIDOR AND BURN.");
+        bus.set_thruster_fuel(bus.thruster_fuel_max);
+        auto* planner = bus.ref_as<game::AstrolabeUI>("astrolabe");
+        ASSERT_NE(planner, nullptr);
+        planner->open_map();
+        planner->preview_power = 1.0;
+        s.game.step(20);
+        save("ui-astrolabe");
+        planner->close();
+        s.game.step(2);
     }
 }
 

@@ -233,4 +233,7 @@ TEST(SectorHud, TrainingPromptsFollowTheFlight) {
     EXPECT_EQ(s.g->_tut_step, 3);
     EXPECT_EQ(s.text("TutLabel"), "NEARLY! AIM SO THE DOTS END IN THE GREEN RING");
     EXPECT_TRUE(s.g->_ghost_on) << "the guide shows from the first attempt on training flights";
+    s.g->_pause();
+    s.step(2);
+    EXPECT_FALSE(s.g->_ghost_on) << "nor over the pause card";
 }

@@ -212,6 +212,19 @@ TEST(StoryBridge, ReducedMotionRemovesTheShake) {
     }
 }
 
+// One of a kind is counted in the singular.
+TEST(StoryBridge, TheEndCardCountsOneRewindAndOneMedalInTheSingular) {
+    auto prepare = [](kel::game::ChronoSaveManager& save) {
+        save.data["total_rewinds"] = 1;
+        kel::game::Rewards::state(save)["medals"] = {{"first_orbit", true}};
+        save.save_now();
+    };
+    Chapter ch(5, -1, false, prepare);
+    const std::string t = ch.b().totals_text();
+    EXPECT_NE(t.find("\xC2\xB7   1 MEDAL   \xC2\xB7"), std::string::npos) << t;
+    EXPECT_EQ(t.substr(t.size() - 8), "1 REWIND") << t;
+}
+
 // Chapter 5 ends on the end card: its totals are those at entry, it cannot be
 // tapped away until it is mostly faded in, and SKIP goes straight to it.
 TEST(StoryBridge, FinaleEndCardShowsTheTotalsTakenAtEntry) {

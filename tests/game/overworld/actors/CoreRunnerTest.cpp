@@ -226,13 +226,19 @@ TEST(CoreRunner, HookPullsLikeAOneSidedDampedSpring) {
         {20.0f, -10.0f, 26.0f * (20.0f - 14.3f)},           // moving toward it is not
         {10.0f, -10.0f, 0.0f},                              // never pushes
     };
-    for (const Case& c : cases) {
-        Hanging h;
-        h.attach(h.rig.runner->global_position() + glm::vec3(0.0f, c.distance, 0.0f));
-        const glm::vec3 toward(0.0f, 1.0f, 0.0f);
-        const glm::vec3 a = h.pull_over_one_tick(-toward * c.speed_out);
-        EXPECT_NEAR(glm::dot(a, toward), c.pull, 0.05f) << c.distance << " m, " << c.speed_out << " m/s";
-        EXPECT_NEAR(glm::length(glm::vec2(a.x, a.z)), 0.0f, 1e-3f);
+    // The reach an upgrade adds (5 m a level) lets the hook attach farther; the rope pulls
+    // as it does at level 0, so the swing over the ridge carries as far at every level.
+    for (float reach : {26.0f, 31.0f, 36.0f, 41.0f, 46.0f}) {
+        for (const Case& c : cases) {
+            Hanging h;
+            h.rig.runner->tune.hook_range = reach;
+            h.attach(h.rig.runner->global_position() + glm::vec3(0.0f, c.distance, 0.0f));
+            const glm::vec3 toward(0.0f, 1.0f, 0.0f);
+            const glm::vec3 a = h.pull_over_one_tick(-toward * c.speed_out);
+            EXPECT_NEAR(glm::dot(a, toward), c.pull, 0.05f)
+                << c.distance << " m, " << c.speed_out << " m/s, reach " << reach << " m";
+            EXPECT_NEAR(glm::length(glm::vec2(a.x, a.z)), 0.0f, 1e-3f);
+        }
     }
 }
 

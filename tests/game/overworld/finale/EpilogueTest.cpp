@@ -242,6 +242,19 @@ protected:
     FinaleSequence* finale = nullptr;
 };
 
+// The way out to the menu belongs to the slice: a player who left it first (QUIT TO MENU,
+// then PLAY) is not thrown out of whatever they started next.
+TEST_F(FinaleTest, ItsWayOutDiesWithTheSlice) {
+    f.h.tree().screens().add("test/Elsewhere", [] { return std::make_unique<Node>("Elsewhere"); });
+    f.bus().supernova_sequence_started.emit();
+    for (int i = 0; i < 60 * 400 && finale->stage != FStage::VICTORY; ++i) f.h.step(1, 1.0 / 30.0);
+    ASSERT_EQ(finale->stage, FStage::VICTORY);
+    f.h.step_seconds(1.0);
+    ASSERT_TRUE(f.h.tree().change_screen("test/Elsewhere"));
+    f.h.step_seconds(10.0);
+    EXPECT_EQ(f.h.tree().current_screen_path(), "test/Elsewhere");
+}
+
 TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     std::vector<FStage> seen;
     auto track = [&] {

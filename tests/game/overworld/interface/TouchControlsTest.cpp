@@ -1,13 +1,18 @@
 // Touch controls: shown only after a real touch (never for the mouse), the floating
 // joystick's deadzone and strengths, the look drag, buttons that hold their actions (also
 // when a finger slides onto them), the 40 % line, what leaving gameplay or resizing does, and
-// the subtitles keeping clear of them on a small window.
+// the subtitles keeping clear of them on a small window; the pulse and pause buttons, a
+// finger's size at every window size, the keyboard taking over from a thumb, and the
+// prompts naming the buttons on screen.
 #include "engine/core/Resources.h"
 #include "engine/gfx/nodes/Node2D.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Control.h"
 #include "game/overworld/interface/SubtitleDisplay.h"
+#include "game/menus/MenuStyle.h"
 #include "game/overworld/interface/TouchControls.h"
+#include "game/overworld/planner/AstrolabeUI.h"
+#include "game/services/DeviceWording.h"
 #include "tests/game/overworld/SliceFixture.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +214,90 @@ TEST(TouchAndSubtitles, OnASmallWindowTheSubtitlesNarrowBetweenTheControlsWhileT
     f.h.step(2);
     ASSERT_FALSE(touch->is_shown());
     EXPECT_FLOAT_EQ(box->size().x, wide);
+}
+
+TEST(TouchLayout, EveryButtonIsAFingersSizeInsideTheWindowAndClearOfTheOthers) {
+    for (glm::vec2 size : {glm::vec2(800, 600), glm::vec2(1280, 720), glm::vec2(2340, 1080)}) {
+        SCOPED_TRACE(size.x);
+        SliceFixture f;
+        f.h.tree().set_viewport_size(size);
+        auto* touch = f.add<TouchControls>();
+        f.h.step(1);
+        EXPECT_GE(touch->button_size, game::MenuStyle::touch_target_px(size));
+        const float r = touch->button_size * 0.5f;
+        const Rect2 stick(touch->joystick_center - glm::vec2(touch->joystick_size * 0.5f), glm::vec2(touch->joystick_size));
+        for (const auto& a : TouchControls::BUTTONS) {
+            const glm::vec2 c = touch->button_center(a);
+            EXPECT_TRUE(Rect2({r, r}, size - glm::vec2(2.0f * r)).has_point(c)) << a.name << " inside the window";
+            EXPECT_FALSE(stick.grown(r).has_point(c)) << a.name << " off the joystick";
+            for (const auto& b : TouchControls::BUTTONS) {
+                if (&a == &b) continue;
+                EXPECT_GE(glm::distance(c, touch->button_center(b)), touch->button_size * 1.25f) << a.name << "/" << b.name;
+            }
+        }
+    }
+}
+
+// On a phone as on a desktop the look turns by half the finger's motion (the runner then
+// applies the look sensitivity setting, as to a mouse).
+TEST(TouchLayout, OnAPhoneTheLookTurnsByHalfTheDrag) {
+    SliceFixture f;
+    f.h.tree().set_viewport_size({2340, 1080});
+    auto* probe = f.add<LookProbe>();
+    f.add<TouchControls>();
+    f.input_mode().set_mode(game::Mode::OVERWORLD);
+    f.h.step(1);
+    f.h.touch(TouchPhase::PRESS, {1400.0f, 500.0f});
+    f.h.step(1);
+    f.h.touch(TouchPhase::DRAG, {1440.0f, 480.0f});
+    f.h.step(2);
+    EXPECT_NEAR(probe->total.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(probe->total.y, -10.0f, 1e-4f);
+}
+
+TEST_F(TouchTest, PulseAndPauseAreOnScreenToo) {
+    finger(TouchPhase::PRESS, {900.0f, 300.0f});
+    finger(TouchPhase::RELEASE, {900.0f, 300.0f});
+    for (const char* name : {"Pulse", "Pause"}) {
+        const auto* spec = &TouchControls::BUTTONS[0];
+        for (const auto& b : TouchControls::BUTTONS)
+            if (std::string(b.name) == name) spec = &b;
+        const glm::vec2 at = touch->button_center(*spec);
+        finger(TouchPhase::PRESS, at, 1);
+        EXPECT_TRUE(held(spec->action)) << name;
+        finger(TouchPhase::RELEASE, at, 1);
+        EXPECT_FALSE(held(spec->action)) << name;
+    }
+    EXPECT_EQ(game::DeviceWording::wording({"UMBRA DROP INBOUND \u2014 Q: THERMAL PULSE", "UMBRA DROP INBOUND \u2014 {pulse}: THERMAL PULSE"}),
+              "UMBRA DROP INBOUND \u2014 [Q]: THERMAL PULSE")
+        << "a finger's prompts name the button on screen";
+    EXPECT_EQ(game::DeviceWording::wording({"CROSS THE ROCK \u2014 JUMP WITH SPACE", "CROSS THE ROCK \u2014 JUMP WITH {jump}"}),
+              "CROSS THE ROCK \u2014 JUMP WITH [J]");
+    const std::string map = game::AstrolabeUI::status_text(InputDevice::TOUCH, PadKind::GENERIC);
+    EXPECT_NE(map.find("FARTHER FROM THE PLANET"), std::string::npos) << "how a finger sets the power: " << map;
+    EXPECT_EQ(map.find("MOUSE"), std::string::npos);
+}
+
+TEST_F(TouchTest, TheKeyboardTakingOverFromAThumbKeepsItsOwnHold) {
+    finger(TouchPhase::PRESS, {100.0f, 500.0f});
+    finger(TouchPhase::DRAG, {100.0f, 440.0f});
+    ASSERT_TRUE(held("move_forward"));
+    f.h.key("W", true);
+    f.h.step(2);
+    EXPECT_FALSE(touch->is_shown());
+    EXPECT_TRUE(held("move_forward")) << "W still walks";
+    f.h.key("W", false);
+    f.h.step(1);
+    EXPECT_FALSE(held("move_forward"));
+}
+
+TEST_F(TouchTest, WhereTheThumbLastLandedDoesNotNarrowTheSubtitles) {
+    finger(TouchPhase::PRESS, {900.0f, 300.0f});
+    finger(TouchPhase::RELEASE, {900.0f, 300.0f});
+    const float margin = touch->side_margin();
+    finger(TouchPhase::PRESS, {0.39f * touch->screen_size.x, 360.0f});
+    finger(TouchPhase::RELEASE, {0.39f * touch->screen_size.x, 360.0f});
+    EXPECT_FLOAT_EQ(touch->side_margin(), margin);
 }
 
 } // namespace

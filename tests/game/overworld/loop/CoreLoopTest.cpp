@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kel::test {
 namespace {
 
@@ -197,11 +199,58 @@ TEST_F(CoreLoopTest, MisalignedBurnsDependOnTheFuelLeft) {
     planner->_on_execute();
     EXPECT_EQ(f.bus().thermal_momentum(), heat);
     EXPECT_EQ(loop->state, S::BURN);
-    EXPECT_EQ(objective, "THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
+    // 10 fuel is not spent, nor enough for a burn: the words say so, and no longer ask to re-open.
+    EXPECT_EQ(objective, "TOO LITTLE FUEL FOR ANOTHER BURN \u2014 DRIFTING INTO THE FREEZE");
+    EXPECT_EQ(prompt, "");
     f.h.step_seconds(3.9);
     EXPECT_EQ(loop->state, S::BURN);
     f.h.step_seconds(0.2);
     EXPECT_EQ(loop->state, S::FREEZE);
+}
+
+// A misaligned burn that empties the tank: the thrusters are spent.
+TEST_F(CoreLoopTest, AMisalignedBurnThatEmptiesTheTankSaysTheThrustersAreSpent) {
+    build();
+    charge();
+    f.bus().thruster_fuel_max = 60.0f;
+    f.bus().set_thruster_fuel(60.0f);
+    planner->planet_vel = {-30.0, 0.0};
+    planner->preview_dir = {-1.0, 0.0};
+    planner->_on_execute();
+    EXPECT_EQ(f.bus().thruster_fuel(), 0.0f);
+    EXPECT_EQ(loop->state, S::BURN);
+    EXPECT_EQ(objective, "THRUSTERS SPENT \u2014 DRIFTING INTO THE FREEZE");
+    EXPECT_EQ(prompt, "");
+}
+
+// One judgement decides alignment for the map's corridor and the loop: under 90° off the
+// way to New Hearth is aligned, over it is not, on either side.
+TEST_F(CoreLoopTest, AlignmentTurnsAtARightAngleOnBothSides) {
+    build();
+    charge();
+    f.bus().thruster_fuel_max = 1000.0f;
+    f.bus().set_thruster_fuel(1000.0f);  // fuel for every burn: a misaligned one leaves the map open
+    planner->dest_world = glm::dvec2(1000.0, 0.0);
+    struct Case {
+        double degrees;
+        bool aligned;
+    };
+    // The misaligned first: an aligned burn moves the loop on to BURN.
+    for (Case c : {Case{90.5, false}, Case{-90.5, false}, Case{120.0, false}, Case{89.5, true}, Case{-89.5, true}}) {
+        SCOPED_TRACE(c.degrees);
+        planner->planet_pos = {0.0, 0.0};
+        planner->planet_vel = {0.0, 0.0};
+        const double a = c.degrees * 3.141592653589793 / 180.0;
+        planner->preview_dir = {std::cos(a), std::sin(a)};
+        planner->preview_power = 1.0;
+        EXPECT_EQ(planner->burn_is_aligned(planner->planned_dv()), c.aligned);
+        objective.clear();
+        planner->_on_execute();
+        EXPECT_EQ(planner->course_is_aligned(), c.aligned);
+        EXPECT_EQ(objective, c.aligned ? "COURSE SET \u2014 THE FREEZE IS COMING"
+                                       : "COURSE MISALIGNED \u2014 BURN TOWARD THE GREEN CORRIDOR");
+        EXPECT_EQ(loop->state, c.aligned ? S::BURN : S::BURN_READY);
+    }
 }
 
 // The texts that name a control follow the device in hand: the keyboard's exact wording,
@@ -307,6 +356,24 @@ TEST_F(CoreLoopTest, FreezeDrainsBySheltersTroopersAndSuitAndCompletes) {
     f.h.step_seconds(0.4);
     EXPECT_EQ(f.h.tree().current_screen_path(), "scenes/ui/MainMenu");
     EXPECT_FALSE(f.h.tree().is_paused());
+}
+
+// The switch to the menu after completion belongs to the slice: a player who left it first
+// (QUIT TO MENU, then PLAY) is not thrown out of whatever they started next.
+TEST_F(CoreLoopTest, TheWayOutAfterCompletionDiesWithTheSlice) {
+    f.h.tree().screens().add("test/Elsewhere", [] { return std::make_unique<Node>("Elsewhere"); });
+    build();
+    charge();
+    planner->_on_execute();
+    f.h.step_seconds(2.6);
+    ASSERT_EQ(loop->state, S::FREEZE);
+    encounter->troopers = 0;
+    runner->set_position({0.0f, 0.0f, -60.0f});
+    f.h.step_seconds(90.5, 1.0 / 30.0);
+    ASSERT_EQ(loop->state, S::COMPLETE);
+    ASSERT_TRUE(f.h.tree().change_screen("test/Elsewhere"));
+    f.h.step_seconds(8.0);
+    EXPECT_EQ(f.h.tree().current_screen_path(), "test/Elsewhere");
 }
 
 TEST_F(CoreLoopTest, DeathsShowTheOverlayAndCloseTheMap) {

@@ -7,6 +7,7 @@
 // KEL_PLAY_RECORD=FILE writes the 60 fps run's input as a replay (--replay=FILE with
 // --fixed-dt=0.0166667 plays it again in a window, for pictures).
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene3d/Camera3D.h"
 #include "game/app/Game.h"
 #include "game/overworld/actors/ContinentalThruster.h"
@@ -215,6 +216,49 @@ TEST(CoursePlay, PadRockHookRidgeCoresAndCharge) {
         EXPECT_TRUE(thruster->pilot_lit());
         EXPECT_FLOAT_EQ(thruster->vent_strength(), game::ContinentalThruster::VENT_PILOT);
         p.wait(0.5);
+    }
+}
+
+// The ridge has no way round: its rocks and the terrain's spur beyond them stand well above
+// the ground on either side all the way to the world's edge, and a runner sprinting and
+// jumping at it beside the course, or far out, stays on the near side.
+TEST(CoursePlay, TheRidgeCannotBeWalkedRound) {
+    Player p(60.0);
+    ASSERT_NE(p.runner, nullptr);
+    PhysicsWorld* world = p.runner->world();
+    ASSERT_NE(world, nullptr);
+    const auto top = [&](float x, float z) {
+        RayQuery q;
+        q.from = {x, 80.0f, z};
+        q.to = {x, -80.0f, z};
+        q.exclude = {p.runner};
+        const RayHit hit = world->intersect_ray(q);
+        return hit ? hit.point.y : -1e9f;
+    };
+    for (float side : {-1.0f, 1.0f}) {
+        for (float ax = 21.0f; ax < 99.5f; ax += 0.5f) {
+            const float x = side * ax;
+            float wall = -1e9f;
+            for (float z = -28.0f; z <= -24.0f; z += 0.5f) wall = std::max(wall, top(x, z));
+            const float ground = std::max(top(x, -19.0f), top(x, -33.0f));
+            ASSERT_GT(wall - ground, 3.0f) << "a way round at x = " << x;
+        }
+    }
+    for (float x : {-25.0f, 25.0f, -31.0f, 31.0f, -45.0f, 60.0f}) {
+        SCOPED_TRACE(x);
+        p.runner->respawn({x, top(x, -18.0f) + 0.5f, -18.0f});
+        p.turn(wrap(0.0f - p.runner->yaw()), 0.0f);  // face the ridge (-z)
+        p.hold("W");
+        p.hold("Left Shift");
+        float furthest = 0.0f;
+        for (int jump = 0; jump < 8; ++jump) {
+            p.tap("Space");
+            p.wait(0.6);
+            furthest = std::min(furthest, p.at().z);
+        }
+        p.let_go("W");
+        p.let_go("Left Shift");
+        EXPECT_GT(furthest, -25.0f) << "got past the ridge at " << p.at().x << ", " << p.at().z;
     }
 }
 

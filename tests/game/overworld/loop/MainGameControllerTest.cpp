@@ -8,6 +8,7 @@
 #include "engine/platform/App.h"
 #include "engine/scene3d/Node3D.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
 #include "game/app/Game.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
@@ -270,6 +271,40 @@ TEST(MainGameController, SettingsFromThePauseMenuAndBack) {
     EXPECT_EQ(s.mode(), Mode::PAUSE);
 }
 
+// A new window size rebuilds the pause menu and the settings panel; the control in focus
+// stays in focus (FULLSCREEN ticked from the panel resizes the window too), so the keys and
+// the pad go on working where they were.
+TEST(MainGameController, AResizeKeepsTheFocusedControl) {
+    Slice s;
+    s.enter();
+    s.h.step(1);
+    const auto focused = [&]() -> std::string {
+        const kel::Control* c = kel::Gui::of(&s.h.tree())->focused();
+        return c ? c->name() : "";
+    };
+    s.key("Escape");
+    ASSERT_EQ(focused(), "PauseResumeButton");
+    s.key("Down");
+    ASSERT_EQ(focused(), "PauseSettingsButton");
+    for (glm::vec2 size : {glm::vec2(800, 600), glm::vec2(2340, 1080)}) {
+        s.h.tree().set_viewport_size(size);
+        s.h.step(1);
+        EXPECT_EQ(focused(), "PauseSettingsButton") << size.x;
+    }
+    s.key("Down");
+    EXPECT_EQ(focused(), "PauseQuitButton") << "the keys still move the focus";
+
+    s.press("PauseSettingsButton");
+    ASSERT_TRUE(s.settings()->is_open());
+    for (int i = 0; i < 12 && focused() != "FullscreenCheck"; ++i) s.key("Down");
+    ASSERT_EQ(focused(), "FullscreenCheck");
+    s.h.tree().set_viewport_size({1920, 1080});
+    s.h.step(1);
+    EXPECT_EQ(focused(), "FullscreenCheck");
+    s.key("Down");
+    EXPECT_EQ(focused(), "BatterySaverCheck");
+}
+
 // The core loop drains through the pause, so the core can freeze with the pause menu up;
 // the death card and the rewind then go on exactly as they do in play.
 TEST(MainGameController, ADeathUnderThePauseMenuLiftsThePause) {
@@ -462,7 +497,8 @@ TEST(MainGameController, CourseStandsWhereTheTablesPutIt) {
     for (const auto& c : s.h.find("Overworld3D")->children()) order.push_back(c->name());
     const std::vector<std::string> level = {
         "Overworld3DLevel", "TerrainGenerator", "FloraSpawner", "LaunchPad",  "PadRim",      "JumpRock",    "CompanionStone",
-        "Waymark_Jump",     "Ridge_Left",       "Ridge_Middle", "Ridge_Right", "Anchor_Near", "Anchor_Mid",
+        "Waymark_Jump",     "Ridge_Left",       "Ridge_Middle", "Ridge_Right", "Ridge_LeftEnd", "Ridge_RightEnd",
+        "Anchor_Near",      "Anchor_Mid",
         "Anchor_Far",       "Waymark_GapFar",   "Core_0",      "Core_1",      "Core_2",      "Core_3",
         "Core_4",           "MainThruster",     "UmbraEncounter"};
     EXPECT_EQ(order, level);
@@ -490,6 +526,8 @@ TEST(MainGameController, CourseStandsWhereTheTablesPutIt) {
         ASSERT_TRUE(wall) << x;
         EXPECT_GE(top_at(x, wall.point.z - 0.05f), 5.2f - 1e-4f) << x;
     }
-    EXPECT_FALSE(world.intersect_ray({{-22.5f, 1.5f, -18.0f}, {-22.5f, 1.5f, -34.0f}, 1u})) << "and ends there";
+    // Its ends run on into the terrain's spur (CoursePlay.TheRidgeCannotBeWalkedRound walks it).
+    for (float x : {-22.5f, 22.5f, -30.0f, 30.0f})
+        EXPECT_TRUE(world.intersect_ray({{x, 1.5f, -18.0f}, {x, 1.5f, -34.0f}, 1u})) << "no way round at " << x;
     EXPECT_NEAR(top_at(0.0f, 0.0f), 0.025f, 1e-4f) << "the rim draws only";
 }

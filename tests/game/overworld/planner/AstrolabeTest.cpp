@@ -137,7 +137,7 @@ TEST_F(AstrolabeTest, KeysWheelAndPointerAim) {
     f.h.step(1);
     EXPECT_EQ(planner->preview_power, 0.0);
 
-    const glm::vec2 centre = f.h.tree().viewport_size() * 0.5f;
+    const glm::vec2 centre = planner->map_to_screen(planner->planet_pos);  // the plot's heart
     f.h.mouse_motion(centre + glm::vec2(0.0f, -120.0f));
     f.h.step(1);
     EXPECT_NEAR(planner->preview_dir.y, -1.0, 1e-9);

@@ -55,7 +55,7 @@ TEST(TerrainField, HeightsAtKnownPoints) {
     EXPECT_NEAR(TerrainField::height(-60.0, 20.0), 2.4346, 1e-4);
     EXPECT_NEAR(TerrainField::height(80.0, -80.0), -10.2198, 1e-4);
     EXPECT_NEAR(field().min_height(), -18.31, 0.01);
-    EXPECT_NEAR(field().max_sampled_height(), 10.21, 0.01);
+    EXPECT_NEAR(field().max_sampled_height(), 20.25, 0.01);  // on the ridge's spur
 }
 
 TEST(TerrainField, CourseStripAndPadAreExactlyFlat) {
@@ -70,6 +70,10 @@ TEST(TerrainField, CourseStripAndPadAreExactlyFlat) {
     for (double z = -70.0; z <= 0.0; z += 1.0) off_strip_relief |= TerrainField::height(40.0, z) != 0.0;
     EXPECT_TRUE(off_strip_relief);
     EXPECT_EQ(TerrainField::corridor_distance(30.0, 0.0), 4.0);
+    // The ridge's spur starts beyond the strip and stands its full height from x = ±36 out.
+    EXPECT_EQ(TerrainField::spur(26.0, TerrainField::SPUR_Z), 0.0);
+    EXPECT_EQ(TerrainField::spur(-60.0, TerrainField::SPUR_Z + 2.0), TerrainField::SPUR_HEIGHT);
+    EXPECT_EQ(TerrainField::spur(60.0, TerrainField::SPUR_Z - 8.0), 0.0);
     EXPECT_EQ(TerrainField::corridor_distance(-29.0, -80.0), 5.0);
 }
 
