@@ -57,6 +57,17 @@ TEST(HighScores, FreshSaveShowsTenEmptyRowsAndSunny) {
     EXPECT_TRUE(b.button("Letter0")->has_focus());
 }
 
+TEST(HighScores, UnderTheBoardTheSurfaceEscapesBestRank) {
+    for (const char* best : {"", "A"}) {
+        Board b;
+        if (*best) b.save().record_escape_rank(best);
+        b.open_board();
+        EXPECT_EQ(b.text("EscapeRank"), HighScores::escape_rank_text(best));
+    }
+    EXPECT_EQ(HighScores::escape_rank_text("A"), "SURFACE ESCAPE   /   BEST RANK A");
+    EXPECT_EQ(HighScores::escape_rank_text(""), "SURFACE ESCAPE   /   NOT FLOWN YET");
+}
+
 TEST(HighScores, LettersWrapAround) {
     Board b;
     b.open_board();

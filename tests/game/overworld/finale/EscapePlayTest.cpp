@@ -11,7 +11,6 @@
 #include "game/overworld/finale/FinaleSequence.h"
 #include "game/overworld/planner/AstrolabeController.h"
 #include "game/overworld/planner/GravityWell.h"
-#include "game/menus/HighScores.h"
 #include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/world/MagneticFaultLine.h"
 #include "game/overworld/world/MountainRaiser.h"
@@ -400,11 +399,6 @@ TEST(EscapeEvents, TheCryoBoostReadiesThePulseSpeedsItsRechargeAndTheHudSaysSo) 
     const float later = r->pulse_timer;
     rig.run_ticks(60, 60.0);
     EXPECT_NEAR(r->pulse_timer, later - 1.0f, 0.02f) << "back to the usual recharge";
-}
-
-TEST(EscapeEvents, TheHighScoreBoardNamesTheBestEscape) {
-    EXPECT_EQ(game::HighScores::escape_rank_text(""), "SURFACE ESCAPE   /   NOT FLOWN YET");
-    EXPECT_EQ(game::HighScores::escape_rank_text("A"), "SURFACE ESCAPE   /   BEST RANK A");
 }
 
 } // namespace
