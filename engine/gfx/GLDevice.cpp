@@ -6,7 +6,9 @@
 // from the previous command. Programs compile on first use (or in prepare); GL objects of
 // textures and programs freed on the CPU side are deleted at the start of the next frame.
 // A material marked for caching (a slow full-window backdrop) draws into a window-sized
-// texture instead, one strip of rows per frame, and the texture is copied to the screen.
+// texture instead, one strip of rows per frame, while the last whole picture is copied to the
+// screen; the two swap when the strips are all drawn, so the screen never shows strips of
+// different ages side by side.
 // A fence closes every frame; a new frame first waits for the one two frames back, because
 // without a display (or without vsync) nothing else stops the CPU from queueing dozens of
 // frames the rasteriser has not drawn yet, each holding its own copy of the vertex data.
@@ -172,7 +174,7 @@ public:
                 if (DrawCache* cache = cache_for(c, canvas)) {
                     draw_cached(*cache, c, first, GLuint(screen_fbo), viewport);
                     cur_prog = _copy->gpu.id;
-                    bound0 = cache->tex;
+                    bound0 = cache->tex[cache->shown];
                     cur_blend = int(BlendMode::PREMULTIPLIED);
                     scissor_on = false;
                     cur_scissor = Rect2{-1, -1, -1, -1};
@@ -427,9 +429,10 @@ private:
 
     // ---- cached materials ----
     struct DrawCache {
-        GLuint fbo = 0, tex = 0;
+        GLuint fbo[2] = {}, tex[2] = {}; // the picture shown, and the one being drawn strip by strip
+        int shown = 0;                   // which of the two is on screen
         glm::ivec2 size{0};
-        bool filled = false;             // every strip drawn since the last reset
+        bool filled = false;             // the shown picture is whole and current
         int next_band = 0;
         uint32_t color = 0;              // tint of the last draw
         uint32_t index_count = 0;        // the last draw's shape: where the picture is kept
@@ -459,15 +462,18 @@ private:
         d.frame = _frame_no;
         if (d.size != _drawable) {
             delete_cache(d);
-            glGenTextures(1, &d.tex);
-            glBindTexture(GL_TEXTURE_2D, d.tex);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _drawable.x, _drawable.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glGenFramebuffers(1, &d.fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d.tex, 0);
-            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            bool complete = true;
+            for (int i = 0; i < 2; ++i) {
+                glGenTextures(1, &d.tex[i]);
+                glBindTexture(GL_TEXTURE_2D, d.tex[i]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _drawable.x, _drawable.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                glGenFramebuffers(1, &d.fbo[i]);
+                glBindFramebuffer(GL_FRAMEBUFFER, d.fbo[i]);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d.tex[i], 0);
+                complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             if (!complete) {
                 delete_cache(d);
@@ -490,21 +496,27 @@ private:
         return &d;
     }
 
-    // Draws one strip of the command (all of it when the cache is not filled) into the cache,
-    // then the whole cache onto the screen through the command's own triangles. The program,
-    // parameters and textures of the command are bound already.
+    // Draws one strip of the command into the picture being made (all of the shown one when
+    // the cache is not filled), then the shown picture onto the screen through the command's
+    // own triangles. Strips drawn frames apart never meet on screen: the picture being made is
+    // shown only once its last strip is in. The program, parameters and textures of the
+    // command are bound already.
     void draw_cached(DrawCache& d, const DrawCommand& c, const void* first, GLuint screen_fbo, glm::vec2 viewport) {
         int y0 = 0, y1 = d.size.y;
+        int into = 1 - d.shown;
+        bool last_strip = false;
         if (d.filled) {
             const int bands = c.material->cache_bands();
             y0 = d.size.y * d.next_band / bands;
             y1 = d.size.y * (d.next_band + 1) / bands;
             d.next_band = (d.next_band + 1) % bands;
+            last_strip = d.next_band == 0;
         } else {
             d.filled = true;
             d.next_band = 0;
+            into = d.shown;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.fbo[into]);
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, y0, d.size.x, y1 - y0);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -512,6 +524,7 @@ private:
         glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT, first);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, screen_fbo);
+        if (last_strip) d.shown = into;
 
         // The cache holds premultiplied colour (drawn over transparent black), hence the blend.
         const GLuint copy = _copy->gpu.id;
@@ -522,7 +535,7 @@ private:
             st.viewport = viewport;
         }
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, d.tex);
+        glBindTexture(GL_TEXTURE_2D, d.tex[d.shown]);
         set_blend(BlendMode::PREMULTIPLIED);
         glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT, first);
         _stats.draw_calls += 2;
@@ -530,9 +543,12 @@ private:
     }
 
     static void delete_cache(DrawCache& d) {
-        if (d.fbo) glDeleteFramebuffers(1, &d.fbo);
-        if (d.tex) glDeleteTextures(1, &d.tex);
-        d.fbo = d.tex = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (d.fbo[i]) glDeleteFramebuffers(1, &d.fbo[i]);
+            if (d.tex[i]) glDeleteTextures(1, &d.tex[i]);
+            d.fbo[i] = d.tex[i] = 0;
+        }
+        d.shown = 0;
         d.size = glm::ivec2(0);
     }
 

@@ -21,6 +21,11 @@ struct Environment {
     float ambient_energy = 1.0f;             ///< multiplier of ambient_color
     float ground_ambient = 0.45f;            ///< share of the ambient light that reaches surfaces facing down
     float sun_bounce = 0.12f;                ///< share of the sun's light the ground throws back up (a cheap stand-in for global illumination)
+    /// Light from the open sky on the side away from the sun, in the ambient colour: faces in
+    /// the sun's shade keep their shape instead of one flat ambient tone. 0: none.
+    float sky_fill = 0.0f;
+    Color rim_color{0.6f, 0.7f, 1.0f}; ///< light grazing the edges that turn away from the camera (display colour)
+    float rim_energy = 0.0f;           ///< multiplier of rim_color; 0: no rim light
 
     // ---- fog (analytic: fades by distance and, with a falloff, by height) ----
     bool fog_enabled = false;
@@ -42,6 +47,12 @@ struct Environment {
     float exposure = 1.0f;   ///< multiplier before tone mapping
     float contrast = 1.0f;   ///< 1 unchanged; around mid grey, after tone mapping
     float saturation = 1.0f; ///< 1 unchanged; 0 grey
+    /// 0..1: how much of the light's tint (sun and ambient together) the grade takes back out,
+    /// as an eye adapts; 0 leaves a warm sun turning the whole frame orange.
+    float white_balance = 0.0f;
+    /// 0..1: share of the tone curve applied to each colour as a whole (hue and saturation
+    /// kept) instead of channel by channel (bright colours bleach toward white).
+    float keep_hue = 0.0f;
 };
 
 } // namespace kel

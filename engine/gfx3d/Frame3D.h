@@ -68,7 +68,11 @@ struct Frame3D {
     glm::vec3 fog_color{0.0f}, fog_sun_color{0.0f};
     glm::vec4 fog_params{0.0f};       ///< density at the camera's height, height falloff, base height, max distance
     bool fog = false;
-    glm::vec4 tone{1, 1, 1, 0};       ///< exposure, contrast, saturation
+    glm::vec4 tone{1, 1, 1, 0};       ///< exposure, contrast, saturation, keep hue
+    glm::vec3 balance{1.0f};          ///< per-channel gain of the grade's white balance
+    glm::vec3 fill_direction{0, 1, 0}; ///< toward the sky light (away from the sun)
+    glm::vec3 fill_color{0.0f};       ///< linear colour × energy of the sky light
+    glm::vec3 rim_color{0.0f};        ///< linear colour × energy of the rim light
     glm::vec3 background{0.0f};       ///< linear clear colour without a sky
     glm::vec4 glow{0.8f, 1.0f, 0.0f, 1.0f}; ///< intensity, strength, bloom, threshold
 

@@ -77,7 +77,8 @@ struct EngineLocs {
     GLint sun_direction = -1, sun_color = -1, sun_energy = -1, ambient = -1, ground = -1;
     GLint light_count = -1, light_position = -1, light_color = -1;
     GLint shadow_map = -1, shadow_matrix = -1, shadow_params = -1;
-    GLint fog_params = -1, fog_color = -1, fog_sun_color = -1, sky_cube = -1, tone = -1;
+    GLint fog_params = -1, fog_color = -1, fog_sun_color = -1, sky_cube = -1, tone = -1, balance = -1;
+    GLint fill_direction = -1, fill_color = -1, rim_color = -1;
     GLint sky_inv_vp = -1, noise = -1;
     GLint source = -1, texel = -1, glow = -1, weight = -1, lod = -1, scene = -1, bloom = -1;
 
@@ -104,6 +105,10 @@ struct EngineLocs {
         fog_sun_color = u("FOG_SUN_COLOR");
         sky_cube = u("SKY_CUBE");
         tone = u("TONE_PARAMS");
+        balance = u("TONE_BALANCE");
+        fill_direction = u("FILL_DIRECTION");
+        fill_color = u("FILL_COLOR");
+        rim_color = u("RIM_COLOR");
         sky_inv_vp = u("SKY_INV_VIEW_PROJECTION");
         noise = u("NOISE_TEXTURE");
         source = u("SOURCE");
@@ -296,6 +301,10 @@ private:
         if (l.fog_color >= 0) glUniform3fv(l.fog_color, 1, glm::value_ptr(f.fog_color));
         if (l.fog_sun_color >= 0) glUniform3fv(l.fog_sun_color, 1, glm::value_ptr(f.fog_sun_color));
         if (l.tone >= 0) glUniform4fv(l.tone, 1, glm::value_ptr(f.tone));
+        if (l.balance >= 0) glUniform3fv(l.balance, 1, glm::value_ptr(f.balance));
+        if (l.fill_direction >= 0) glUniform3fv(l.fill_direction, 1, glm::value_ptr(f.fill_direction));
+        if (l.fill_color >= 0) glUniform3fv(l.fill_color, 1, glm::value_ptr(f.fill_color));
+        if (l.rim_color >= 0) glUniform3fv(l.rim_color, 1, glm::value_ptr(f.rim_color));
         if (l.glow >= 0) glUniform4fv(l.glow, 1, glm::value_ptr(f.glow));
     }
 

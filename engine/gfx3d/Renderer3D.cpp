@@ -60,6 +60,18 @@ Renderer3D::Renderer3D(RenderDevice& device) : _device(device), _backend(Backend
 
 Renderer3D::~Renderer3D() = default;
 
+glm::vec3 Renderer3D::white_balance(glm::vec3 light, float amount) {
+    constexpr glm::vec3 LUMA(0.2126f, 0.7152f, 0.0722f);
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    const float l = glm::dot(light, LUMA);
+    if (amount <= 0.0f || l <= 1e-6f) return glm::vec3(1.0f);
+    const glm::vec3 tint = glm::max(light / l, glm::vec3(1e-3f));
+    glm::vec3 gain = glm::clamp(glm::pow(1.0f / tint, glm::vec3(amount)), glm::vec3(0.4f), glm::vec3(2.5f));
+    // A white surface keeps its brightness: only its colour moves toward grey.
+    gain *= l / std::max(glm::dot(light * gain, LUMA), 1e-6f);
+    return gain;
+}
+
 bool Renderer3D::is_software_renderer(std::string_view desc) {
     std::string d(desc);
     for (char& c : d) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -178,7 +190,14 @@ void Renderer3D::_build_environment(const SunData3D& sun, const Environment& env
     const float falloff = std::max(env.fog_height_falloff, 0.0f);
     const float density_here = std::max(env.fog_density, 0.0f) * std::exp(-falloff * (f.camera_position.y - env.fog_height));
     f.fog_params = {env.fog_enabled ? density_here : 0.0f, falloff, env.fog_height, std::max(env.fog_max_distance, 0.0f)};
-    f.tone = {std::max(env.exposure, 0.0f), env.contrast, env.saturation, 0.0f};
+    f.tone = {std::max(env.exposure, 0.0f), env.contrast, env.saturation, std::clamp(env.keep_hue, 0.0f, 1.0f)};
+    f.balance = white_balance(f.sun_color * std::max(f.sun_direction.y, 0.25f) + f.ambient, env.white_balance);
+    // The sky light comes from high up on the side away from the sun.
+    const glm::vec3 away(-f.sun_direction.x, 0.0f, -f.sun_direction.z);
+    const float flat = glm::length(away);
+    f.fill_direction = glm::normalize((flat > 1e-3f ? away / flat : glm::vec3(0, 0, 1)) + glm::vec3(0, 1.2f, 0));
+    f.fill_color = f.ambient * std::max(env.sky_fill, 0.0f);
+    f.rim_color = linear(env.rim_color) * std::max(env.rim_energy, 0.0f);
     f.background = linear(env.background_color);
     f.glow = {std::max(env.glow_intensity, 0.0f), std::max(env.glow_strength, 0.0f), std::max(env.glow_bloom, 0.0f),
               std::max(env.glow_threshold, 0.0f)};

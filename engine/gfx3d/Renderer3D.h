@@ -68,6 +68,9 @@ public:
     static bool is_software_renderer(std::string_view device_description);
     /// The tier a device starts on: low on software GL, else high.
     static QualityTier default_tier(const RenderDevice& device);
+    /// The grade's per-channel gain that takes `amount` (0..1) of the tint of `light` (linear)
+    /// out of the frame, keeping a white surface's luminance.
+    static glm::vec3 white_balance(glm::vec3 light, float amount);
 
     /// Compiles now what drawing this material may need (avoids a stall on first sight).
     void prepare(const Material3D& material);

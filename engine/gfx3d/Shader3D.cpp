@@ -48,10 +48,16 @@ float kel_fbm3(vec3 p, int octaves) {
 }
 )";
 
-const char* const TONEMAP_FN = R"(uniform vec4 TONE_PARAMS; // exposure, contrast, saturation
+const char* const TONEMAP_FN = R"(uniform vec4 TONE_PARAMS; // exposure, contrast, saturation, keep hue
+uniform vec3 TONE_BALANCE;     // white balance gain per channel
+vec3 kel_aces(vec3 c) { return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0); } // ACES filmic fit
 vec3 kel_tonemap(vec3 c) {
-    c *= TONE_PARAMS.x;
-    c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0); // ACES filmic fit
+    c = max(c * (TONE_BALANCE * TONE_PARAMS.x), vec3(0.0));
+    // Channel by channel the curve bleaches a bright colour toward white; the brightest
+    // channel's curve scaling the colour as a whole keeps its hue and saturation.
+    float m = max(max(c.r, c.g), c.b);
+    vec3 whole = c * (kel_aces(vec3(m)).r / max(m, 1e-5));
+    c = mix(kel_aces(c), whole, TONE_PARAMS.w);
     c = sqrt(c);
     c = mix(vec3(0.5), c, TONE_PARAMS.y);
     float l = dot(c, vec3(0.299, 0.587, 0.114));
@@ -152,6 +158,9 @@ uniform vec3 SUN_DIRECTION;     // unit, toward the sun
 uniform vec3 SUN_COLOR;         // linear colour x energy (0: no sun)
 uniform vec3 AMBIENT_COLOR;     // linear colour x energy
 uniform vec3 GROUND_COLOR;      // ambient from below, linear
+uniform vec3 FILL_DIRECTION;    // unit, toward the sky light (away from the sun)
+uniform vec3 FILL_COLOR;        // linear colour x energy of the sky light
+uniform vec3 RIM_COLOR;         // linear colour x energy of the rim light
 uniform int LIGHT_COUNT;
 uniform vec4 LIGHT_POSITION[MAX_LIGHTS]; // xyz metres, w = 1 / range
 uniform vec4 LIGHT_COLOR[MAX_LIGHTS];    // linear colour x energy
@@ -229,8 +238,14 @@ vec3 kel_light(vec3 albedo, float roughness, float metallic, vec3 N, vec3 V) {
     }
     float up = N.y * 0.5 + 0.5;
     vec3 ambient = mix(GROUND_COLOR, AMBIENT_COLOR, up);
+    // The open sky on the side away from the sun (wrapped, so it never ends in a hard line).
+    ambient += FILL_COLOR * max(dot(N, FILL_DIRECTION) * 0.6 + 0.4, 0.0);
     total += diffuse * ambient * AO;
     float ndv = max(dot(N, V), 1e-3);
+    // Edges turning away from the eye catch a rim of light, strongest on what faces up.
+    float rim = 1.0 - ndv;
+    rim *= rim;
+    total += RIM_COLOR * (rim * rim * (0.35 + 0.65 * up) * AO) * (diffuse + 0.25);
     vec3 fa = f0 + (max(vec3(1.0 - r), f0) - f0) * kel_pow5(1.0 - ndv);
     vec3 R = reflect(-V, N);
 #ifdef SKY_REFLECTIONS

@@ -1,6 +1,7 @@
 #include "game/overworld/actors/UmbraTrooper.h"
 
 #include "engine/core/SceneTree.h"
+#include "engine/gfx3d/Material3D.h"
 #include "engine/gfx3d/Primitives.h"
 #include "engine/gfx3d/StandardMaterial3D.h"
 #include "engine/physics/CollisionShape.h"
@@ -19,8 +20,8 @@ namespace kel::game {
 
 namespace {
 
-constexpr Color CLOTH{0.05f, 0.03f, 0.08f};
-constexpr Color VISOR{1.0f, 0.1f, 0.25f};
+constexpr const char* CLOAK_SHADER = "shaders/umbra_cloak";
+constexpr Color VISOR{1.0f, 0.55f, 0.75f};
 constexpr Color BEAM{0.4f, 0.8f, 1.0f};
 constexpr float BURST_SECONDS = 1.4f;  // the shards' life, then the burst is removed
 
@@ -33,7 +34,9 @@ struct Look {
     MeshRef sheath = Primitives::cylinder(0.24f, 0.24f, 1.0f, 10, false);
     MeshRef shard = Primitives::sphere(0.09f, 0.14f, 4, 2, false);
     MeshRef ring = Primitives::torus(0.45f, 0.6f, 32, 6);
-    std::shared_ptr<StandardMaterial3D> cloth = StandardMaterial3D::create(CLOTH);
+    // Crimson seams and a magenta silhouette that glow on their own: the Umbra's signature
+    // keeps its colour and its contrast however dark or blue the freeze makes the world.
+    Material3DRef cloth = ShaderMaterial3D::create(CLOAK_SHADER);
     std::shared_ptr<StandardMaterial3D> visor_glow = StandardMaterial3D::create(VISOR);
     std::shared_ptr<StandardMaterial3D> beam_glow = StandardMaterial3D::create(BEAM);
     std::shared_ptr<StandardMaterial3D> sheath_glow = StandardMaterial3D::create(BEAM.with_alpha(0.3f));
@@ -41,10 +44,9 @@ struct Look {
     std::shared_ptr<StandardMaterial3D> ring_glow = StandardMaterial3D::create(Color(0.55f, 0.85f, 1.0f, 0.9f));
 
     Look() {
-        cloth->set_roughness(0.95f);
         visor_glow->set_unshaded(true);
         visor_glow->set_emission(VISOR);
-        visor_glow->set_emission_strength(4.0f);
+        visor_glow->set_emission_strength(6.0f);
         beam_glow->set_emission(BEAM);
         beam_glow->set_emission_strength(2.0f);
         beam_glow->cast_shadows = false;

@@ -82,6 +82,9 @@ void EnvironmentDirector::_fixed_settings() {
         e.ambient_color = AMB_COLOR[0];
         e.contrast = CONTRAST;
         e.saturation = SATURATION;
+        e.white_balance = WHITE_BALANCE;
+        e.keep_hue = KEEP_HUE;
+        e.sky_fill = SKY_FILL;
     }
     if (DirectionalLight3D* sun = _sun.get()) {
         sun->shadow_enabled = true;
@@ -113,6 +116,9 @@ void EnvironmentDirector::apply(float s) {
         e.fog_color = look.fog_color;
         e.glow_intensity = look.glow_intensity;
         e.exposure = look.exposure;
+        const Blend b = blend_at(s);
+        e.rim_color = pick(RIM_COLOR, b);
+        e.rim_energy = pick(RIM_ENERGY, b);
     }
 }
 

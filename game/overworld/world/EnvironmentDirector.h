@@ -49,6 +49,14 @@ public:
     static constexpr float CONTRAST = 1.06f;
     static constexpr float SATURATION = 1.1f;
     static constexpr float SHADOW_DISTANCE = 70.0f;  ///< metres
+    // The grade keeps colour through the drift: it takes much of the light's tint back out
+    // (the sun's shift still reads, the actors' colours survive it), tone maps colours whole
+    // rather than bleaching them, lights the shaded side from the sky and gives edges a rim.
+    static constexpr float WHITE_BALANCE = 0.55f;
+    static constexpr float KEEP_HUE = 0.6f;
+    static constexpr float SKY_FILL = 0.7f;
+    static constexpr Stops<Color> RIM_COLOR{Color(1.0f, 0.82f, 0.62f), Color(0.95f, 0.6f, 0.75f), Color(0.6f, 0.78f, 1.0f)};
+    static constexpr Stops<float> RIM_ENERGY{0.5f, 0.7f, 1.1f};
 
     /// The nine driven values at one solar distance.
     struct Look {

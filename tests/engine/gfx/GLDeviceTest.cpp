@@ -139,7 +139,7 @@ void main() {
     EXPECT_TRUE(near(px(img, 25, 85), Color(0, 0.5f, 1))) << "defaults";
 }
 
-// A cached material shows its kept picture and redraws one strip of rows per frame; a jump
+// A cached material shows its kept picture and redraws one strip of rows per frame behind it; a jump
 // of a parameter (or a new tint) redraws it whole at once, and so does a device without caches.
 TEST_F(GLDevice, CachedMaterialRedrawsOneStripPerFrameAndAllOfItOnAJump) {
     auto prog = ShaderProgram::from_source("shaders/test_level", R"(
@@ -162,11 +162,15 @@ void main() { FRAG_COLOR = vec4(level, UV.y, 0.0, 1.0) * COLOR; }
     for (int y : {2, H / 2, H - 3}) EXPECT_NEAR(red_at_row(first, y), 0.5f, 0.02f) << "drawn whole at first";
     EXPECT_NEAR(first.get(W / 2, H / 4).g, 0.25f, 0.02f) << "UV as drawn directly";
 
-    Image drift = frame(0.6f);  // a small change: one strip (the bottom quarter) is new
-    EXPECT_NEAR(red_at_row(drift, H - 3), 0.6f, 0.02f);
-    EXPECT_NEAR(red_at_row(drift, 2), 0.5f, 0.02f) << "the rest is the kept picture";
-    for (int k = 0; k < 3; ++k) drift = frame(0.6f);
-    EXPECT_NEAR(red_at_row(drift, 2), 0.6f, 0.02f) << "every strip redrawn after `bands` frames";
+    // A small change: the new picture is drawn a strip a frame out of sight, and shown whole
+    // once its last strip is in, so strips of different ages never meet on screen.
+    Image drift = frame(0.6f);
+    for (int k = 0; k < 3; ++k) {
+        for (int y : {2, H / 2, H - 3}) EXPECT_NEAR(red_at_row(drift, y), 0.5f, 0.02f) << "the whole kept picture, frame " << k;
+        drift = frame(0.6f);
+    }
+    for (int y : {2, H / 2, H - 3}) EXPECT_NEAR(red_at_row(drift, y), 0.6f, 0.02f) << "every strip redrawn after `bands` frames";
+    EXPECT_NEAR(drift.get(W / 2, H / 4).g, 0.25f, 0.02f) << "the strips put together in place";
 
     Image jump = frame(1.0f);
     for (int y : {2, H / 2, H - 3}) EXPECT_NEAR(red_at_row(jump, y), 1.0f, 0.02f) << "a jump redraws it whole";

@@ -172,3 +172,76 @@ TEST(GlRender3D, ALitSceneDrawsInBothTiersAndGlobalsReachThePixels) {
     EXPECT_LT(centre(), 0.02);
     g.clear();
 }
+
+// The grade under a strongly tinted light: the white balance takes most of the tint out and
+// the tone curve applied to colours whole keeps a saturated crimson saturated, where the plain
+// channel-by-channel grade turns it toward the light's own colour and bleaches it.
+TEST(GlRender3D, TheGradeKeepsHueAndSaturationUnderATintedLight) {
+    test::GlWindow gl(W, H);
+    if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
+    auto dev = RenderDevice::create_gl({W, H});
+    ASSERT_TRUE(dev);
+    dev->set_shader_time(1.0);
+    Renderer3D r(*dev);
+    // A night-blue sun and sky, like the deepest freeze.
+    Environment env;
+    env.ambient_color = Color(0.3f, 0.38f, 0.58f);
+    env.ambient_energy = 0.85f;
+    env.exposure = 1.4f;
+    MeshRef wall_mesh = Primitives::quad({20, 20});
+    auto crimson = StandardMaterial3D::create(Color(0.8f, 0.08f, 0.2f));
+    crimson->set_emission(Color(1.0f, 0.08f, 0.3f));
+    crimson->set_emission_strength(1.5f);
+    auto grey = StandardMaterial3D::create(Color(0.7f, 0.7f, 0.7f));
+    RenderScene3D scene;
+    scene.has_camera = true;
+    scene.camera.world = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 3));
+    scene.environment = &env;
+    scene.sun = {true, glm::normalize(glm::vec3(0.0f, -0.4f, -1.0f)), Color(0.42f, 0.6f, 1.0f), 0.55f, false, 70.0f, 1.0f};
+    RenderItem3D wall;
+    wall.mesh = wall_mesh.get();
+    scene.items.push_back(wall);
+    auto centre = [&](const Material3D& m) {
+        scene.items[0].material = &m;
+        dev->begin_frame(Color::black());
+        r.render(scene, {W, H});
+        dev->end_frame();
+        const uint8_t* p = dev->read_pixels().at(W / 2, H / 2);
+        return glm::vec3(p[0], p[1], p[2]) / 255.0f;
+    };
+    auto saturation = [](glm::vec3 c) {
+        const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        return hi > 0.0f ? (hi - lo) / hi : 0.0f;
+    };
+    for (QualityTier tier : {QualityTier::HIGH, QualityTier::LOW}) {
+        SCOPED_TRACE(quality_tier_name(tier));
+        r.set_quality(tier);
+        env.white_balance = 0.0f;
+        env.keep_hue = 0.0f;
+        const glm::vec3 plain_grey = centre(*grey), plain_red = centre(*crimson);
+        env.white_balance = 0.55f;
+        env.keep_hue = 0.6f;
+        const glm::vec3 grey_px = centre(*grey), red_px = centre(*crimson);
+        EXPECT_GT(plain_grey.b - plain_grey.r, 0.12f) << "the plain grade paints grey blue";
+        EXPECT_LT(grey_px.b - grey_px.r, (plain_grey.b - plain_grey.r) * 0.6f) << "the balance takes most of it out";
+        EXPECT_GT(grey_px.b, grey_px.r) << "but the cold still shows";
+        EXPECT_GE(saturation(red_px), 0.75f) << "crimson stays saturated";
+        EXPECT_GT(saturation(red_px), saturation(plain_red));
+        EXPECT_GT(red_px.r, 2.0f * red_px.b) << "and red, not violet";
+    }
+}
+
+TEST(GlRender3D, WhiteBalanceGreysTheLightAndKeepsItsBrightness) {
+    const glm::vec3 luma(0.2126f, 0.7152f, 0.0722f);
+    EXPECT_NEAR(glm::length(Renderer3D::white_balance({0.4f, 0.4f, 0.4f}, 1.0f) - glm::vec3(1.0f)), 0.0f, 1e-4f)
+        << "a grey light needs no balance";
+    EXPECT_EQ(Renderer3D::white_balance({0.1f, 0.2f, 0.9f}, 0.0f), glm::vec3(1.0f));
+    EXPECT_EQ(Renderer3D::white_balance({0.0f, 0.0f, 0.0f}, 1.0f), glm::vec3(1.0f)) << "no light, nothing to balance";
+    const glm::vec3 blue(0.3f, 0.45f, 0.9f);
+    const glm::vec3 full = blue * Renderer3D::white_balance(blue, 1.0f);
+    EXPECT_NEAR(full.r, full.b, 1e-3f) << "fully balanced, the light is grey";
+    EXPECT_NEAR(glm::dot(full, luma), glm::dot(blue, luma), 1e-4f) << "and as bright";
+    const glm::vec3 half = blue * Renderer3D::white_balance(blue, 0.5f);
+    EXPECT_GT(half.b, half.r) << "half balanced, it stays cold";
+    EXPECT_LT(half.b / half.r, blue.b / blue.r);
+}
