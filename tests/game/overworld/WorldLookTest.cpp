@@ -12,6 +12,8 @@
 #include "game/app/Game.h"
 #include "game/overworld/actors/CoreRunner.h"
 #include "game/overworld/actors/UmbraEncounter.h"
+#include "game/overworld/actors/UmbraTrooper.h"
+#include "game/overworld/world/TerrainGenerator.h"
 #include "game/overworld/finale/ChoiceSystem.h"
 #include "game/overworld/finale/FinaleSequence.h"
 #include "game/overworld/finale/HeliovoreEncounter.h"
@@ -26,9 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace kel::test {
 namespace {
@@ -132,6 +136,108 @@ TEST(WorldLook, TheWorldDiesAndFreezesAsTheSunFades) {
     watcher->make_current();
     s.shoot("rail-sparks", 2);
     watcher->queue_free();
+}
+
+double linear_luminance(const uint8_t* p) {
+    auto lin = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+// How a figure stands out: the contrast ratio (lighter + 0.05) / (darker + 0.05) between the
+// luminance of a part of the figure and that of the same pixels without it. A figure of a dark
+// body and glowing trim reads by its body against snow and by its trim against a night sky, so
+// the darkest and the brightest third of its pixels are each measured and the better counts.
+// The figure's pixels are those that change when it is hidden, inside its box on screen.
+struct FigureContrast {
+    double ratio = 0.0;
+    double dark = 0.0, bright = 0.0;  ///< the two thirds' own ratios
+    size_t pixels = 0;
+};
+FigureContrast figure_contrast(const Image& with, const Image& without, glm::ivec2 lo, glm::ivec2 hi) {
+    std::vector<std::pair<double, double>> px;  // (figure, background) luminance
+    for (int y = std::max(lo.y, 0); y < std::min(hi.y, with.height); ++y)
+        for (int x = std::max(lo.x, 0); x < std::min(hi.x, with.width); ++x) {
+            const uint8_t* a = with.at(x, y);
+            const uint8_t* b = without.at(x, y);
+            if (std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) < 24) continue;
+            px.emplace_back(linear_luminance(a), linear_luminance(b));
+        }
+    if (px.size() < 3) return {};
+    std::sort(px.begin(), px.end());
+    auto ratio = [&](size_t from, size_t to) {
+        double fig = 0.0, back = 0.0;
+        for (size_t i = from; i < to; ++i) {
+            fig += px[i].first;
+            back += px[i].second;
+        }
+        fig /= double(to - from);
+        back /= double(to - from);
+        return (std::max(fig, back) + 0.05) / (std::min(fig, back) + 0.05);
+    };
+    FigureContrast fc;
+    fc.pixels = px.size();
+    fc.dark = ratio(0, px.size() / 3);
+    fc.bright = ratio(px.size() - px.size() / 3, px.size());
+    fc.ratio = std::max(fc.dark, fc.bright);
+    return fc;
+}
+
+// An Umbra trooper at the freeze's darkest against snow (the frozen sea), the sky (falling
+// from its drop) and the ground down the course: each at least 3:1. KEL_WORLD_SHOTS keeps the
+// pictures.
+TEST(WorldLook, UmbraTroopersStandOutAgainstSnowSkyAndGroundInTheFreeze) {
+    Slice s({1280, 720});
+    if (!s.enter()) GTEST_SKIP() << "no GL context here";
+    s.game.renderer()->device().set_shader_time(30.0);
+    s.bus().set_current_phase(game::Phase::FREEZE);
+    s.bus().set_solar_distance(1.0f);
+    s.stand(PAD);
+    s.game.step(20);
+    auto* terrain = s.tree().find<game::TerrainGenerator>("TerrainGenerator");
+    ASSERT_NE(terrain, nullptr);
+    auto ground = [&](float x, float z) { return float(terrain->get_height_at(x, z)); };
+    struct Case {
+        const char* name;
+        glm::vec3 at;     ///< the trooper's feet
+        glm::vec3 eye;    ///< the watching camera
+    };
+    const Case cases[] = {
+        {"snow", {48.0f, -0.35f, 2.0f}, {36.0f, 2.5f, 5.0f}},
+        {"sky", {0.0f, 9.0f, -36.0f}, {0.0f, 1.7f, -26.0f}},
+        {"ground", {-4.0f, ground(-4.0f, -52.0f), -52.0f}, {0.0f, 2.0f, -30.0f}},
+    };
+    auto* trooper = s.tree().current_screen()->add(std::make_unique<game::UmbraTrooper>("ContrastProbe"));
+    trooper->defeated = true;  // stands still where it is put
+    auto* eye = s.tree().current_screen()->make<Camera3D>("ContrastEye");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trooper->set_position(c.at);
+        trooper->show();
+        eye->look_at_from_position(c.eye, c.at + glm::vec3(0.0f, 1.0f, 0.0f));
+        eye->make_current();
+
+        const Image with = s.shoot((std::string("umbra-contrast-") + c.name).c_str(), 3);
+        trooper->hide();
+        const Image without = s.shoot((std::string("umbra-contrast-") + c.name + "-empty").c_str(), 1);
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (float dy : {0.0f, 1.9f})
+            for (float dx : {-0.6f, 0.6f})
+                for (float dz : {-0.6f, 0.6f}) {
+                    const glm::vec2 p = eye->world_to_screen(c.at + glm::vec3(dx, dy, dz));
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+        const FigureContrast fc = figure_contrast(with, without, glm::ivec2(lo) - 2, glm::ivec2(hi) + 2);
+        EXPECT_GT(fc.pixels, 20u) << "the trooper is in view";
+        EXPECT_GE(fc.ratio, 3.0) << "over " << fc.pixels << " pixels";
+        std::printf("[contrast] trooper against %s: %.2f:1 (dark third %.2f, bright third %.2f) over %zu pixels\n", c.name,
+                    fc.ratio, fc.dark, fc.bright, fc.pixels);
+    }
+    eye->queue_free();
+    trooper->queue_free();
 }
 
 TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
