@@ -1,7 +1,9 @@
 // 3D surface shader (ShaderMaterial3D "shaders/jungle_rock"): the stone of the overworld's
 // course blocks. base_color is the block's stone; moss gathers on the faces that look up,
 // strata and grain come from the world position (so neighbouring blocks read as one rock),
-// and frost creeps over the tops as the planet drifts from its sun.
+// and frost creeps over the tops as the planet drifts from its sun. The strata are tinted by
+// world height (warm ochre and cool slate layers), and a sculpted block's bevels (vertex
+// alpha 0 on an edge) wear pale, so its shape reads in any light.
 uniform vec4 base_color;        //= 0.36, 0.31, 0.27, 1.0
 uniform float moss_amount;      //= 0.55
 uniform float darken;           //= 0.85
@@ -25,6 +27,11 @@ void fragment() {
     vec3 stone = srgb_to_linear(base_color.rgb) * darken;
     float strata = sin(WORLD_POSITION.y * 5.5 + big.g * 7.0) * 0.5 + 0.5;
     stone *= mix(0.82, 1.1, strata) * (0.7 + 0.6 * grain);
+    // Broad layers by height: the tint turns with them, so a cliff reads as laid-down rock.
+    float layer = sin(WORLD_POSITION.y * 1.3 + big.r * 2.5) * 0.5 + 0.5;
+    stone *= mix(vec3(1.2, 1.0, 0.78), vec3(0.8, 0.92, 1.12), smoothstep(0.25, 0.75, layer));
+    float wear = 1.0 - COLOR.a;
+    stone = mix(stone, stone * 1.7 + vec3(0.025), wear * 0.6);
     float pits = smoothstep(0.42, 0.22, fine.g);
     stone *= 1.0 - pits * 0.35;
 

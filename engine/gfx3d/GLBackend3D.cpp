@@ -783,13 +783,17 @@ private:
             }
         }
         ProgramGL* pg = nullptr;
-        fullscreen(PostProgram3D::COMPOSITE, f, pg, (bloom ? Shader3DFeature::BLOOM : 0u) | (hdr ? Shader3DFeature::TONEMAP : 0u));
+        fullscreen(PostProgram3D::COMPOSITE, f, pg,
+                   (bloom ? Shader3DFeature::BLOOM : 0u) | (hdr ? Shader3DFeature::TONEMAP : 0u) |
+                       (f.quality.fxaa ? Shader3DFeature::FXAA : 0u));
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, f.drawable.x, f.drawable.y);
         if (!pg) return;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _hdr.color);
-        const GLint filter = f.target == f.drawable ? GL_NEAREST : GL_LINEAR;
+        // The smoothing reads between texels: filtered even at the window's own size.
+        const GLint filter = f.target == f.drawable && !f.quality.fxaa ? GL_NEAREST : GL_LINEAR;
+        if (pg->loc.texel >= 0) glUniform2f(pg->loc.texel, 1.0f / float(f.target.x), 1.0f / float(f.target.y));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         if (bloom) {

@@ -1,7 +1,8 @@
 // The two quality tiers of the 3D renderer and what each turns on. "high": soft shadows, bloom
 // (from quarter resolution), sky reflections, full resolution. "low" (chosen on software GL): a
 // smaller hard-edged shadow map, no bloom, the 3D world at 60 % of the window's resolution
-// (the 2D layers stay sharp), fewer plants and an earlier switch to coarse terrain.
+// (the 2D layers stay sharp), fewer plants and an earlier switch to coarse terrain. Both
+// smooth the 3D picture's edges (FXAA) as it is put on the window.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct QualitySettings3D {
     float lod_distance = 48.0f;  ///< metres: terrain chunks nearer than this draw at full detail, then every doubling one level coarser
     bool drop_instances = false; ///< batches draw only their low_tier_density share of instances
     float instance_distance_scale = 1.0f; ///< multiplies the batches' visibility ranges
+    bool fxaa = true;            ///< edges smoothed as the 3D target is put on the window (gives every tier a target of its own)
 
     static QualitySettings3D for_tier(QualityTier tier);
 };

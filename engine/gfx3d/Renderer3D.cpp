@@ -148,12 +148,12 @@ void Renderer3D::_build_targets(const Environment& env, glm::ivec2 drawable) {
     f.quality = q;
     f.time = time();
     f.bloom = env.glow_enabled && q.bloom_divisor > 0;
-    // A target of its own when there is something to do with it: bloom, or a lower 3D
-    // resolution. Only bloom needs its colours unclipped (HDR); without it the shaders tone map
+    // A target of its own when there is something to do with it: bloom, a lower 3D
+    // resolution, or smoothing its edges. Only bloom needs its colours unclipped (HDR); without it the shaders tone map
     // and the target holds 8 bits a channel, which software GL writes and reads far faster.
     const float scale = q.render_scale * _dynamic_scale;
     f.quality.render_scale = scale;
-    f.post = f.bloom || scale < 0.999f;
+    f.post = f.bloom || scale < 0.999f || q.fxaa;
     f.hdr = f.bloom;
     f.target = f.post ? glm::max(glm::ivec2(glm::vec2(drawable) * scale + 0.5f), glm::ivec2(1)) : drawable;
 }

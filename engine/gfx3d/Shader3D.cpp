@@ -439,9 +439,47 @@ const char* const COMPOSITE_FRAGMENT = R"(in vec2 v_uv;
 out vec4 FRAG_OUT;
 uniform sampler2D SCENE;
 uniform sampler2D BLOOM;
+uniform vec2 TEXEL;       // one texel of SCENE
 uniform vec4 GLOW;        // intensity, strength, bloom, threshold
+#ifdef FXAA
+// Edge luminance of what will be shown: an 8-bit target holds display values already; an HDR
+// one is squeezed and brought to display scale first, so a bright edge does not outweigh all.
+float kel_edge_luma(vec3 c) {
+    float l = dot(c, vec3(0.299, 0.587, 0.114));
+#ifdef TONEMAP
+    l = sqrt(l / (1.0 + l));
+#endif
+    return l;
+}
+// A small FXAA: four bilinear taps half a texel off the corners find the edge and its
+// direction; across a real edge two or four taps along it blend the step away. Flat areas
+// take the centre tap alone, and the whole thing reads the 3D target at its own resolution
+// while the window is drawn, so a reduced target is smoothed and upscaled in one pass.
+vec3 kel_fxaa(vec2 uv) {
+    vec3 m = texture(SCENE, uv).rgb;
+    float lnw = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(-0.5, -0.5)).rgb);
+    float lne = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(0.5, -0.5)).rgb);
+    float lsw = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(-0.5, 0.5)).rgb);
+    float lse = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(0.5, 0.5)).rgb);
+    float lm = kel_edge_luma(m);
+    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (hi - lo < max(0.03, hi * 0.125)) return m;
+    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-6.0), vec2(6.0)) * TEXEL;
+    vec3 a = 0.5 * (texture(SCENE, uv - dir * (1.0 / 6.0)).rgb + texture(SCENE, uv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(SCENE, uv - dir * 0.5).rgb + texture(SCENE, uv + dir * 0.5).rgb);
+    float lb = kel_edge_luma(b);
+    return (lb < lo || lb > hi) ? a : b;
+}
+#endif
 void main() {
+#ifdef FXAA
+    vec3 c = kel_fxaa(v_uv);
+#else
     vec3 c = texture(SCENE, v_uv).rgb;
+#endif
 #ifdef TONEMAP
     c = kel_tonemap(c);
 #endif
@@ -487,6 +525,7 @@ std::string defines(uint32_t f) {
     add(Shader3DFeature::FOG, "FOG");
     add(Shader3DFeature::SKY_REFLECTIONS, "SKY_REFLECTIONS");
     add(Shader3DFeature::BLOOM, "BLOOM_ON");
+    add(Shader3DFeature::FXAA, "FXAA");
     return d;
 }
 
@@ -600,7 +639,7 @@ std::string Shader3D::fragment_stage(uint32_t f) const {
 const ShaderProgramRef& Shader3D::post_program(PostProgram3D which, uint32_t features) {
     static std::map<uint32_t, ShaderProgramRef> cache;
     if (which == PostProgram3D::BACKGROUND) features &= Shader3DFeature::TONEMAP;
-    else if (which == PostProgram3D::COMPOSITE) features &= Shader3DFeature::BLOOM | Shader3DFeature::TONEMAP;
+    else if (which == PostProgram3D::COMPOSITE) features &= Shader3DFeature::BLOOM | Shader3DFeature::TONEMAP | Shader3DFeature::FXAA;
     else features = 0;
     const uint32_t key = uint32_t(which) << 16 | features;
     auto it = cache.find(key);

@@ -63,6 +63,7 @@ enum : uint32_t {
     FOG = 1u << 6,             ///< analytic distance and height fog
     SKY_REFLECTIONS = 1u << 7, ///< ambient specular from the sky cube map
     BLOOM = 1u << 8,           ///< the composite adds the glow (post programs only)
+    FXAA = 1u << 9,            ///< the composite smooths the 3D target's edges as it reads it (post programs only)
 };
 }
 

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/StaticBody.h"
 #include "engine/scene3d/MeshNode.h"
+#include "game/art/RockMesh.h"
 #include "game/overworld/actors/GrappleAnchor.h"
 
 namespace kel::game {
@@ -50,7 +51,11 @@ Node* MainGameController::_add_block(const CourseBlock& block) {
     rock->set_param("base_color", Color(block.color.r, block.color.g, block.color.b));
     if (block.moss >= 0.0f) rock->set_param("moss_amount", block.moss);
     if (block.darken >= 0.0f) rock->set_param("darken", block.darken);
-    body->add(std::make_unique<MeshNode>("Mesh", Primitives::box(block.size), std::move(rock)));
+    // The stone is sculpted (bevelled, lumped, each block by its own name); what collides
+    // stays the plain box the course was measured with. The pad is a made plate: bevelled only.
+    RockMeshOptions shape;
+    if (&block == &PAD) shape.side_in = shape.side_out = shape.top_in = 0.0f;
+    body->add(std::make_unique<MeshNode>("Mesh", RockMesh::build(block.size, RockMesh::seed_of(block.name), shape), std::move(rock)));
     return _add_part(_level, std::move(body));
 }
 

@@ -1,5 +1,7 @@
 #include "game/overworld/world/TectonicPlate.h"
 
+#include "game/art/RockMesh.h"
+
 #include "engine/gfx3d/Material3D.h"
 #include "engine/gfx3d/Primitives.h"
 #include "engine/gfx3d/StandardMaterial3D.h"
@@ -35,7 +37,7 @@ void TectonicPlate::_make_missing_parts() {
     if (!get_child_named("PlateMesh")) {
         auto rock = ShaderMaterial3D::create(ROCK_SHADER);
         rock->set_param("base_color", plate_color);
-        make<MeshNode>("PlateMesh", Primitives::box(plate_size), std::move(rock));
+        make<MeshNode>("PlateMesh", RockMesh::build(plate_size, RockMesh::seed_of(name()) ^ uint32_t(plate_id)), std::move(rock));
     }
     _dust = dynamic_cast<ParticleEmitter3D*>(get_child_named("PlateDust"));
     if (!_dust) {

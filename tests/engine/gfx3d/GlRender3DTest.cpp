@@ -77,7 +77,8 @@ TEST(GlRender3D, ProgramsCompileAsDesktopGlAndGlslEs) {
         EXPECT_TRUE(dev->prepare(*sky->variant(0))) << sky->variant(0)->error();
         for (auto which : {PostProgram3D::BACKGROUND, PostProgram3D::BLOOM_PREFILTER, PostProgram3D::BLOOM_BLUR,
                            PostProgram3D::COMPOSITE, PostProgram3D::SKY_DOWNSAMPLE}) {
-            for (uint32_t f : {0u, Shader3DFeature::TONEMAP | Shader3DFeature::BLOOM}) {
+            for (uint32_t f : {0u, Shader3DFeature::TONEMAP | Shader3DFeature::BLOOM, uint32_t(Shader3DFeature::FXAA),
+                               Shader3DFeature::FXAA | Shader3DFeature::TONEMAP | Shader3DFeature::BLOOM}) {
                 const ShaderProgramRef& p = Shader3D::post_program(which, f);
                 EXPECT_TRUE(dev->prepare(*p)) << p->name() << ": " << p->error();
             }

@@ -59,7 +59,7 @@ TEST(InstanceBatch, OnlyUsedSlotsInViewReachTheDrawAndTheLowTierThinsThem) {
     EXPECT_EQ(r.last_frame().opaque_draws[0].instance_count, 100u);
     EXPECT_EQ(r.stats().instances_culled, 1u) << "the one behind";
     EXPECT_EQ(r.stats().triangles, 100u * 12u);
-    EXPECT_EQ(r.stats().draw_calls, 1u);
+    EXPECT_EQ(r.stats().draw_calls, 2u) << "one for the batch, one putting the smoothed picture on the window";
 
     r.set_quality(QualityTier::LOW);
     r.render(scene, {1280, 720});
