@@ -161,6 +161,7 @@ public:
     ~GLBackend3D() override {
         for (auto& [k, m] : _meshes) free_mesh(m);
         free_target(_hdr);
+        free_target(_aa);
         for (Target& t : _bloom) free_target(t);
         if (_shadow_fbo) glDeleteFramebuffers(1, &_shadow_fbo);
         if (_shadow_tex) glDeleteTextures(1, &_shadow_tex);
@@ -782,17 +783,36 @@ private:
                 glDisable(GL_BLEND);
             }
         }
+        // The smoothing: on a reduced 8-bit target a pass of its own at the target's size
+        // (a third of the window's pixels at 60 %), which the upscale reads; else folded into
+        // the pass that puts the picture on the window.
         ProgramGL* pg = nullptr;
+        GLuint scene = _hdr.color;
+        const bool aa_pass = f.quality.fxaa && !hdr && f.target != f.drawable;
+        if (aa_pass) {
+            ensure_target(_aa, f.target, false, GL_RGBA8);
+            fullscreen(PostProgram3D::COMPOSITE, f, pg, Shader3DFeature::FXAA);
+            if (pg) {
+                glBindFramebuffer(GL_FRAMEBUFFER, _aa.fbo);
+                glViewport(0, 0, f.target.x, f.target.y);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, _hdr.color);
+                glUniform2f(pg->loc.texel, 1.0f / float(f.target.x), 1.0f / float(f.target.y));
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                scene = _aa.color;
+            }
+        }
+        const bool fold_aa = f.quality.fxaa && !aa_pass;
         fullscreen(PostProgram3D::COMPOSITE, f, pg,
                    (bloom ? Shader3DFeature::BLOOM : 0u) | (hdr ? Shader3DFeature::TONEMAP : 0u) |
-                       (f.quality.fxaa ? Shader3DFeature::FXAA : 0u));
+                       (fold_aa ? Shader3DFeature::FXAA : 0u));
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, f.drawable.x, f.drawable.y);
         if (!pg) return;
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, _hdr.color);
+        glBindTexture(GL_TEXTURE_2D, scene);
         // The smoothing reads between texels: filtered even at the window's own size.
-        const GLint filter = f.target == f.drawable && !f.quality.fxaa ? GL_NEAREST : GL_LINEAR;
+        const GLint filter = f.target == f.drawable && !fold_aa ? GL_NEAREST : GL_LINEAR;
         if (pg->loc.texel >= 0) glUniform2f(pg->loc.texel, 1.0f / float(f.target.x), 1.0f / float(f.target.y));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -826,6 +846,7 @@ private:
     TextureRef _noise;
     bool _noise_filtered = false;
     Target _hdr;
+    Target _aa;  ///< the reduced target smoothed (low tier)
     std::vector<Target> _bloom;
     GLuint _shadow_fbo = 0, _shadow_tex = 0;
     int _shadow_size = 0;
