@@ -86,6 +86,7 @@ void Input::install_default_actions() {
     bind_key("pulse", "Q");
     bind_key("astrolabe_toggle", "T");
     bind_key("thruster_fire", "F");
+    bind_key("star_map_toggle", "M");
     bind_key("crouch", "C");
     bind_key("crouch", "Left Ctrl");
     // ... and on a pad, the usual layout: the left stick moves and the right one looks; A

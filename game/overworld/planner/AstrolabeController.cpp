@@ -55,6 +55,8 @@ void AstrolabeController::ready() {
         _status = dynamic_cast<Label*>(panel->find_node("StarMapStatus"));
         _hint = dynamic_cast<Label*>(panel->find_node("StarMapHint"));
         _title = dynamic_cast<Label*>(panel->find_node("StarMapTitle"));
+        _view = dynamic_cast<Control*>(panel->find_node("StarMapView"));
+        _panel = dynamic_cast<Control*>(panel->find_node("StarMapPanel"));
         if (_title) _title_text = _title->text();
     }
     setup_sector();
@@ -140,16 +142,43 @@ void AstrolabeController::_reset_planet() {
 
 // ---- the phases ------------------------------------------------------------------------------
 
-void AstrolabeController::_on_phase(int, int new_phase) {
+void AstrolabeController::_on_phase(int old_phase, int new_phase) {
     if (new_phase == int(Phase::BURN)) {
         is_active = true;
+        set_folded(false);
         if (CanvasLayerNode* layer = canvas_layer()) layer->show();
         show();
         recompute_trajectory();
         return;
     }
-    is_active = false;  // the map stays on screen
+    is_active = false;  // the map stays on screen, folded to a badge once the burn is done
     _firing = false;
+    if (old_phase == int(Phase::BURN)) set_folded(true);
+}
+
+void AstrolabeController::set_folded(bool folded) {
+    _folded = folded;
+    if (Control* v = _view.get()) v->set_visible(!folded);
+    if (Label* s = _status.get()) s->set_visible(!folded);
+    if (Label* h = _hint.get()) h->set_visible(!folded && (is_active || _course != Course::NONE));
+    if (Label* t = _title.get(); t && folded) t->set_text(BADGE_TITLE);
+    else if (t && _course == Course::NONE) t->set_text(_title_text);
+}
+
+// While the map steers it stays open; otherwise its key or a tap on the panel folds and opens it.
+void AstrolabeController::input(InputEvent& ev) {
+    CanvasLayerNode* layer = canvas_layer();
+    if (is_active || _course != Course::NONE || !layer || !layer->is_visible()) return;
+    if (ev.is_action_pressed(TOGGLE_ACTION)) {
+        set_folded(!_folded);
+        ev.handled = true;
+        return;
+    }
+    const bool tap = ev.is_touch_press() || (ev.type == InputType::MOUSE_BUTTON && ev.pressed && ev.button == MouseButton::LEFT);
+    if (Control* p = _panel.get(); tap && p && p->global_rect().has_point(ev.position)) {
+        set_folded(!_folded);
+        ev.handled = true;
+    }
 }
 
 // ---- the flight ------------------------------------------------------------------------------
@@ -284,11 +313,12 @@ void AstrolabeController::process(double dt) {
         if (_notice_left <= 0.0) _notice.clear();
     }
     if (Label* hint = _hint.get()) {
-        hint->set_visible(is_active || _course != Course::NONE);
+        hint->set_visible(!_folded && (is_active || _course != Course::NONE));
         if (_course != Course::NONE) hint->set_text(InputPrompt::format("HOLD {thruster_fire} + {move_forward} / {move_back} \u2014 STEER"));
     }
     if (Label* title = _title.get()) {
-        const std::string want = _course == Course::DEBRIS     ? std::string("STAR MAP \u2014 DEBRIS FIELD")
+        const std::string want = _folded                     ? std::string(BADGE_TITLE)
+                                 : _course == Course::DEBRIS   ? std::string("STAR MAP \u2014 DEBRIS FIELD")
                                  : _course == Course::CORRIDOR ? std::string("STAR MAP \u2014 ORBIT CORRIDOR")
                                                                : _title_text;
         if (title->text() != want) title->set_text(want);
@@ -369,6 +399,7 @@ void AstrolabeController::set_escape_course(Course course) {
     }
     if (CanvasLayerNode* layer = canvas_layer()) layer->show();
     show();
+    set_folded(false);
     _line_y = b->planet_position.y;
     _course_x0 = b->planet_position.x;
     if (course == Course::DEBRIS) {

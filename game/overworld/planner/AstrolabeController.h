@@ -9,6 +9,9 @@
 // Lifecycle: the sector is laid out on creation; entering the bus phase BURN activates the
 // map and shows it (its canvas layer), leaving BURN stops the coasting and leaves it shown
 // (the status line then reads the course held and the steering hint "StarMapHint" hides).
+// Once the burn is over the panel folds to a badge (its title alone, "StarMapView" and the
+// status line hidden), so the map stops covering the view; "star_map_toggle" (M) or a tap
+// on the badge opens it again, and closes it the same way.
 // A black hole asks the bus for a chrono-rewind, which on this map sends the planet back to
 // the sector's edge; a new attempt (reset_transient) does the same.
 //
@@ -37,6 +40,7 @@
 #include <vector>
 
 namespace kel {
+class Control;
 class Label;
 class Line2D;
 }
@@ -89,6 +93,12 @@ public:
     float thruster_angle = 0.0f;  ///< radians, the last steering direction
     float thruster_power = 0.0f;  ///< 0 .. 1
     float view_zoom = 0.2f;       ///< pixels per map unit
+    static constexpr const char* TOGGLE_ACTION = "star_map_toggle";
+    static constexpr const char* BADGE_TITLE = "STAR MAP \u25B8 M";
+
+    /// The panel folded to its title (a badge) or open; the map steers only open.
+    bool is_folded() const { return _folded; }
+    void set_folded(bool folded);
 
     /// The pull of every body at p (no softening; a body closer than 1 unit is skipped).
     glm::vec2 gravity_at(glm::vec2 p) const;
@@ -121,6 +131,7 @@ protected:
     void ready() override;
     void process(double dt) override;
     void physics_process(double dt) override;
+    void input(InputEvent& event) override;
 
 private:
     void _make_missing_parts();
@@ -143,8 +154,11 @@ private:
     bool _firing = false;
     NodeRef<Label> _status;  // "StarMapStatus" in the scene, when there is one
     NodeRef<Label> _hint;    // "StarMapHint", the steering keys: shown while the map steers
-    NodeRef<Label> _title;   // "StarMapTitle"
+    NodeRef<Label> _title;   // "StarMapTitle": the badge's text when folded
+    NodeRef<Control> _view;  // "StarMapView", the map itself
+    NodeRef<Control> _panel; // "StarMapPanel": a tap on it folds or opens the map
     std::string _title_text;
+    bool _folded = false;
     Course _course = Course::NONE;
     std::vector<Rock> _rocks;
     float _line_y = 0.0f, _course_x0 = 0.0f;

@@ -102,7 +102,7 @@ TEST(SceneRenderer3D, HeadlessAppBuildsAnimatesAndCountsTheWorld) {
     EXPECT_NEAR(exhaust->system.alive(), 100, 2) << "a second of 140 per 1.4 s, on the frame update";
     const RenderStats3D& st = r->renderer().stats();
     EXPECT_EQ(st.items, 2u);
-    EXPECT_EQ(st.draw_calls, 2u) << "the body and one instanced draw for the exhaust";
+    EXPECT_EQ(st.draw_calls, 3u) << "the body, one instanced draw for the exhaust and the smoothed picture put on the window";
     EXPECT_EQ(st.instances_drawn, size_t(exhaust->system.alive()));
     EXPECT_GT(st.triangles, 48u);
 }

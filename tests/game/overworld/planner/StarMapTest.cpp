@@ -4,6 +4,7 @@
 #include "engine/gfx/nodes/Line2D.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Control.h"
+#include "engine/ui/Label.h"
 #include "game/overworld/planner/AstrolabeController.h"
 #include "game/overworld/planner/GravityWell.h"
 #include "tests/game/overworld/SliceFixture.h"
@@ -197,6 +198,64 @@ TEST_F(StarMapTest, InsideABodyItsEffectActsEveryTick) {
     only_well({50.0f, 300.0f}, 10.0f, 50.0f, "leviathan_lure");
     f.h.step(1);
     EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+} // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+// After the burn the panel folds to its title, a badge; its key or a tap on the badge opens it
+// and closes it again; while the map steers it stays open.
+TEST_F(StarMapTest, AfterTheBurnThePanelFoldsToABadgeItsKeyOrATapOpens) {
+    f.bus().sector_index = 0;
+    layer = f.add<CanvasLayerNode>("StarMapLayer", 14);
+    layer->hide();
+    auto* panel = layer->make<Control>("StarMapPanel");
+    panel->set_position({900.0f, 124.0f});
+    panel->set_size({340.0f, 40.0f});
+    auto* title = panel->make<Label>("StarMapTitle");
+    title->set_text("STAR MAP \u2014 FREE FLIGHT");
+    auto* view = panel->make<Control>("StarMapView");
+    view->set_size({316.0f, 168.0f});
+    map = view->make<AstrolabeController>();
+    f.h.step(1);
+
+    f.bus().set_current_phase(Phase::BURN);
+    EXPECT_FALSE(map->is_folded());
+    f.h.key("M", true);
+    f.h.key("M", false);
+    f.h.step(1);
+    EXPECT_FALSE(map->is_folded()) << "open while it steers";
+
+    f.bus().set_current_phase(Phase::FREEZE);
+    EXPECT_TRUE(map->is_folded());
+    EXPECT_FALSE(view->is_visible()) << "the map itself is folded away";
+    EXPECT_EQ(title->text(), AstrolabeController::BADGE_TITLE);
+    EXPECT_TRUE(layer->is_visible()) << "the badge stays on screen";
+
+    f.h.key("M", true);
+    f.h.key("M", false);
+    f.h.step(1);
+    EXPECT_FALSE(map->is_folded()) << "its key opens it";
+    EXPECT_TRUE(view->is_visible());
+    EXPECT_EQ(title->text(), "STAR MAP \u2014 FREE FLIGHT");
+
+    f.h.touch(TouchPhase::PRESS, {1000.0f, 140.0f});
+    f.h.touch(TouchPhase::RELEASE, {1000.0f, 140.0f});
+    f.h.step(1);
+    EXPECT_TRUE(map->is_folded()) << "a tap on the panel folds it";
+    f.h.touch(TouchPhase::PRESS, {200.0f, 400.0f});
+    f.h.touch(TouchPhase::RELEASE, {200.0f, 400.0f});
+    f.h.step(1);
+    EXPECT_TRUE(map->is_folded()) << "a tap elsewhere leaves it";
+    f.h.touch(TouchPhase::PRESS, {1000.0f, 140.0f});
+    f.h.step(1);
+    EXPECT_FALSE(map->is_folded()) << "a tap on the badge opens it";
+
+    f.bus().set_current_phase(Phase::BURN);
+    EXPECT_FALSE(map->is_folded());
 }
 
 } // namespace
