@@ -5,7 +5,20 @@
 #include "game/services/ControlBindings.h"
 #include "game/services/PlanetaryStateBus.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kel::game {
+
+namespace {
+
+// Every wording alive, for names_on_screen (one thread; a handful at most).
+std::vector<const DeviceWording*>& live_wordings() {
+    static std::vector<const DeviceWording*> all;
+    return all;
+}
+
+} // namespace
 
 std::string DeviceWording::wording(const Text& text) {
     if (!text.pad) return text.keys;
@@ -22,9 +35,27 @@ std::string DeviceWording::wording(const Text& text) {
 }
 
 DeviceWording::DeviceWording(PlanetaryStateBus& bus) : _bus(bus) {
+    live_wordings().push_back(this);
     _bus.objective_changed.connect(this, [this](const std::string& t) { _objective.shown = t; });
     _bus.prompt_changed.connect(this, [this](const std::string& t) { _prompt.shown = t; });
     Input::get().device_changed.connect(this, [this] { _reword(); });
+}
+
+DeviceWording::~DeviceWording() { std::erase(live_wordings(), this); }
+
+bool DeviceWording::_names(const Line& line, std::string_view action) {
+    if (!line.words || line.shown.empty() || line.shown != line.said) return false;
+    const std::string_view pad = line.words->pad;
+    const size_t at = pad.find(action);
+    return at != std::string_view::npos && at > 0 && pad[at - 1] == '{' && at + action.size() < pad.size() &&
+           pad[at + action.size()] == '}';
+}
+
+bool DeviceWording::names_on_screen(std::string_view action) {
+    if (action.empty()) return false;
+    return std::any_of(live_wordings().begin(), live_wordings().end(), [action](const DeviceWording* w) {
+        return _names(w->_objective, action) || _names(w->_prompt, action);
+    });
 }
 
 void DeviceWording::say_objective(const Text& text) { _say(_objective, text, &PlanetaryStateBus::set_objective); }

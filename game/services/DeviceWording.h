@@ -10,6 +10,7 @@
 #include "engine/core/Signal.h"
 
 #include <string>
+#include <string_view>
 
 namespace kel::game {
 
@@ -26,7 +27,12 @@ public:
     /// screen's (its on-screen buttons), fill the controls of `pad` in.
     static std::string wording(const Text& text);
 
+    /// Whether an objective or prompt on screen now, put up by any DeviceWording, names the
+    /// control `action` (its pad wording has "{action}"): the radio does not say it again.
+    static bool names_on_screen(std::string_view action);
+
     explicit DeviceWording(PlanetaryStateBus& bus);
+    ~DeviceWording();
     DeviceWording(const DeviceWording&) = delete;
     DeviceWording& operator=(const DeviceWording&) = delete;
 
@@ -42,6 +48,7 @@ private:
     };
     void _say(Line& line, const Text& text, void (PlanetaryStateBus::*set)(const std::string&));
     void _reword();
+    static bool _names(const Line& line, std::string_view action);
 
     PlanetaryStateBus& _bus;
     Line _objective, _prompt;

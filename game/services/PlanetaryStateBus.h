@@ -113,6 +113,7 @@ public:
     Signal<std::string> prompt_changed;
     Signal<float> camera_trauma;                     ///< intensity
     Signal<int, std::string> radio_line;             ///< speaker, text
+    Signal<> radio_line_ended;                       ///< the line of the last radio_line has been said
     Signal<std::string> hook_rejected;               ///< "NO ANCHOR IN RANGE" or "NOT AN ANCHOR"
     Signal<std::string> aim_state;                   ///< "NONE", "VALID" or "BLOCKED"
     Signal<> runner_fell;

@@ -4,7 +4,9 @@
 #include "game/overworld/actors/CoreRunner.h"
 
 #include "engine/input/Input.h"
+#include "engine/core/SceneTree.h"
 #include "engine/scene3d/PathFollow3D.h"
+#include "game/overworld/radio/AudioIntegrator.h"
 
 #include <glm/geometric.hpp>
 
@@ -29,6 +31,9 @@ void CoreRunner::start_grind(PathFollow3D& follower, float speed_multiplier) {
     _grind_speed = std::clamp(std::abs(moving), tune.walk_speed, tune.sprint_speed) * std::max(speed_multiplier, 0.1f);
     _grind = &follower;
     _play("land");
+    // The first ride of the visit gets a word on the radio (the radio says a cue once).
+    if (tree())
+        if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->queue_radio("first_grind");
 }
 
 void CoreRunner::stop_grind() { _grind.reset(); }

@@ -1,5 +1,7 @@
 #include "game/overworld/finale/ChoiceSystem.h"
 
+#include "game/overworld/radio/AudioIntegrator.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneTree.h"
@@ -103,6 +105,8 @@ void ChoiceSystem::show_choice(const std::string& choice_id) {
         s->sfx().play("thermal_warning", -6.0f, 0.8f);
     }
     tree()->set_pause(true);
+    // The radio goes on under the card, quieter, so the card has the player's ear.
+    if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->set_ducked(true);
     show();
     _fit();
     if (_a) _a->grab_focus();
@@ -147,7 +151,10 @@ void ChoiceSystem::_close() {
     _applied = false;
     hide();
     _set_options_shown(true);
-    if (tree()) tree()->set_pause(false);
+    if (tree()) {
+        tree()->set_pause(false);
+        if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->set_ducked(false);
+    }
     if (Services* s = svc()) s->input_mode().set_mode(Mode(_mode_before));
 }
 

@@ -16,6 +16,8 @@
 #include "game/overworld/actors/CoreRunner.h"
 #include "game/overworld/actors/GrappleAnchor.h"
 #include "game/overworld/radio/AudioDirector.h"
+#include "game/overworld/radio/AudioIntegrator.h"
+#include "engine/core/NodeRef.h"
 #include "game/overworld/roles/SliceRoles.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/services/InputMode.h"
@@ -308,10 +310,20 @@ void FinaleSequence::_victory() {
     // Bound to the slice's screen, not to this node: the way out happens whatever part of the
     // slice goes first, and through the pause menu, but never after the slice is left (a
     // player who quit to the menu and started something else must not be thrown out of it).
-    t->after(MENU_DELAY, t->current_screen(), [t] {
-        if (t->is_paused()) t->set_pause(false);
-        if (!t->change_screen(MENU_PATH)) log_warning(format("FinaleSequence: %s is not available", MENU_PATH));
-    }, true);
+    // It waits for the radio's last lines, within a bound.
+    NodeRef<AudioIntegrator> radio = t->find<AudioIntegrator>(AudioIntegrator::NAME);
+    const Node* screen = t->current_screen();
+    t->after(MENU_DELAY, screen, [t, screen, radio] { _leave_when_said(t, screen, radio, t->time() + RADIO_WAIT_MAX); }, true);
+}
+
+void FinaleSequence::_leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline) {
+    const AudioIntegrator* r = radio.get();
+    if (r && !r->idle() && t->time() < deadline) {
+        t->after(0.05, screen, [t, screen, radio, deadline] { _leave_when_said(t, screen, radio, deadline); }, true);
+        return;
+    }
+    if (t->is_paused()) t->set_pause(false);
+    if (!t->change_screen(MENU_PATH)) log_warning(format("FinaleSequence: %s is not available", MENU_PATH));
 }
 
 // ---- the dive's chamber ---------------------------------------------------------------------
@@ -537,6 +549,7 @@ void FinaleSequence::_overlay(float opacity) {
 }
 
 void FinaleSequence::_queue(const char* cue) {
+    if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->queue_radio(cue);
     if (auto* radio = tree()->find<AudioDirector>("AudioDirector")) radio->queue_radio(cue);
 }
 

@@ -46,11 +46,13 @@ class Control;
 class Label;
 class Node3D;
 class ProgressBar;
+class SceneTree;
 class Tween;
 }
 
 namespace kel::game {
 
+class AudioIntegrator;
 class GrappleAnchor;
 
 class FinaleSequence : public Node {
@@ -62,7 +64,9 @@ public:
     static constexpr double SURF_SECONDS = 90.0;
     static constexpr double SURF_CYCLE = 60.0;   ///< first half surfing, second half weaving
     static constexpr double BRAKE_SECONDS = 10.0;
-    static constexpr double MENU_DELAY = 8.0;    ///< seconds from victory to the main menu
+    static constexpr double MENU_DELAY = 8.0;    ///< seconds from victory to the main menu, at least
+    /// Longest the way out waits past MENU_DELAY for the radio's last lines, seconds.
+    static constexpr double RADIO_WAIT_MAX = 40.0;
     static constexpr const char* MENU_PATH = "scenes/ui/MainMenu";
     static constexpr const char* SURF_OBJECTIVE = "ESCAPE THE HELIOVORE \u2014 SURF THE SUPERNOVA";
     static constexpr const char* BRAKE_OBJECTIVE = "ESCAPE THE HELIOVORE \u2014 BRAKE INTO ORBIT";
@@ -120,6 +124,7 @@ protected:
     void exit_tree() override;
 
 private:
+    static void _leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline);
     void _enter(Stage s);
     void _instruct(const char* text);
     void _trauma(float amount);

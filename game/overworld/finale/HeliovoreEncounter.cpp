@@ -4,6 +4,7 @@
 #include "engine/gfx3d/GlobalShaderParams.h"
 #include "game/overworld/finale/ChoiceSystem.h"
 #include "game/overworld/radio/AudioDirector.h"
+#include "game/overworld/radio/AudioIntegrator.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "game/services/Sfx.h"
@@ -30,8 +31,9 @@ void HeliovoreEncounter::ready() {
         armed = true;
         return;
     }
+    // It rises once the radio has finished with the slice (the victory is heard out).
     b->slice_complete.connect(this, [this] {
-        if (tree()) tree()->after(ARM_DELAY, this, [this] { arm(); }, true);
+        if (tree()) tree()->after(ARM_DELAY, this, [this] { _wait_radio(RADIO_WAIT_MAX, [this] { arm(); }); }, true);
     });
 }
 
@@ -54,6 +56,7 @@ void HeliovoreEncounter::on_solar_distance(float v) {
 void HeliovoreEncounter::_reveal() {
     stage = Stage::REVEALING;
     _reveal_time = 0.0;
+    if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->queue_radio("leviathan");
     if (auto* radio = tree()->find<AudioDirector>("AudioDirector")) radio->queue_radio("leviathan");
     if (PlanetaryStateBus* b = bus()) {
         b->camera_trauma.emit(0.8f);
@@ -71,6 +74,7 @@ void HeliovoreEncounter::_set_reveal(float v) {
 void HeliovoreEncounter::process(double dt) {
     PlanetaryStateBus* b = bus();
     if (!b) return;
+    _poll_wait(dt);
     if (stage == Stage::REVEALING) {
         _reveal_time += dt;
         _set_reveal(float(std::min(1.0, _reveal_time / REVEAL_SECONDS)));
@@ -102,7 +106,36 @@ void HeliovoreEncounter::process(double dt) {
 void HeliovoreEncounter::_escape() {
     stage = Stage::ESCAPE;
     if (PlanetaryStateBus* b = bus()) b->leviathan_encountered.emit();
-    if (auto* card = tree()->find<ChoiceSystem>(ChoiceSystem::NAME)) card->show_choice("leviathan_escape");
+    // The card waits for the line being said to end (the rest plays on under it, ducked).
+    auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME);
+    const RadioCueLine* saying = radio ? radio->current() : nullptr;
+    _until(LINE_WAIT_MAX, [this, saying] {
+        auto* r = tree()->find<AudioIntegrator>(AudioIntegrator::NAME);
+        return !r || !saying || r->current() != saying;
+    }, [this] {
+        if (auto* card = tree()->find<ChoiceSystem>(ChoiceSystem::NAME)) card->show_choice("leviathan_escape");
+    });
+}
+
+void HeliovoreEncounter::_wait_radio(double bound, std::function<void()> then) {
+    _until(bound, [this] {
+        auto* r = tree()->find<AudioIntegrator>(AudioIntegrator::NAME);
+        return !r || r->idle();
+    }, std::move(then));
+}
+
+void HeliovoreEncounter::_until(double bound, std::function<bool()> done, std::function<void()> then) {
+    _wait = Wait{std::move(done), std::move(then), bound};
+    _poll_wait(0.0);
+}
+
+void HeliovoreEncounter::_poll_wait(double dt) {
+    if (!_wait.then) return;
+    _wait.left -= dt;
+    if (!_wait.done() && _wait.left > 0.0) return;
+    std::function<void()> then = std::move(_wait.then);
+    _wait = {};
+    then();
 }
 
 } // namespace kel::game

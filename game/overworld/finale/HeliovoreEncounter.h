@@ -6,7 +6,8 @@
 // player must choose how to escape ("leviathan_escape" on the "ChoiceSystem").
 //
 // Where it lives: the slice's last act. With `after_slice_complete` (as the level scene
-// places it) it wakes only ARM_DELAY seconds after the slice is completed, when the freeze
+// places it) it wakes only ARM_DELAY seconds after the slice is completed (and once the radio
+// has said the victory, within RADIO_WAIT_MAX), when the freeze
 // is survived and the core loop drains nothing any more; the planet is then at the end of
 // its drift (solar distance 1), so it is revealed at once and escapes as soon as the reveal
 // ends. The choice's default starts the finale, which returns to the main menu; so, while
@@ -21,6 +22,8 @@
 #include "engine/scene3d/Node3D.h"
 #include "game/overworld/roles/SliceRoles.h"
 
+#include <functional>
+
 namespace kel::game {
 
 class HeliovoreEncounter : public Node3D, public SliceEpilogueRole {
@@ -33,6 +36,10 @@ public:
     static constexpr double REVEAL_SECONDS = 3.0;
     static constexpr double SWIPE_INTERVAL = 5.0;
     static constexpr double ARM_DELAY = 4.0;          ///< seconds after the slice is completed
+    /// Longest it waits past ARM_DELAY for the radio to fall silent before it rises, seconds.
+    static constexpr double RADIO_WAIT_MAX = 12.0;
+    /// Longest the escape card waits for the radio's line in progress, seconds.
+    static constexpr double LINE_WAIT_MAX = 8.0;
     /// After the escape it recedes (the reveal falls) as the solar distance drops below 1 to this.
     static constexpr float RECEDE_FROM = 0.3f;
     static constexpr const char* REVEAL_OBJECTIVE = "THE NEW STAR IS ALIVE \u2014 THE HELIOVORE HAS US";
@@ -64,8 +71,17 @@ private:
     void _reveal();
     void _escape();
     void _set_reveal(float v);
+    // One wait at a time, polled each frame: `then` once `done` holds or `left` runs out.
+    void _wait_radio(double bound, std::function<void()> then);
+    void _until(double bound, std::function<bool()> done, std::function<void()> then);
+    void _poll_wait(double dt);
 
     double _reveal_time = 0.0;
+    struct Wait {
+        std::function<bool()> done;
+        std::function<void()> then;
+        double left = 0.0;
+    } _wait;
 };
 
 } // namespace kel::game

@@ -2,12 +2,14 @@
 
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneTree.h"
-#include "engine/core/TimerNode.h"
 #include "engine/ui/Label.h"
 #include "game/menus/MenuStyle.h"
 #include "game/overworld/interface/TouchControls.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
+#include "game/services/SubtitleOptions.h"
+#include "engine/ui/Containers.h"
+#include "engine/ui/StyleBox.h"
 
 #include <cmath>
 
@@ -57,7 +59,6 @@ void SubtitleDisplay::ready() {
     _box = find<Control>("SubtitleBox");
     _speaker = find<Label>("SpeakerLabel");
     _line = find<Label>("LineLabel");
-    _timer = find<TimerNode>("Timer");
     // Without its scene the display still works, in a plain layout.
     if (!_box) {
         _box = make<Control>("SubtitleBox");
@@ -66,15 +67,30 @@ void SubtitleDisplay::ready() {
     }
     if (!_speaker) _speaker = _box->make<Label>("SpeakerLabel");
     if (!_line) _line = _box->make<Label>("LineLabel");
-    if (!_timer) _timer = make<TimerNode>("Timer");
     _speaker_px = _speaker->font_size();
     _line_px = _line->font_size();
-    _timer->set_one_shot(true);
-    _timer->set_process_mode(ProcessMode::ALWAYS);
-    _timer->timeout.connect(this, [this] { _fade(0.0f, FADE_OUT, true); });
     _box->set_opacity(0.0f);
+    _apply_options();
+    SubtitleOptions::changed().connect(this, [this] { _apply_options(); });
+    if (Services* s = Services::get()) {
+        s->bus().radio_line.connect(this, &SubtitleDisplay::_on_radio_line);
+        s->bus().radio_line_ended.connect(this, [this] { _on_line_ended(); });
+    }
+}
+
+void SubtitleDisplay::_apply_options() {
+    const SubtitleOptions o = SubtitleOptions::read(Services::get() ? &Services::get()->save() : nullptr);
+    _shown_option = o.shown;
+    _size_step = o.size;
+    if (auto* panel = dynamic_cast<PanelContainer*>(_box))
+        if (auto* flat = dynamic_cast<StyleBoxFlat*>(panel->style())) {
+            flat->bg_color.a = o.background;
+            // No box at all: no border or shadow either, only the outlined text.
+            flat->border_color.a = o.background > 0.0f ? 0.25f : 0.0f;
+            flat->shadow_color.a = o.background * 0.45f;
+        }
+    _box->set_visible(_shown_option);
     _fit();
-    if (Services* s = Services::get()) s->bus().radio_line.connect(this, &SubtitleDisplay::_on_radio_line);
 }
 
 void SubtitleDisplay::notification(Notification what) {
@@ -87,9 +103,11 @@ void SubtitleDisplay::notification(Notification what) {
 void SubtitleDisplay::_fit() {
     if (!tree() || !_speaker || !_line) return;
     const float k = MenuStyle::hud_scale(tree()->viewport_size());
-    _speaker->set_font_size(MenuStyle::font_px(float(_speaker_px), k));
-    _line->set_font_size(MenuStyle::font_px(float(_line_px), k));
-    float w = std::min(tree()->viewport_size().x * 0.9f, 720.0f * k);
+    const float size = SubtitleOptions::SIZE_SCALE[std::clamp(_size_step, 0, SubtitleOptions::SIZE_STEPS - 1)];
+    _speaker->set_font_size(MenuStyle::font_px(float(_speaker_px) * std::max(1.0f, size * 0.9f), k));
+    _line->set_font_size(MenuStyle::font_px(float(_line_px) * size, k));
+    // Larger text takes a wider box before it wraps, within the window.
+    float w = std::min(tree()->viewport_size().x * 0.92f, 720.0f * k * std::max(1.0f, size));
     if (_touch_margin > 0.0f) w = std::min(w, std::max(tree()->viewport_size().x - 2.0f * _touch_margin, 240.0f * k));
     _line->set_custom_minimum_size({w - 40.0f * k, 0.0f});
     // Bottom centre, above the HUD's prompt line and the Astrolabe's buttons, at the same
@@ -114,34 +132,26 @@ void SubtitleDisplay::process(double) {
 }
 
 void SubtitleDisplay::_on_radio_line(int speaker, const std::string& text) {
-    _line_queue.push_back({speaker, text});
-    if (!_is_showing) _show_next();
-}
-
-void SubtitleDisplay::_show_next() {
-    if (_line_queue.empty()) {
-        _fade(0.0f, FADE_IN, false);
-        _is_showing = false;
-        return;
-    }
     _is_showing = true;
-    Line line = std::move(_line_queue.front());
-    _line_queue.pop_front();
-    _speaker->set_text(speaker_name(line.speaker));
-    _speaker->set_color(speaker_color(line.speaker));
-    _line->set_text(std::move(line.text));
-    _fade(1.0f, FADE_IN, false);
-    _timer->start(HOLD);
+    _speaker->set_text(speaker_name(speaker));
+    _speaker->set_color(speaker_color(speaker));
+    _line->set_text(text);
+    _fade(1.0f, FADE_IN);
 }
 
-void SubtitleDisplay::_fade(float to, double seconds, bool then_next) {
+void SubtitleDisplay::_on_line_ended() {
+    if (!_is_showing) return;
+    _is_showing = false;
+    _fade(0.0f, FADE_OUT);
+}
+
+void SubtitleDisplay::_fade(float to, double seconds) {
     if (_tween) _tween->kill();
     if (!tree()) return;
     _tween = tree()->create_tween(this);
     _tween->set_process_always(true);
     Control* box = _box;
     _tween->tween_method<float>([box](float a) { box->set_opacity(a); }, box->opacity(), to, seconds);
-    if (then_next) _tween->tween_callback([this] { _show_next(); });
 }
 
 } // namespace kel::game

@@ -103,6 +103,7 @@ void CoreLoopManager::_thaw(double dt) {
         _warned = true;
         svc().sfx().play("thermal_warning");
         bus.set_prompt("THE SUN IS DYING \u2014 KEEP HARVESTING");
+        _queue_radio("atmo_clamp");
     }
     if (bus.cores_carried() >= TUNE.cores_required) {
         state = S::CHARGING;
@@ -226,6 +227,7 @@ void CoreLoopManager::_begin_freeze() {
     svc().sfx().play("freeze");
     bus.set_objective("SURVIVE THE FREEZE \u2014 STAY NEAR THE LIT THRUSTER");
     _queue_radio("first_freeze");
+    _queue_radio("umbra_reveal");  // the troopers she sends drop now
     if (auto* enc = dynamic_cast<EncounterRole*>(_encounter_node())) enc->begin_encounter(TUNE.umbra_count);
 }
 

@@ -3,12 +3,39 @@
 #include "engine/audio/AudioPlayerNode.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/core/Resources.h"
-#include "game/overworld/radio/RadioCues.h"
+#include "engine/core/SceneTree.h"
+#include "game/overworld/radio/AudioDirector.h"
+#include "game/services/DeviceWording.h"
 #include "game/services/PlanetaryStateBus.h"
 
 namespace kel::game {
 
-AudioIntegrator::AudioIntegrator() : Node("AudioIntegrator") { set_process_mode(ProcessMode::ALWAYS); }
+// ---- the facts ----------------------------------------------------------------------------------
+
+void RadioFacts::read(const PlanetaryStateBus& bus) {
+    phase = int(bus.current_phase());
+    cores_carried = bus.cores_carried();
+    burn_count = bus.burn_count;
+}
+
+bool RadioFacts::still_true(RadioMoment moment) const {
+    const Phase p = Phase(phase);
+    switch (moment) {
+    case RadioMoment::ALWAYS: return true;
+    case RadioMoment::SLICE_START: return p == Phase::THAW && cores_carried == 0;
+    case RadioMoment::THAW: return p == Phase::THAW;
+    case RadioMoment::PLOT: return p == Phase::BURN && burn_count == 0;
+    case RadioMoment::FREEZE: return p == Phase::FREEZE;
+    case RadioMoment::COMPLETE: return p == Phase::SLICE_COMPLETE && act == Act::SLICE;
+    case RadioMoment::HELIOVORE: return act == Act::SLICE;
+    case RadioMoment::FINALE: return act == Act::FINALE;
+    }
+    return true;
+}
+
+// ---- the radio ----------------------------------------------------------------------------------
+
+AudioIntegrator::AudioIntegrator() : Node(NAME) { set_process_mode(ProcessMode::ALWAYS); }
 
 void AudioIntegrator::ready() {
     _player = dynamic_cast<AudioPlayerNode*>(get_child_named("RadioPlayer"));
@@ -16,57 +43,123 @@ void AudioIntegrator::ready() {
         AudioServer* audio = Services::get() ? &Services::get()->audio() : nullptr;
         _player = make<AudioPlayerNode>("RadioPlayer", audio, "Master");
     }
+    Services* s = Services::get();
+    if (!s) return;
+    PlanetaryStateBus& bus = s->bus();
+    bus.chrono_rewind_triggered.connect(this, [this] { rewind(); });
+    bus.supernova_sequence_started.connect(this, [this] { _facts.act = RadioFacts::Act::FINALE; });
+    bus.continental_brake_engaged.connect(this, [this] { _facts.act = RadioFacts::Act::FINALE; });
 }
 
 std::string_view AudioIntegrator::subtitle_for(std::string_view file) {
-    for (const RadioCueLine& line : RADIO_CUE_LINES)
+    for (const RadioCueLine& line : RADIO_LINES)
         if (line.file == file) return line.text;
     return "...";
 }
 
+std::string AudioIntegrator::worded(const RadioCueLine& line) {
+    const std::string keys(line.text), pad(line.pad);
+    return DeviceWording::wording({keys.c_str(), line.pad.empty() ? nullptr : pad.c_str()});
+}
+
+// The cue player's lines lead the moment: a cue goes before the script lines queued in the
+// same frame (the director answers the same phase change the cue's caller made).
+void AudioIntegrator::_push(const RadioCueLine& line) {
+    auto at = _queue.end();
+    if (line.feed == RadioFeed::CUE)
+        while (at != _queue.begin() && std::prev(at)->line->feed == RadioFeed::SCRIPT && std::prev(at)->frame == _frame)
+            --at;
+    _queue.insert(at, Entry{&line, _frame});
+}
+
 void AudioIntegrator::queue_radio(const std::string& cue, float /*delay*/) {
     bool known = false;
-    for (const RadioCueLine& line : RADIO_CUE_LINES) known = known || line.cue == cue;
+    for (const RadioCueLine& line : RADIO_LINES) known = known || (line.feed == RadioFeed::CUE && line.cue == cue);
     if (!known || _played_once.count(cue)) return;
     _played_once.insert(cue);
-    for (const RadioCueLine& line : RADIO_CUE_LINES)
-        if (line.cue == cue) _queue.push_back({line.speaker, line.file});
-    if (!_playing) _next();
+    for (const RadioCueLine& line : RADIO_LINES)
+        if (line.feed == RadioFeed::CUE && line.cue == cue) _push(line);
+}
+
+void AudioIntegrator::queue_script(std::string_view cue) {
+    // The same script already waiting is not queued twice.
+    for (const Entry& e : _queue)
+        if (e.line->feed == RadioFeed::SCRIPT && e.line->cue == cue) return;
+    for (const RadioCueLine& line : RADIO_LINES)
+        if (line.feed == RadioFeed::SCRIPT && line.cue == cue) _push(line);
+    // A victory told during the finale's escape ends it: the surf's lines are past.
+    if (cue == "victory" && _facts.act == RadioFacts::Act::FINALE) _facts.act = RadioFacts::Act::FINALE_WON;
 }
 
 void AudioIntegrator::skip_current() {
     _queue.clear();
-    if (_player && _player->playing()) _player->stop();
-    _playing = false;
-    _voiced = false;
-    _silent_left = 0.0;
+    _stop_current();
 }
 
-void AudioIntegrator::_next() {
-    if (_queue.empty()) {
-        _playing = false;
-        return;
+void AudioIntegrator::rewind() {
+    skip_current();
+    queue_radio("chrono_rewind");
+    if (tree())
+        if (auto* director = tree()->find<AudioDirector>("AudioDirector")) director->queue_radio("chrono_rewind");
+}
+
+void AudioIntegrator::set_ducked(bool on) {
+    _ducked = on;
+    if (_player && _player->player()) _player->player()->set_volume_db(on ? DUCK_DB : 0.0f);
+}
+
+void AudioIntegrator::_stop_current() {
+    if (_player && _player->playing()) _player->stop();
+    _voiced = false;
+    _text_left = 0.0;
+    if (!_current) return;
+    _current = nullptr;
+    if (Services* s = Services::get()) s->bus().radio_line_ended.emit();
+}
+
+// One rule for every line, when its turn comes: it is still true, and the objective or
+// prompt on screen does not already name the control it names.
+bool AudioIntegrator::_worth_saying(const RadioCueLine& line) {
+    if (Services* s = Services::get()) _facts.read(s->bus());
+    return _facts.still_true(line.moment) && !DeviceWording::names_on_screen(line.names_action());
+}
+
+void AudioIntegrator::_start_next() {
+    while (!_queue.empty() && !_current) {
+        const RadioCueLine& line = *_queue.front().line;
+        _queue.pop_front();
+        if (!_worth_saying(line)) {
+            line_dropped.emit(line);
+            continue;
+        }
+        _current = &line;
+        const std::string path = std::string(AUDIO_DIR) + std::string(line.file);
+        _voiced = _player && Resources::exists(path) && _player->play_resource(path);
+        _text_left = _voiced ? 0.0 : TEXT_ONLY_SECONDS;
+        if (Services* s = Services::get()) s->bus().radio_line.emit(line.speaker, worded(line));
+        // A handler of radio_line may have skipped the radio.
+        if (_current) line_started.emit(line);
     }
-    _playing = true;
-    const Entry e = _queue.front();
-    _queue.pop_front();
-    if (Services* s = Services::get()) s->bus().radio_line.emit(e.speaker, std::string(subtitle_for(e.file)));
-    // A handler of radio_line may have skipped the radio.
-    if (!_playing) return;
-    const std::string path = std::string(AUDIO_DIR) + std::string(e.file);
-    _voiced = _player && Resources::exists(path) && _player->play_resource(path);
-    _silent_left = _voiced ? 0.0 : SILENT_LINE_SECONDS;
+}
+
+void AudioIntegrator::_end_current() {
+    _current = nullptr;
+    _voiced = false;
+    if (Services* s = Services::get()) s->bus().radio_line_ended.emit();
 }
 
 void AudioIntegrator::process(double dt) {
-    if (!_playing) return;
-    if (_voiced) {
-        if (_player && _player->playing()) return;
-    } else {
-        _silent_left -= dt;
-        if (_silent_left > 0.0) return;
+    ++_frame;
+    if (_current) {
+        if (_voiced) {
+            if (_player && _player->playing()) return;
+        } else {
+            _text_left -= dt;
+            if (_text_left > 0.0) return;
+        }
+        _end_current();
     }
-    _next();
+    _start_next();
 }
 
 } // namespace kel::game

@@ -1,10 +1,14 @@
-// The overworld's radio cue player ("AudioIntegrator"): plays a cue's voice
-// files one after another through its "RadioPlayer" on "Master", each cue at
-// most once per visit to the slice, and announces every line's subtitle on
-// the state bus (radio_line). Tab skips (through InputMode). Runs through the pause.
+// The overworld's one radio ("AudioIntegrator"): a single queue of lines that both the cue
+// player's cues and the script director's scripts feed, spoken one at a time through its
+// "RadioPlayer" on "Master". A line starts with radio_line on the state bus and ends with
+// radio_line_ended, so the subtitle shows exactly while the voice speaks. A line whose moment
+// has passed, or that names a control the prompt on screen already names, is dropped when its
+// turn comes. Tab (through InputMode) skips the line and everything queued; a rewind clears
+// the queue. Runs through the pause.
 #pragma once
 
 #include "engine/core/Node.h"
+#include "game/overworld/radio/RadioCues.h"
 #include "game/services/Services.h"
 
 #include <deque>
@@ -18,29 +22,68 @@ class AudioPlayerNode;
 
 namespace kel::game {
 
+class PlanetaryStateBus;
+
+/// What the radio knows of the slice when it decides whether a line is still true.
+struct RadioFacts {
+    enum class Act { SLICE, FINALE, FINALE_WON };
+    int phase = 0;             ///< Phase number
+    int cores_carried = 0;
+    int burn_count = 0;
+    Act act = Act::SLICE;      ///< the slice, then the finale's escape, then its victory
+
+    /// Reads the phase, cores and burns from the bus (the act is the radio's own).
+    void read(const PlanetaryStateBus& bus);
+    bool still_true(RadioMoment moment) const;
+};
+
 class AudioIntegrator : public Node, public SkipsCurrentLine {
 public:
+    static constexpr const char* NAME = "AudioIntegrator";
     static constexpr const char* AUDIO_DIR = "audio/radio/";
-    /// How long a line waits when its voice file cannot be played, seconds.
-    static constexpr double SILENT_LINE_SECONDS = 2.6;
+    /// How long a line without a voice (its file missing, no player) stays up, seconds.
+    static constexpr double TEXT_ONLY_SECONDS = 3.3;
+    /// How far the radio drops while a card asks for the player's attention, dB.
+    static constexpr float DUCK_DB = -9.0f;
 
     AudioIntegrator();
 
-    /// Accepts a cue once per visit: its lines join the queue in order and the
-    /// first starts at once if nothing plays. Unknown and repeated cues are
-    /// ignored. `delay` is accepted for callers' convenience and not used.
+    /// The cue player's cue: accepted once per visit, its recorded lines join the queue in
+    /// order. Unknown and repeated cues are ignored. `delay` is accepted and not used.
     void queue_radio(const std::string& cue, float delay = 0.0f);
-    /// Stops the line being spoken and drops everything queued; the skipped
-    /// line never advances the queue afterwards.
+    /// The script director's lines of a cue, every time it is asked (unknown cues ignored).
+    void queue_script(std::string_view cue);
+    /// Stops the line being spoken and drops everything queued, from both feeds; the
+    /// skipped line never advances the queue afterwards.
     void skip_current() override;
+    /// A rewind: the queue and the line in progress go (as a skip), then the rewind's own
+    /// lines are told, the cue's and the script director's.
+    void rewind();
+    /// While ducked the voice plays quieter (a card over the game).
+    void set_ducked(bool on);
+    bool ducked() const { return _ducked; }
 
-    /// The subtitle of a voice file, "..." for a file the table lacks.
+    /// The subtitle of a voice file as written for the keyboard, "..." for a file the table lacks.
     static std::string_view subtitle_for(std::string_view file);
+    /// The subtitle of a line for the device in hand.
+    static std::string worded(const RadioCueLine& line);
 
-    bool playing() const { return _playing; }
+    /// A line is being said now.
+    bool playing() const { return _current != nullptr; }
+    /// Nothing said and nothing waiting.
+    bool idle() const { return !_current && _queue.empty(); }
     size_t queued() const { return _queue.size(); }
+    /// The line being said, or null.
+    const RadioCueLine* current() const { return _current; }
+    /// Whether the line in progress is heard from its voice file (else it is text only).
+    bool voiced() const { return _voiced; }
     bool was_played(const std::string& cue) const { return _played_once.count(cue) != 0; }
     AudioPlayerNode* player() const { return _player; }
+    const RadioFacts& facts() const { return _facts; }
+
+    /// Emitted as a line starts (after radio_line) and when one is dropped unsaid.
+    Signal<const RadioCueLine&> line_started;
+    Signal<const RadioCueLine&> line_dropped;
 
 protected:
     void ready() override;
@@ -48,16 +91,23 @@ protected:
 
 private:
     struct Entry {
-        int speaker;
-        std::string_view file;
+        const RadioCueLine* line;
+        unsigned long frame;  // when it was queued
     };
-    void _next();
+    void _push(const RadioCueLine& line);
+    void _stop_current();
+    bool _worth_saying(const RadioCueLine& line);
+    void _start_next();
+    void _end_current();
 
     std::deque<Entry> _queue;
     std::set<std::string, std::less<>> _played_once;
-    bool _playing = false;
-    bool _voiced = false;       // the current line plays through the RadioPlayer
-    double _silent_left = 0.0;  // wait of a line without a voice, seconds
+    const RadioCueLine* _current = nullptr;
+    bool _voiced = false;
+    double _text_left = 0.0;  // time left of a line without a voice, seconds
+    bool _ducked = false;
+    unsigned long _frame = 0;
+    RadioFacts _facts;
     AudioPlayerNode* _player = nullptr;
 };
 
