@@ -1,5 +1,6 @@
-// Synthesises the overworld's radio voice files (audio/radio/cue_*.wav) from
-// the lines in game/overworld/radio/RadioCues.h: espeak-ng speaks each line in its
+// Synthesises the overworld's radio voice files (audio/radio/*.wav) from the one
+// table of lines in game/overworld/radio/RadioCues.h, the same table the subtitles
+// read (a line that names a control speaks its action, words_spoken()): espeak-ng speaks each line in its
 // speaker's voice, sox narrows it to a radio band, adds a little grit, a hiss
 // bed and squelch clicks, and levels it. Deterministic (sox -R, no dithering
 // noise from a clock), so regenerating gives the same files.
@@ -19,7 +20,7 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using kel::game::RADIO_CUE_LINES;
+using kel::game::RADIO_LINES;
 
 namespace {
 
@@ -55,11 +56,11 @@ int generate(const fs::path& repo) {
     const fs::path tmp = fs::temp_directory_path() / "kel_radiovoices";
     fs::create_directories(tmp);
     int failures = 0;
-    for (const auto& line : RADIO_CUE_LINES) {
+    for (const auto& line : RADIO_LINES) {
         const Voice& v = VOICES[line.speaker];
         const fs::path words = tmp / "words.txt", dry = tmp / "dry.wav", wet = tmp / "wet.wav",
                        hiss = tmp / "hiss.wav";
-        std::ofstream(words) << line.text << '\n';
+        std::ofstream(words) << line.words_spoken() << '\n';
         const fs::path out = out_dir / std::string(line.file);
         // 1. Speech, 2. the radio (band, grit, compression, squelch pads),
         // 3. a hiss bed as long as the line, 4. the mix, levelled to -1.5 dBFS peak.
@@ -102,17 +103,18 @@ int generate(const fs::path& repo) {
         if (run(bed) || run(click_open) || run(click_close) || run(mix)) ++failures;
     }
     fs::remove_all(tmp);
-    std::printf("radiovoices: wrote %zu lines under %s (%d failures)\n", RADIO_CUE_LINES.size(), out_dir.c_str(),
+    std::printf("radiovoices: wrote %zu lines under %s (%d failures)\n", RADIO_LINES.size(), out_dir.c_str(),
                 failures);
     return failures ? 1 : 0;
 }
 
 int list() {
-    for (const auto& line : RADIO_CUE_LINES) {
+    for (const auto& line : RADIO_LINES) {
+        const std::string_view said = line.words_spoken();
         int words = 1;
-        for (char c : line.text) words += c == ' ';
-        std::printf("%-30s %d %3d words %3zu chars  %.*s\n", line.file.data(), line.speaker, words, line.text.size(),
-                    int(line.text.size()), line.text.data());
+        for (char c : said) words += c == ' ';
+        std::printf("%-34s %d %3d words %3zu chars  %.*s\n", line.file.data(), line.speaker, words, said.size(),
+                    int(said.size()), said.data());
     }
     return 0;
 }
