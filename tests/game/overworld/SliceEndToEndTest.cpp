@@ -13,7 +13,10 @@
 #include "engine/ui/Label.h"
 #include "game/app/Game.h"
 #include "game/overworld/actors/CoreRunner.h"
+#include "engine/ui/Button.h"
 #include "game/overworld/finale/ChoiceSystem.h"
+#include "game/overworld/interface/DeathOverlay.h"
+#include "game/overworld/radio/AudioIntegrator.h"
 #include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/interface/TutorialSequence.h"
 #include "game/overworld/loop/CoreLoopManager.h"
@@ -27,12 +30,14 @@
 #include "support/game/GameHarness.h"
 #include "support/game/ShotCamera.h"
 #include "support/GlWindow.h"
+#include "tests/game/overworld/RadioWatch.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace kel::test {
@@ -51,6 +56,7 @@ protected:
         loop = h.find<CoreLoopManager>("CoreLoopManager");
         hud = h.find<KelvarineHUD>("KelvarineHUD");
         planner = bus().ref_as<AstrolabeUI>("astrolabe");
+        h.tree().current_screen()->make<RadioWatch>(radio_log);
         if (std::getenv("KEL_OVERWORLD_SHOTS")) {
             gl = std::make_unique<GlWindow>(ShotCamera::MAX_W, ShotCamera::MAX_H);
             if (gl->ok()) cam = std::make_unique<ShotCamera>(h, "KEL_OVERWORLD_SHOTS");
@@ -84,7 +90,28 @@ protected:
         return there;
     }
 
+    // Frames until `done` holds; false when `seconds` of game time pass first.
+    bool until(const std::function<bool()>& done, double seconds, double dt = 1.0 / 30.0) {
+        for (double t = 0.0; t < seconds && !done(); t += dt)
+            if (!h.step_seconds(dt, dt)) return done();
+        return done();
+    }
+    void click(Button* b) {
+        const glm::vec2 p = b->global_position() + b->size() * 0.5f;
+        h.mouse_button(MouseButton::LEFT, true, p);
+        h.step(1);
+        h.mouse_button(MouseButton::LEFT, false, p);
+        h.step(1);
+    }
+    // From the thaw's start over the ridge, three cores, the charge, the
+    // burn on the Astrolabe, the freeze by the lit thruster, to the slice's completion.
+    // `ponder`: seconds spent looking at the map before the burn.
+    void play_to_completion(bool first_attempt = true, double ponder = 0.0);
+    // Off the pad, round the rock and over the ridge on the heat-hook.
+    void cross_ridge(bool first_attempt);
+
     GameHarness h;
+    RadioLog radio_log;
     Node3D* runner = nullptr;
     RunnerRole* role = nullptr;
     CoreLoopManager* loop = nullptr;
@@ -94,18 +121,12 @@ protected:
     std::unique_ptr<ShotCamera> cam;
 };
 
-TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
-    ASSERT_NE(runner, nullptr);
-    ASSERT_NE(role, nullptr);
-    ASSERT_NE(loop, nullptr);
-    ASSERT_NE(hud, nullptr);
-    ASSERT_NE(planner, nullptr);
-    ASSERT_EQ(loop->state, S::THAW);
-    EXPECT_EQ(Services::get()->input_mode().mode(), Mode::OVERWORLD);
-
+void SliceEndToEnd::cross_ridge(bool first_attempt) {
     // Round the rock, over the ridge on the hook from "Anchor_Mid", then through the core field.
     ASSERT_TRUE(walk_to({0.0f, 0.0f, -6.0f}, 1.5f)) << "left the pad";
-    EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: CROSS THE ROCK \u2014 JUMP WITH SPACE");
+    if (first_attempt) {
+        EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: CROSS THE ROCK \u2014 JUMP WITH SPACE");
+    }
     ASSERT_TRUE(walk_to({6.0f, 0.0f, -12.0f}, 1.0f));
     ASSERT_TRUE(walk_to(MainGameController::WAYMARK_JUMP, 0.8f));
     auto* body = h.find<CoreRunner>("CoreRunner");
@@ -128,31 +149,44 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
     for (int i = 0; i < 240 && !body->is_on_floor(); ++i) h.step(1);
     h.key("W", false);
     ASSERT_LT(runner->global_position().z, -28.0f) << "over the ridge";
+}
+
+void SliceEndToEnd::play_to_completion(bool first_attempt, double ponder) {
+    EXPECT_NE(runner, nullptr);
+    EXPECT_NE(role, nullptr);
+    EXPECT_NE(loop, nullptr);
+    EXPECT_NE(hud, nullptr);
+    EXPECT_NE(planner, nullptr);
+    EXPECT_EQ(loop->state, S::THAW);
+    EXPECT_EQ(Services::get()->input_mode().mode(), Mode::OVERWORLD);
+
+    // Round the rock, over the ridge on the hook from "Anchor_Mid", then through the core field.
+    cross_ridge(first_attempt);
     ASSERT_TRUE(walk_to({24.0f, 0.0f, -31.0f}, 1.5f)) << "along the ridge's far side";
     role->set_view_angles(std::atan2(24.0f, -19.0f), -0.08f);  // looking back: the core field behind, off to the right
     h.step(2);
     shot("thaw_compass");
     for (glm::vec3 core : {MainGameController::CORES[4], MainGameController::CORES[2], MainGameController::CORES[1]})
-        ASSERT_TRUE(walk_to(core, 0.6f)) << core.x << "," << core.z;
-    ASSERT_EQ(bus().cores_carried(), 3);
+        EXPECT_TRUE(walk_to(core, 0.6f)) << core.x << "," << core.z;
+    EXPECT_EQ(bus().cores_carried(), 3);
     h.step(2);
     EXPECT_EQ(loop->state, S::CHARGING);
     EXPECT_EQ(hud_text("NavLabel").rfind("\u2192 THRUSTER PAD", 0), 0u);
 
     // To the pad and hold E.
-    ASSERT_TRUE(walk_to(MainGameController::THRUSTER_ORIGIN + glm::vec3(0.0f, 0.0f, 6.2f), 0.8f));
+    EXPECT_TRUE(walk_to(MainGameController::THRUSTER_ORIGIN + glm::vec3(0.0f, 0.0f, 6.2f), 0.8f));
     EXPECT_EQ(hud_text("PromptLabel"), "HOLD E \u2014 CHARGE THRUSTER (3 CORES)");
     shot("pad");
     h.key("E", true);
     h.step_seconds(3.3);
     h.key("E", false);
     h.step(2);
-    ASSERT_EQ(loop->state, S::BURN_READY);
+    EXPECT_EQ(loop->state, S::BURN_READY);
     EXPECT_EQ(hud_text("PromptLabel"), "PRESS T");
 
     // The Astrolabe: aim at New Hearth, full power, burn, close.
     h.tap_key("T");
-    ASSERT_TRUE(planner->open);
+    EXPECT_TRUE(planner->open);
     const glm::vec2 centre = h.tree().viewport_size() * 0.5f;
     const glm::dvec2 to = glm::normalize(*planner->dest_world - planner->planet_pos);
     h.mouse_motion(centre + glm::vec2(to) * 160.0f);
@@ -171,6 +205,7 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
     }
     EXPECT_TRUE(planner->burn_is_aligned(planner->planned_dv()));
     shot("astrolabe");
+    h.step_seconds(ponder);
     h.tap_key("Return");
     EXPECT_EQ(loop->state, S::BURN);
     h.tap_key("Escape");
@@ -178,7 +213,7 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
     EXPECT_EQ(Services::get()->input_mode().mode(), Mode::OVERWORLD);
 
     h.step_seconds(2.7);
-    ASSERT_EQ(loop->state, S::FREEZE);
+    EXPECT_EQ(loop->state, S::FREEZE);
     EXPECT_EQ(hud_text("NavLabel").rfind("\u2192 LIT THRUSTER", 0), 0u);
     h.step_seconds(3.0);
     shot("freeze");
@@ -187,21 +222,96 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
         if (i % 15 == 0) h.tap_key("Q");
         h.step_seconds(0.5, 1.0 / 30.0);
     }
-    ASSERT_EQ(loop->state, S::COMPLETE) << "heat " << bus().thermal_momentum();
+    EXPECT_EQ(loop->state, S::COMPLETE) << "heat " << bus().thermal_momentum();
     EXPECT_EQ(hud_text("ObjectiveLabel"), "OBJECTIVE: SLICE COMPLETE \u2014 ORBIT SUSTAINED");
-    // The last act: the new star is the Heliovore; the escape card; the air-brake's ending.
-    h.step_seconds(6.3);
-    EXPECT_NE(h.tree().current_screen_path(), "scenes/ui/MainMenu") << "the epilogue leads out";
+}
+
+TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(role, nullptr);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(planner, nullptr);
+    play_to_completion();
+    ASSERT_EQ(loop->state, S::COMPLETE);
+    // The last act: the new star is the Heliovore, once the victory has been said; the
+    // escape card; the air-brake's ending.
     auto* card = h.find<ChoiceSystem>("ChoiceSystem");
     ASSERT_NE(card, nullptr);
-    h.step_seconds(2.0);
-    ASSERT_EQ(card->active_choice(), "leviathan_escape");
+    ASSERT_TRUE(until([&] { return card->active_choice() == "leviathan_escape"; }, 40.0));
+    EXPECT_NE(h.tree().current_screen_path(), "scenes/ui/MainMenu") << "the epilogue leads out";
     EXPECT_TRUE(h.tree().is_paused());
     h.tap_key("2");
     h.step_seconds(3.5);
     EXPECT_FALSE(h.tree().is_paused());
-    for (int i = 0; i < 120 && h.tree().current_screen_path() != "scenes/ui/MainMenu"; ++i) h.step_seconds(0.5, 1.0 / 30.0);
+    // The way out waits for the radio's last lines.
+    for (int i = 0; i < 240 && h.tree().current_screen_path() != "scenes/ui/MainMenu"; ++i) h.step_seconds(0.5, 1.0 / 30.0);
     EXPECT_EQ(h.tree().current_screen_path(), "scenes/ui/MainMenu");
+    EXPECT_TRUE(radio_log.faults.empty()) << radio_log.report();
+    EXPECT_GT(radio_log.lines, 10);
+}
+
+// A slow player: lingers at the start until the sun's warning, crosses the ridge and rides
+// the fault rail, falls off the world and rewinds, then plays the slice through and lets the
+// escape card run out,
+// so the finale's surf runs to its end. Every voice file of the cues is heard on the way,
+// and every line of the finale before the main menu.
+TEST_F(SliceEndToEnd, ASlowPlayerWithARewindHearsEveryCueAndTheWholeFinale) {
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(role, nullptr);
+    auto* radio = h.find<AudioIntegrator>(AudioIntegrator::NAME);
+    ASSERT_NE(radio, nullptr);
+    std::vector<std::string> finale_lines;
+    radio->line_started.connect([&](const RadioCueLine& l) {
+        if (bus().current_phase() == Phase::SLICE_COMPLETE) finale_lines.push_back(std::string(l.file));
+    });
+
+    ASSERT_TRUE(until([&] { return bus().solar_distance() >= 0.8f; }, 220.0)) << "the sun's warning";
+    h.step_seconds(1.0);
+    // Over the ridge, west along its far side to the fault rail's start, and onto it.
+    cross_ridge(true);
+    ASSERT_TRUE(walk_to({-21.0f, 0.0f, -33.0f}, 1.5f));
+    auto* grinder = dynamic_cast<GrindRole*>(h.find("CoreRunner"));
+    ASSERT_NE(grinder, nullptr);
+    h.key("W", true);
+    for (int i = 0; i < 240 && !grinder->is_grinding(); ++i) {
+        const glm::vec3 p = runner->global_position();
+        role->set_view_angles(std::atan2(-(-22.0f - p.x), -(-38.0f - p.z)), -0.08f);
+        h.step(1);
+    }
+    h.key("W", false);
+    EXPECT_TRUE(grinder->is_grinding()) << "on the rail";
+    EXPECT_TRUE(until([&] { return radio->was_played("first_grind"); }, 2.0));
+    h.step_seconds(3.0);
+
+    // Off the world: the death card, and its rewind.
+    bus().runner_fell.emit();
+    h.step(2);
+    auto* death = h.find<DeathOverlay>("DeathOverlay");
+    ASSERT_NE(death, nullptr);
+    ASSERT_TRUE(death->rewind_button() && death->rewind_button()->is_visible_in_tree());
+    click(death->rewind_button());
+    ASSERT_TRUE(until([&] { return loop->state == S::THAW; }, 3.0));
+    h.step_seconds(20.0);  // the rewind's words
+
+    play_to_completion(false, 12.0);
+    ASSERT_EQ(loop->state, S::COMPLETE);
+    auto* card = h.find<ChoiceSystem>("ChoiceSystem");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(until([&] { return card->active_choice() == "leviathan_escape"; }, 40.0));
+    ASSERT_TRUE(until([&] { return h.tree().current_screen_path() == "scenes/ui/MainMenu"; }, 260.0));
+
+    EXPECT_TRUE(radio_log.faults.empty()) << radio_log.report();
+    std::vector<std::string> unheard;
+    for (const RadioCueLine& l : RADIO_LINES)
+        if (l.feed == RadioFeed::CUE && !radio_log.voiced.count(std::string(l.file))) unheard.push_back(std::string(l.file));
+    EXPECT_TRUE(unheard.empty()) << "never heard: " << ::testing::PrintToString(unheard);
+    // The finale's own lines, all of them before the menu.
+    for (const RadioCueLine& l : RADIO_LINES)
+        if (l.feed == RadioFeed::SCRIPT && (l.cue == "supernova_surf" || l.cue == "victory")) {
+            EXPECT_TRUE(radio_log.voiced.count(std::string(l.file))) << l.file;
+        }
+    EXPECT_FALSE(finale_lines.empty());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "support/game/GameHarness.h"
+#include "tests/game/overworld/RadioWatch.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -211,6 +212,34 @@ TEST_F(Demo, ARunThatNeverEndsStopsAtItsTimeout) {
     EXPECT_TRUE(has_line(h, "[DemoDriver] timeout \u2014 ending demo"));
     EXPECT_TRUE(has_line(h, "[DemoDriver] result=timeout"));
     EXPECT_EQ(demo->result(), DemoDriver::Result::TIMEOUT);
+}
+
+} // namespace
+} // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+// The autopilot's whole run, the fast path through the slice: every line it hears is spoken
+// while its subtitle shows, and the lines its speed overtakes are dropped, not said late.
+TEST_F(Demo, TheRadioKeepsUpWithTheAutopilot) {
+    RadioLog log;
+    h.tree().current_screen()->make<RadioWatch>(log);
+    std::vector<std::string> late;
+    auto* radio = h.find<game::AudioIntegrator>(game::AudioIntegrator::NAME);
+    ASSERT_NE(radio, nullptr);
+    radio->line_started.connect([&](const game::RadioCueLine& l) {
+        // Nothing about the map once the burn is made, nothing about the hook past the ridge.
+        if ((l.cue == "first_burn" && bus().burn_count > 0) || (l.cue == "first_hook" && bus().cores_carried() > 0))
+            late.push_back(std::string(l.file));
+    });
+    while (h.step(1)) {
+    }
+    EXPECT_TRUE(has_line(h, "[DemoDriver] result=complete")) << h.log().all();
+    EXPECT_TRUE(log.faults.empty()) << log.report();
+    EXPECT_TRUE(late.empty()) << ::testing::PrintToString(late);
+    EXPECT_GE(log.lines, 6);
+    EXPECT_GT(log.dropped, 0) << "the autopilot outruns some lines";
 }
 
 } // namespace

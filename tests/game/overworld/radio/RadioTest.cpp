@@ -1,179 +1,370 @@
-// The radio cue player, the subtitles and the script director, driven
-// through the state bus, the Tab key and the clock.
+// The one radio, fed by the cue player's cues and the script director's scripts, and the
+// subtitles that show its lines, driven through the state bus, the Tab key and the clock.
 #include "engine/audio/AudioPlayerNode.h"
 #include "engine/audio/AudioStream.h"
 #include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputPrompt.h"
+#include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/StyleBox.h"
 #include "game/overworld/interface/SubtitleDisplay.h"
 #include "game/overworld/radio/AudioDirector.h"
 #include "game/overworld/radio/AudioIntegrator.h"
 #include "game/overworld/radio/RadioCues.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "game/services/DeviceWording.h"
+#include "game/services/SubtitleOptions.h"
+#include "support/VirtualPad.h"
+#include "tests/game/overworld/RadioWatch.h"
 #include "tests/game/overworld/SliceFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace kel::test {
 namespace {
 
 using game::AudioDirector;
 using game::AudioIntegrator;
+using game::Phase;
+using game::RadioCueLine;
+using game::RadioFacts;
+using game::RadioFeed;
+using game::RadioMoment;
 using game::SubtitleDisplay;
-
-struct Heard {
-    double t;
-    int speaker;
-    std::string text;
-};
-
-class RadioTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        f.bus().radio_line.connect([this](int s, std::string text) { heard.push_back({f.h.tree().time(), s, std::move(text)}); });
-    }
-    SliceFixture f;
-    std::vector<Heard> heard;
-};
 
 double file_length(std::string_view file) {
     auto s = AudioStream::load_resource("audio/radio/" + std::string(file));
     return s ? s->length() : -1.0;
 }
 
-TEST(RadioCues, EveryLineHasItsVoiceFileAndAShortSubtitle) {
+struct Said {
+    double t;
+    std::string file;
+    std::string subtitle;
+};
+
+class RadioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        radio = f.add<AudioIntegrator>();
+        director = f.add<AudioDirector>();
+        subs = f.screen().add(SubtitleDisplay::instantiate());
+        watch = f.add<RadioWatch>(log);
+        f.bus().radio_line.connect([this](int, const std::string& text) { subtitle = text; });
+        radio->line_started.connect([this](const RadioCueLine& l) {
+            said.push_back({f.h.tree().time(), std::string(l.file), subtitle});
+        });
+        radio->line_dropped.connect([this](const RadioCueLine& l) { dropped.insert(std::string(l.file)); });
+        f.h.step(1);
+    }
+    void TearDown() override {
+        if (watch) {
+            EXPECT_TRUE(log.faults.empty()) << log.report();
+        }
+    }
+    bool until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
+            if (done()) return true;
+            f.h.step(1);
+        }
+        return done();
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const Said& s : said) out.push_back(s.file);
+        return out;
+    }
+
+    SliceFixture f;
+    AudioIntegrator* radio = nullptr;
+    AudioDirector* director = nullptr;
+    SubtitleDisplay* subs = nullptr;
+    RadioLog log;
+    RadioWatch* watch = nullptr;
+    std::string subtitle;
+    std::vector<Said> said;
+    std::set<std::string> dropped;
+};
+
+TEST(RadioLines, EveryLineHasItsVoiceFileFromTheOneTable) {
     Resources::set_root(KEL_SOURCE_DIR);
-    for (const auto& line : game::RADIO_CUE_LINES) {
-        const std::string expect = "cue_" + std::string(line.cue) + "_" + std::to_string(line.speaker) + "_";
+    std::set<std::string_view> files;
+    for (const RadioCueLine& line : game::RADIO_LINES) {
+        const std::string expect = std::string(line.feed == RadioFeed::CUE ? "cue_" : "script_") + std::string(line.cue) +
+                                   "_" + std::to_string(line.speaker) + "_";
         EXPECT_EQ(line.file.substr(0, expect.size()), expect) << line.file;
-        EXPECT_GT(file_length(line.file), 1.0) << line.file;
+        EXPECT_TRUE(files.insert(line.file).second) << "two lines share " << line.file;
+        EXPECT_GT(file_length(line.file), 2.0) << line.file;
         EXPECT_LT(line.text.size(), 80u) << line.file;
         EXPECT_EQ(AudioIntegrator::subtitle_for(line.file), line.text);
+        // A line naming a control: the pad's button in its subtitle, the action in its voice.
+        if (!line.pad.empty()) {
+            EXPECT_FALSE(line.names_action().empty()) << line.file;
+            EXPECT_FALSE(line.spoken.empty()) << line.file;
+            EXPECT_EQ(line.spoken.find('{'), std::string_view::npos) << line.file;
+        }
     }
+    EXPECT_EQ(files.size(), 67u);
     EXPECT_EQ(AudioIntegrator::subtitle_for("cue_nothing_0_0.wav"), "...");
+    EXPECT_EQ(AudioDirector::line_count("umbra_reveal"), 7);
+    EXPECT_EQ(AudioDirector::line_count("nothing"), 0);
 }
 
-TEST_F(RadioTest, QueuedCuesPlayBackToBackOncePerVisit) {
-    auto* radio = f.add<AudioIntegrator>();
-    ASSERT_NE(radio->player(), nullptr);
-    EXPECT_EQ(radio->player()->name(), "RadioPlayer");
-    ASSERT_NE(radio->player()->player(), nullptr);
-    EXPECT_EQ(radio->player()->player()->bus(), "Master");
-
-    radio->queue_radio("intro_pancake");
-    radio->queue_radio("first_hook");
-    radio->queue_radio("first_hook");   // once per visit
-    radio->queue_radio("no_such_cue");  // ignored
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].speaker, 0);
-    EXPECT_EQ(heard[0].text, AudioIntegrator::subtitle_for("cue_intro_pancake_0_0.wav"));
-    EXPECT_TRUE(radio->player()->playing());
-
-    const double first = file_length("cue_intro_pancake_0_0.wav");
-    const double start = heard[0].t;
-    f.h.step_seconds(first + 0.5);
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_NEAR(heard[1].t - start, first, 0.1);  // the second starts as the first file ends
-    f.h.step_seconds(12.0);
-    EXPECT_EQ(heard.size(), 2u);
-    EXPECT_FALSE(radio->playing());
+TEST(RadioLines, EachMomentHoldsOnlyInItsState) {
+    using Act = RadioFacts::Act;
+    const int THAW = int(Phase::THAW), BURN = int(Phase::BURN), FREEZE = int(Phase::FREEZE),
+              DONE = int(Phase::SLICE_COMPLETE);
+    const struct {
+        RadioMoment moment;
+        RadioFacts facts;
+        bool holds;
+    } cases[] = {
+        {RadioMoment::SLICE_START, {THAW, 0, 0, Act::SLICE}, true},
+        {RadioMoment::SLICE_START, {THAW, 1, 0, Act::SLICE}, false},   // a core carried: past the ridge
+        {RadioMoment::SLICE_START, {FREEZE, 0, 0, Act::SLICE}, false},
+        {RadioMoment::THAW, {THAW, 3, 0, Act::SLICE}, true},
+        {RadioMoment::THAW, {BURN, 0, 0, Act::SLICE}, false},
+        {RadioMoment::PLOT, {BURN, 0, 0, Act::SLICE}, true},
+        {RadioMoment::PLOT, {BURN, 0, 1, Act::SLICE}, false},          // already burnt
+        {RadioMoment::FREEZE, {FREEZE, 0, 1, Act::SLICE}, true},
+        {RadioMoment::FREEZE, {DONE, 0, 1, Act::SLICE}, false},
+        {RadioMoment::COMPLETE, {DONE, 0, 1, Act::SLICE}, true},
+        {RadioMoment::COMPLETE, {DONE, 0, 1, Act::FINALE}, false},
+        {RadioMoment::HELIOVORE, {DONE, 0, 1, Act::SLICE}, true},
+        {RadioMoment::HELIOVORE, {DONE, 0, 1, Act::FINALE}, false},    // escaped
+        {RadioMoment::FINALE, {DONE, 0, 1, Act::FINALE}, true},
+        {RadioMoment::FINALE, {DONE, 0, 1, Act::FINALE_WON}, false},
+        {RadioMoment::ALWAYS, {FREEZE, 2, 3, Act::FINALE_WON}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.facts.still_true(c.moment), c.holds) << int(c.moment) << " in phase " << c.facts.phase;
 }
 
-TEST_F(RadioTest, WithoutAVoiceALineWaitsTwoPointSixSeconds) {
-    // A player the audio server could not give: the lines run silent.
-    auto built = std::make_unique<AudioIntegrator>();
-    built->make<AudioPlayerNode>("RadioPlayer", nullptr);
-    auto* radio = f.screen().add(std::move(built));
-    radio->queue_radio("atmo_clamp");
-    ASSERT_EQ(heard.size(), 1u);
-    f.h.step_seconds(2.5);
-    EXPECT_EQ(heard.size(), 1u);
-    f.h.step_seconds(0.2);
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_NEAR(heard[1].t - heard[0].t, AudioIntegrator::SILENT_LINE_SECONDS, 0.02);
-    EXPECT_EQ(heard[1].speaker, 1);
-}
-
-TEST_F(RadioTest, TabSkipsTheLineAndDropsTheQueue) {
-    auto* radio = f.add<AudioIntegrator>();
-    radio->queue_radio("first_burn");
+TEST_F(RadioTest, BothFeedsShareOneQueueAndEachLineFollowsTheVoiceBeforeIt) {
+    // The freeze: the director answers the phase change, the core loop queues its cue in the
+    // same frame; the recorded cue leads, then the script, one voice after another.
+    f.bus().set_current_phase(Phase::FREEZE);
     radio->queue_radio("first_freeze");
-    ASSERT_EQ(heard.size(), 1u);
-    f.h.step(2);
-    f.h.tap_key("Tab");
-    f.h.step(2);
-    EXPECT_FALSE(radio->playing());
-    EXPECT_EQ(radio->queued(), 0u);
-    EXPECT_FALSE(radio->player()->playing());
-    f.h.step_seconds(15.0);
-    EXPECT_EQ(heard.size(), 1u);  // the skipped line never advances the queue
-    radio->queue_radio("first_freeze");  // dropped cues count as played
-    EXPECT_EQ(heard.size(), 1u);
-    radio->queue_radio("victory");  // a cue after a skip starts at once
-    EXPECT_EQ(heard.size(), 2u);
-}
-
-TEST_F(RadioTest, PlaysOnUnderThePause) {
-    auto* radio = f.add<AudioIntegrator>();
-    radio->queue_radio("victory");
-    f.h.tree().set_pause(true);
-    f.h.step_seconds(file_length("cue_victory_1_0.wav") + 0.3);
-    EXPECT_EQ(heard.size(), 2u);
-    f.h.tap_key("Tab");  // paused: Tab does not skip
-    f.h.step(2);
-    EXPECT_TRUE(radio->playing());
-}
-
-TEST_F(RadioTest, SubtitlesShowEachLineForItsFullTimeInOrder) {
-    auto* subs = f.screen().add(SubtitleDisplay::instantiate());
-    ASSERT_NE(subs->speaker_label(), nullptr);
-    ASSERT_NE(subs->line_label(), nullptr);
-    EXPECT_EQ(subs->opacity(), 0.0f);
-    EXPECT_EQ(subs->layer(), SubtitleDisplay::LAYER);
-
-    f.bus().radio_line.emit(1, "first");
-    f.h.step_seconds(1.0);
-    f.bus().radio_line.emit(7, "second");  // an unknown speaker
-    f.bus().radio_line.emit(2, "third");
-    EXPECT_EQ(subs->line_label()->text(), "first");
-    EXPECT_EQ(subs->speaker_label()->text(), "Commander Slate");
-    EXPECT_NEAR(subs->opacity(), 1.0f, 1e-4);
-    EXPECT_EQ(subs->queued(), 2u);
-
-    f.h.step_seconds(2.2);  // 3.2 s: the first is fading out
-    EXPECT_EQ(subs->line_label()->text(), "first");
-    EXPECT_LT(subs->opacity(), 1.0f);
-    f.h.step_seconds(0.2);  // 3.4 s: the second
-    EXPECT_EQ(subs->line_label()->text(), "second");
-    EXPECT_EQ(subs->speaker_label()->text(), "???");
-    EXPECT_EQ(subs->speaker_label()->color(), Color::white());
-    f.h.step_seconds(3.3);
-    EXPECT_EQ(subs->line_label()->text(), "third");
-    EXPECT_EQ(subs->speaker_label()->text(), "High Priestess Vespera");
-    f.h.step_seconds(3.6);
+    radio->queue_radio("first_freeze");  // once per visit
+    radio->queue_radio("no_such_cue");   // ignored
+    director->queue_radio("no_such_cue");
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 60.0));
+    EXPECT_EQ(files(), (std::vector<std::string>{"cue_first_freeze_1_0.wav", "cue_first_freeze_0_1.wav",
+                                                 "script_first_freeze_1_0.wav", "script_first_freeze_1_1.wav",
+                                                 "script_first_freeze_0_2.wav", "script_first_freeze_0_3.wav"}));
+    for (size_t i = 1; i < said.size(); ++i)
+        EXPECT_NEAR(said[i].t - said[i - 1].t, file_length(said[i - 1].file), 0.05) << said[i].file;
+    EXPECT_EQ(log.voiced.size(), 6u);
+    EXPECT_EQ(director->active_speaker(), 0);
     EXPECT_FALSE(subs->is_showing());
+    f.h.step_seconds(0.3);
     EXPECT_NEAR(subs->opacity(), 0.0f, 1e-4);
 }
 
-TEST_F(RadioTest, DirectorAnnouncesScriptLinesThreeSecondsApart) {
-    auto* dir = f.add<AudioDirector>();
-    dir->queue_radio("nothing");
-    EXPECT_TRUE(heard.empty());
-    dir->queue_radio("first_freeze");
-    f.h.step_seconds(10.0);
-    ASSERT_EQ(heard.size(), 4u);
-    EXPECT_EQ(heard[0].speaker, 1);
-    EXPECT_EQ(heard[1].speaker, 1);
-    EXPECT_EQ(heard[2].speaker, 0);
-    EXPECT_EQ(heard[3].speaker, 0);
-    for (int i = 1; i < 4; ++i) EXPECT_NEAR(heard[size_t(i)].t - heard[size_t(i - 1)].t, 3.0, 0.05);
-    EXPECT_EQ(dir->active_speaker(), 0);
+TEST_F(RadioTest, LinesPastTheirMomentAreDroppedOnTheFastPathAndSaidToASlowPlayer) {
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "slow");
+        said.clear();
+        dropped.clear();
+        f.bus().reset_run();  // the thaw: the director queues its hook lines
+        radio->skip_current();
+        f.bus().set_current_phase(Phase::THAW);
+        f.h.step(1);
+        director->queue_radio("first_hook");
+        f.h.step(1);
+        ASSERT_TRUE(radio->playing());
+        if (fast) {
+            f.h.step_seconds(1.0);
+            f.bus().set_cores_carried(1);  // over the ridge and into the core field already
+        }
+        ASSERT_TRUE(until([&] { return radio->idle(); }, 40.0));
+        if (fast) {
+            EXPECT_EQ(said.size(), 1u) << "only the line in progress finishes";
+            EXPECT_TRUE(dropped.count("script_first_hook_0_1.wav"));
+        } else {
+            EXPECT_EQ(files(), (std::vector<std::string>{"script_first_hook_0_0.wav", "script_first_hook_0_1.wav"}));
+        }
+    }
+    // The burn: the map's lines go once the burn is made.
+    said.clear();
+    f.bus().set_current_phase(Phase::BURN);
+    radio->queue_radio("first_burn");
+    f.h.step_seconds(1.0);
+    f.bus().burn_count = 1;
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 40.0));
+    EXPECT_EQ(files(), std::vector<std::string>{"cue_first_burn_0_0.wav"});
+}
 
-    // Reacts by itself: phase changes and rewinds; no once-only rule.
-    heard.clear();
-    f.bus().set_current_phase(game::Phase::BURN);
-    f.bus().chrono_rewind_triggered.emit();
+TEST_F(RadioTest, ALineNamingTheControlThePromptShowsIsNotSaid) {
+    game::DeviceWording words(f.bus());
+    static constexpr game::DeviceWording::Text PRESS_T{"PRESS T", "PRESS {astrolabe_toggle}"};
+    f.bus().set_current_phase(Phase::BURN);
+    words.say_prompt(PRESS_T);
+    EXPECT_TRUE(game::DeviceWording::names_on_screen("astrolabe_toggle"));
+    EXPECT_FALSE(game::DeviceWording::names_on_screen("pulse"));
+    EXPECT_FALSE(game::DeviceWording::names_on_screen("astrolabe"));
+    director->queue_radio("first_burn");
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 20.0));
+    EXPECT_EQ(files(), std::vector<std::string>{"script_first_burn_0_1.wav"});
+    EXPECT_TRUE(dropped.count("script_first_burn_0_0.wav"));
+
+    // Once another text replaces the prompt, the line is worth saying again.
+    said.clear();
+    f.bus().set_prompt("");
+    EXPECT_FALSE(game::DeviceWording::names_on_screen("astrolabe_toggle"));
+    director->queue_radio("first_burn");
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 20.0));
+    EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(RadioTest, TabSkipsTheLineAndEverythingQueuedFromBothFeeds) {
+    f.bus().set_current_phase(Phase::FREEZE);
+    radio->queue_radio("first_freeze");
+    radio->queue_radio("umbra_reveal");
+    f.h.step_seconds(1.0);
+    ASSERT_TRUE(radio->playing());
+    ASSERT_GT(radio->queued(), 4u);
+    f.h.tap_key("Tab");
+    f.h.step(2);
+    EXPECT_TRUE(radio->idle());
+    EXPECT_FALSE(radio->player()->playing());
+    EXPECT_FALSE(subs->is_showing());
     f.h.step_seconds(20.0);
-    EXPECT_EQ(int(heard.size()), AudioDirector::line_count("first_burn") + AudioDirector::line_count("chrono_rewind"));
-    EXPECT_EQ(AudioDirector::line_count("umbra_reveal"), 7);
+    EXPECT_EQ(said.size(), 1u) << "the skipped line never advances the queue";
+    radio->queue_radio("first_freeze");  // dropped cues count as played
+    f.h.step(2);
+    EXPECT_EQ(said.size(), 1u);
+    director->queue_radio("first_freeze");  // a script after a skip starts at once
+    f.h.step(2);
+    EXPECT_EQ(said.size(), 2u);
+}
+
+TEST_F(RadioTest, ARewindClearsTheQueueAndTellsTheRewind) {
+    f.bus().set_current_phase(Phase::FREEZE);
+    radio->queue_radio("first_freeze");
+    f.h.step_seconds(1.0);
+    // What the core loop does: the rewind's event, then the run back at its start.
+    f.bus().chrono_rewind_triggered.emit();
+    f.bus().reset_run();
+    f.h.step(1);
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 60.0));
+    const std::vector<std::string> all = files();
+    ASSERT_FALSE(all.empty());
+    const std::vector<std::string> heard(all.begin() + 1, all.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"cue_chrono_rewind_0_0.wav", "cue_chrono_rewind_1_0.wav",
+                                               "script_chrono_rewind_0_0.wav", "script_chrono_rewind_0_1.wav",
+                                               "script_chrono_rewind_1_2.wav", "script_chrono_rewind_1_3.wav",
+                                               "script_first_hook_0_0.wav", "script_first_hook_0_1.wav"}));
+    EXPECT_TRUE(dropped.empty()) << "the freeze's lines were cleared, not left to go stale";
+}
+
+TEST_F(RadioTest, TheSubtitleNamesThePadsButtonAndTheVoiceSaysTheAction) {
+    const RadioCueLine* hook = nullptr;
+    for (const RadioCueLine& l : game::RADIO_LINES)
+        if (l.file == "script_first_hook_0_1.wav") hook = &l;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(hook->words_spoken(), "Fire the heat-hook and swing across.");
+    EXPECT_EQ(AudioIntegrator::worded(*hook), "Right-click to fire the heat-hook and swing across.");
+
+    VirtualPad pad(f.h, PadKind::XBOX);
+    ASSERT_TRUE(pad.ok());
+    f.h.step(2);
+    ASSERT_EQ(Input::get().last_device(), InputDevice::GAMEPAD);
+    f.bus().set_current_phase(Phase::THAW);
+    director->queue_radio("first_hook");
+    ASSERT_TRUE(until([&] { return said.size() == 2; }, 10.0));
+    const std::string button = InputPrompt::glyph("hook_grapple");
+    EXPECT_FALSE(button.empty());
+    EXPECT_EQ(said[1].subtitle, button + " to fire the heat-hook and swing across.");
+    EXPECT_EQ(subs->line_label()->text(), said[1].subtitle);
+}
+
+TEST_F(RadioTest, WithoutAVoiceALineStaysUpThreePointThreeSeconds) {
+    watch->queue_free();  // this radio has no voice on purpose
+    watch = nullptr;
+    f.h.step(1);
+    auto built = std::make_unique<AudioIntegrator>();
+    built->make<AudioPlayerNode>("RadioPlayer", nullptr);
+    radio->queue_free();
+    f.h.step(1);
+    auto* silent = f.screen().add(std::move(built));
+    std::vector<double> starts;
+    silent->line_started.connect([&](const RadioCueLine&) { starts.push_back(f.h.tree().time()); });
+    f.bus().set_current_phase(Phase::THAW);
+    silent->queue_radio("atmo_clamp");
+    f.h.step_seconds(3.2);
+    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(subs->is_showing());
+    f.h.step_seconds(0.2);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[1] - starts[0], AudioIntegrator::TEXT_ONLY_SECONDS, 0.02);
+    EXPECT_FALSE(silent->voiced());
+}
+
+TEST_F(RadioTest, PlaysOnUnderThePauseAndDucksOnRequest) {
+    f.bus().set_current_phase(Phase::SLICE_COMPLETE);
+    radio->queue_radio("victory");
+    f.h.step(1);
+    f.h.tree().set_pause(true);
+    f.h.step_seconds(file_length("cue_victory_1_0.wav") + 0.3);
+    EXPECT_EQ(said.size(), 2u);
+    f.h.tap_key("Tab");  // paused: Tab does not skip
+    f.h.step(2);
+    EXPECT_TRUE(radio->playing());
+    radio->set_ducked(true);
+    EXPECT_FLOAT_EQ(radio->player()->player()->volume_db(), AudioIntegrator::DUCK_DB);
+    radio->set_ducked(false);
+    EXPECT_FLOAT_EQ(radio->player()->player()->volume_db(), 0.0f);
+}
+
+TEST_F(RadioTest, SubtitlesShowTheSpeakerInColourAndFollowTheirOptions) {
+    EXPECT_EQ(subs->layer(), SubtitleDisplay::LAYER);
+    EXPECT_EQ(SubtitleDisplay::speaker_name(7), std::string("???"));
+    EXPECT_EQ(SubtitleDisplay::speaker_color(7), Color::white());
+    f.bus().set_current_phase(Phase::FREEZE);
+    radio->queue_radio("umbra_reveal");
+    f.h.step_seconds(0.5);
+    ASSERT_TRUE(subs->is_showing());
+    EXPECT_EQ(subs->speaker_label()->text(), "High Priestess Vespera");
+    EXPECT_EQ(subs->speaker_label()->color(), SubtitleDisplay::speaker_color(2));
+    EXPECT_NEAR(subs->opacity(), 1.0f, 1e-4);
+
+    game::ChronoSaveManager* save = &f.services().save();
+    auto options = game::SubtitleOptions::read(save);
+    EXPECT_TRUE(options.shown);
+    EXPECT_EQ(options.size, 1);
+    int px[3] = {};
+    for (int step = 0; step < 3; ++step) {
+        options.size = step;
+        options.store(save);
+        px[step] = subs->line_label()->font_size();
+    }
+    EXPECT_LT(px[0], px[1]);
+    EXPECT_LT(px[1], px[2]);
+    options.background = 0.0f;
+    options.store(save);
+    auto* panel = dynamic_cast<PanelContainer*>(subs->line_label()->parent()->parent());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FLOAT_EQ(dynamic_cast<StyleBoxFlat*>(panel->style())->bg_color.a, 0.0f);
+    options.shown = false;
+    options.store(save);
+    EXPECT_FALSE(panel->is_visible());
+    // Stored: read back as set; nonsense in the save falls back field by field.
+    const auto back = game::SubtitleOptions::read(save);
+    EXPECT_FALSE(back.shown);
+    EXPECT_EQ(back.size, 2);
+    EXPECT_FLOAT_EQ(back.background, 0.0f);
+    save->set_setting(game::SubtitleOptions::SIZE, 9);
+    save->set_setting(game::SubtitleOptions::BACKGROUND, "dark");
+    const auto junk = game::SubtitleOptions::read(save);
+    EXPECT_EQ(junk.size, 1);
+    EXPECT_FLOAT_EQ(junk.background, 0.8f);
+    EXPECT_FLOAT_EQ(game::SubtitleOptions::next_background(0.8f), 1.0f);
+    EXPECT_FLOAT_EQ(game::SubtitleOptions::next_background(1.0f), 0.0f);
 }
 
 } // namespace
