@@ -10,9 +10,13 @@
 #include "game/overworld/finale/FinaleSequence.h"
 #include "game/overworld/finale/HeliovoreEncounter.h"
 #include "game/overworld/loop/CoreLoopManager.h"
+#include "game/overworld/radio/AudioDirector.h"
+#include "game/overworld/radio/AudioIntegrator.h"
 #include "tests/game/overworld/SliceFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kel::test {
 namespace {
@@ -335,6 +339,103 @@ TEST_F(FinaleTest, ItStopsUnderThePauseAndRunsWithoutItsLabels) {
     f.h.tree().set_pause(false);
     f.h.step_seconds(5.2);
     EXPECT_EQ(finale->stage, FStage::SUPERNOVA_IGNITE);
+}
+
+// ---- the radio around the ending ------------------------------------------------------------
+
+// The last act with the radio: who speaks when, as the slice ends and the finale closes.
+class EndingRadioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        radio = f.add<game::AudioIntegrator>();
+        f.add<game::AudioDirector>();
+        radio->line_started.connect([this](const game::RadioCueLine& l) {
+            started.push_back({f.h.tree().time(), std::string(l.file)});
+        });
+        f.bus().radio_line_ended.connect([this] { ended.push_back(f.h.tree().time()); });
+        f.h.step(1);
+    }
+    bool until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0.0; t < seconds && !done(); t += 1.0 / 60.0) f.h.step(1);
+        return done();
+    }
+    SliceFixture f;
+    game::AudioIntegrator* radio = nullptr;
+    std::vector<std::pair<double, std::string>> started;
+    std::vector<double> ended;
+};
+
+TEST_F(EndingRadioTest, TheVictoryIsHeardOutBeforeTheHeliovoreRisesAndTheCardWaitsForItsLine) {
+    auto* card = f.add<ChoiceSystem>();
+    auto hv = std::make_unique<HeliovoreEncounter>();
+    hv->after_slice_complete = true;
+    auto* heliovore = f.screen().add(std::move(hv));
+    f.add<FinaleSequence>();
+    f.input_mode().set_mode(Mode::OVERWORLD);
+    f.bus().set_solar_distance(1.0f);
+    // What the core loop does at completion.
+    f.bus().set_current_phase(game::Phase::SLICE_COMPLETE);
+    f.bus().slice_complete.emit();
+    radio->queue_radio("victory");
+    f.h.step_seconds(HeliovoreEncounter::ARM_DELAY + 0.2);
+    ASSERT_FALSE(radio->idle()) << "the victory's two lines outlast the delay";
+    EXPECT_EQ(heliovore->stage, Stage::HIDDEN);
+    ASSERT_TRUE(until([&] { return heliovore->stage != Stage::HIDDEN; }, 15.0));
+    ASSERT_EQ(started.size(), 2u);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_LE(ended[1], f.h.tree().time()) << "the victory's last line ended before the reveal";
+    ASSERT_TRUE(until([&] { return started.size() == 3; }, 1.0));
+    EXPECT_EQ(started[2].second, "cue_leviathan_0_0.wav");
+
+    // Escaping at the end of the 3 s reveal: the card waits for the line being said.
+    ASSERT_TRUE(until([&] { return heliovore->stage == Stage::ESCAPE; }, 4.0));
+    const double escaped = f.h.tree().time();
+    const std::string saying = started.back().second;
+    EXPECT_FALSE(card->is_showing());
+    ASSERT_TRUE(until([&] { return card->is_showing(); }, HeliovoreEncounter::LINE_WAIT_MAX + 0.5));
+    EXPECT_GT(f.h.tree().time(), escaped + 0.2);
+    EXPECT_NE(radio->current() ? std::string(radio->current()->file) : std::string(), saying);
+    // The rest plays on under the card, ducked; the card's pick ends the Heliovore's lines.
+    EXPECT_TRUE(radio->ducked());
+    card->choose("A");
+    f.h.step_seconds(ChoiceSystem::CONSEQUENCE_SECONDS + 0.2);
+    EXPECT_FALSE(radio->ducked());
+    ASSERT_TRUE(until([&] { return started.back().second.rfind("cue_supernova_surf", 0) == 0; }, 10.0));
+    EXPECT_EQ(started.back().second.find("leviathan"), std::string::npos);
+}
+
+TEST_F(EndingRadioTest, TheWayOutWaitsForTheFinalesLastLinesWithinABound) {
+    for (bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "a radio that never falls silent" : "the victory's lines");
+        SliceFixture g;
+        auto* r = g.add<game::AudioIntegrator>();
+        g.add<game::AudioDirector>();
+        auto* finale = g.add<FinaleSequence>();
+        int lines = 0;
+        r->line_started.connect([&](const game::RadioCueLine&) {
+            ++lines;
+            if (endless) r->queue_script("litho_shield");
+        });
+        g.bus().continental_brake_engaged.emit();
+        for (int i = 0; i < 60 * 60 && finale->stage != FStage::VICTORY; ++i) g.h.step(1);
+        ASSERT_EQ(finale->stage, FStage::VICTORY);
+        const double won = g.h.tree().time();
+        double left_at = -1.0, silent_at = -1.0;
+        for (int i = 0; i < 60 * 60 && left_at < 0.0; ++i) {
+            g.h.step(1);
+            if (silent_at < 0.0 && r->idle()) silent_at = g.h.tree().time();
+            if (g.h.tree().current_screen_path() == FinaleSequence::MENU_PATH) left_at = g.h.tree().time();
+        }
+        ASSERT_GT(left_at, 0.0);
+        EXPECT_GE(left_at - won, FinaleSequence::MENU_DELAY);
+        if (endless) {
+            EXPECT_NEAR(left_at - won, FinaleSequence::MENU_DELAY + FinaleSequence::RADIO_WAIT_MAX, 0.3);
+        } else {
+            EXPECT_GT(silent_at - won, FinaleSequence::MENU_DELAY) << "six lines outlast the delay";
+            EXPECT_NEAR(left_at, silent_at, 0.15) << "out once the last line is said";
+            EXPECT_EQ(lines, game::AudioDirector::line_count("victory"));
+        }
+    }
 }
 
 // ---- the core loop's way out ----------------------------------------------------------------
