@@ -21,7 +21,9 @@
 #include "game/progress/PlayerOptions.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/Decibel.h"
+#include "engine/input/Input.h"
 #include "game/services/DisplayOptions.h"
+#include "game/services/SubtitleOptions.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/RunnerSettings.h"
 #include "game/services/Services.h"
@@ -74,6 +76,7 @@ void dress_small(Button& b, float k, float font_size, Color accent = SectorArt::
 } // namespace
 
 std::string SettingsPanel::reference_text() {
+    if (InputPrompt::device() == InputDevice::GAMEPAD) return InputPrompt::format(REFERENCE_PAD);
     // The written reference names the default keys; once one is rebound it is worded from
     // the bindings instead.
     static constexpr const char* WORDED =
@@ -143,6 +146,10 @@ std::string SettingsPanel::frame_rate_text(std::string_view mode) {
 
 void SettingsPanel::ready() {
     _build();
+    // A pad picked up, or the keyboard again: the reference names the controls in hand.
+    Input::get().device_changed.connect(this, [this] {
+        if (_reference) _reference->set_text(reference_text());
+    });
     if (Services* s = Services::get())
         s->display().changed.connect(this, [this] {
             if (is_open()) _show_display_options();
@@ -387,11 +394,15 @@ void SettingsPanel::_build_general(Control* list) {
         set_frame_rate(DisplayOptions::next_frame_rate(now));
     });
 
+    _subs_shown = nullptr;
+    _subs_size = _subs_background = nullptr;
+    _reference = nullptr;
     if (overworld_rows) {
+        _build_subtitle_rows(list);
         _caption(list, "ReferenceCaption", _where == Where::OVERWORLD ? "CONTROLS REFERENCE" : "SURFACE EXPEDITION KEYS");
-        auto* ref = list->add(MenuStyle::label("ControlsReference", reference_text(), 11.5f, REFERENCE_INK, k, 0.2f, 0));
-        ref->set_autowrap(true);
-        ref->set_line_spacing(std::round(1.0f * k));
+        _reference = list->add(MenuStyle::label("ControlsReference", reference_text(), 11.5f, REFERENCE_INK, k, 0.2f, 0));
+        _reference->set_autowrap(true);
+        _reference->set_line_spacing(std::round(1.0f * k));
     }
 }
 
@@ -722,6 +733,7 @@ void SettingsPanel::_fill_from_store() {
     if (_invert) _invert->set_pressed_no_signal(stored_flag("invert_y"));
     _reduced->set_pressed_no_signal(stored_flag("reduced_motion"));
     _show_display_options();
+    _show_subtitle_options();
 }
 
 void SettingsPanel::_show_display_options() {
@@ -769,6 +781,11 @@ void SettingsPanel::reset_defaults() {
     ChronoSaveManager* save = save_store();
     if (save && PlayerOptions::interface_scale(*save) != PlayerOptions::DEF_SCALE) set_interface_scale(PlayerOptions::DEF_SCALE);
     if (_page == Page::ACCESS) _fill_access();
+    if (_subs_shown) {
+        const SubtitleOptions defaults;
+        defaults.store(save_store());
+        _show_subtitle_options();
+    }
 }
 
 // ---- setters ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
-// SettingsPanel: the volumes, the mouse controls, the display options and the overworld's
-// key reference. Every change is stored in the save at once and applied at once.
+// SettingsPanel: the volumes, the mouse controls, the display options, the subtitles of the
+// overworld's radio and the overworld's key reference (worded for the device in hand).
+// Every change is stored in the save at once and applied at once.
 #pragma once
 
 // The panel lives on its own overlay layer "SettingsLayer" at depth 80 (make_layer), hidden
@@ -17,7 +18,7 @@
 // The rows stand on pages, one shown at a time under the title, each built by a function of
 // its own (_build_general, _build_controls, ...), so a new group of options is a new section
 // of a page or a new page:
-//   GENERAL   the volumes, the mouse, the display options and the key reference
+//   GENERAL   the volumes, the mouse, the display options, the subtitles and the key reference
 //   CONTROLS  every rebindable action's control, for the keyboard or the pad (ControlBindings)
 //   ACCESS    hold or toggle, camera shake and flashes, colour vision, interface scale
 
@@ -57,7 +58,7 @@ public:
     static constexpr double DEF_SFX = 0.8;
     static constexpr double DEF_SENS = 0.0022;
     static constexpr float ROW_W = 460.0f;    ///< panel width, interface px
-    static constexpr float PANEL_H = 534.0f;  ///< panel height, interface px
+    static constexpr float PANEL_H = 614.0f;  ///< panel height, interface px
     static constexpr Color PANEL_BG{0.03f, 0.05f, 0.1f, 0.96f};
     static constexpr Color PANEL_BORDER{1.0f, 0.72f, 0.35f, 0.35f};
     static constexpr double SENS_MIN = 0.0005, SENS_MAX = 0.01, SENS_STEP = 0.0005;
@@ -65,6 +66,11 @@ public:
         "WASD move \xc2\xb7 MOUSE look \xc2\xb7 SPACE jump \xc2\xb7 SHIFT sprint\n"
         "RIGHT-CLICK heat-hook \xc2\xb7 E interact \xc2\xb7 Q thermal pulse\n"
         "T astrolabe \xc2\xb7 ESC release mouse \xc2\xb7 TAB skip dialogue";
+    /// The reference with a pad in hand; "{action}" becomes the pad's button.
+    static constexpr const char* REFERENCE_PAD =
+        "{move_forward} move \xc2\xb7 {look_right} look \xc2\xb7 {jump} jump \xc2\xb7 {sprint} sprint\n"
+        "{hook_grapple} heat-hook \xc2\xb7 {interact} interact \xc2\xb7 {pulse} thermal pulse\n"
+        "{astrolabe_toggle} astrolabe \xc2\xb7 {ui_pause} menu \xc2\xb7 {ui_focus_next} skip dialogue";
 
     enum class Where { OVERWORLD, MAIN_MENU, CAMPAIGN };
     enum class Page { GENERAL, CONTROLS, ACCESS };
@@ -93,8 +99,9 @@ public:
     /// The sensitivity as players read it, 1 (slowest, 0.0005) to 10 (fastest, 0.01); a stored
     /// value beyond the slider reads 10.
     static int sensitivity_level(double v);
-    /// The key reference: REFERENCE while the keys it names are the defaults, else worded
-    /// from the bindings.
+    /// The key reference for the device in hand: with a pad, REFERENCE_PAD worded with its
+    /// buttons; else REFERENCE while the keys it names are the defaults, or worded from the
+    /// bindings.
     static std::string reference_text();
     /// The render quality button's caption for a stored tier ("AUTO", "HIGH", "LOW").
     static std::string quality_text(std::string_view tier);
@@ -152,6 +159,17 @@ public:
     /// "OFF", "RED-GREEN", "BLUE-YELLOW".
     static std::string colour_vision_text(std::string_view mode);
 
+    // ---- subtitles (the overworld's radio; SettingsPanelSubtitles.cpp) ----
+    void set_subtitles_shown(bool on);
+    /// 0 small, 1 medium, 2 large.
+    void set_subtitle_size(int step);
+    /// 0 .. 1, the box behind the words.
+    void set_subtitle_background(float opacity);
+    /// "SMALL", "MEDIUM", "LARGE".
+    static std::string subtitle_size_text(int step);
+    /// "NONE" for 0, else the opacity as a percentage.
+    static std::string subtitle_background_text(float opacity);
+
     /// After "BACK" (or, outside the overworld, cancel or back).
     Signal<> closed;
 
@@ -180,6 +198,8 @@ private:
     void _fill_from_store();
     void _show_display_options();
     void _copy_to_runner();
+    void _build_subtitle_rows(Control* list);
+    void _show_subtitle_options();
 
     Where _where;
     bool _open_when_ready = false;
@@ -219,6 +239,10 @@ private:
     Label* _scale_value = nullptr;
     Button* _colour = nullptr;
     std::vector<std::pair<const char*, CheckBox*>> _option_boxes;  // PlayerOptions key, its box
+    Label* _reference = nullptr;
+    CheckBox* _subs_shown = nullptr;
+    Button* _subs_size = nullptr;
+    Button* _subs_background = nullptr;
 };
 
 } // namespace kel::game

@@ -12,6 +12,9 @@
 #include "game/services/DisplayOptions.h"
 #include "game/services/MusicDirector.h"
 #include "game/services/RunnerSettings.h"
+#include "game/services/SubtitleOptions.h"
+#include "engine/input/InputPrompt.h"
+#include "engine/platform/App.h"
 #include "MenuTestKit.h"
 
 #include <fstream>
@@ -331,4 +334,46 @@ TEST(DisplayOptions, FrameRateGoalByModeBatteryAndRenderer) {
     d.set_battery_saver(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"auto", "30", "30 battery"}));
     EXPECT_EQ(d.frame_rate(), "30");
+}
+
+TEST(SettingsPanel, TheSubtitleRowsStoreAndTheReferenceFollowsTheDevice) {
+    using kel::game::SubtitleOptions;
+    Panel p;
+    p.enter(Where::OVERWORLD);
+    p.panel->open();
+    p.h.step(1);
+    EXPECT_TRUE(p.box("SubtitlesShownCheck")->is_pressed());
+    EXPECT_EQ(p.text("SubtitleSizeButton"), "MEDIUM");
+    EXPECT_EQ(p.text("SubtitleBackgroundButton"), "80%");
+
+    p.click("SubtitlesShownLabel");
+    p.click("SubtitleSizeButton");
+    p.click("SubtitleBackgroundButton");
+    p.click("SubtitleBackgroundButton");
+    EXPECT_FALSE(p.box("SubtitlesShownCheck")->is_pressed());
+    EXPECT_EQ(p.text("SubtitleSizeButton"), "LARGE");
+    EXPECT_EQ(p.text("SubtitleBackgroundButton"), "NONE");  // 80% -> 100% -> none
+    const json settings = p.saved();
+    EXPECT_EQ(settings[SubtitleOptions::SHOWN], false);
+    EXPECT_EQ(settings[SubtitleOptions::SIZE], 2);
+    EXPECT_FLOAT_EQ(settings[SubtitleOptions::BACKGROUND].get<float>(), 0.0f);
+    p.click("SubtitleSizeButton");
+    EXPECT_EQ(p.text("SubtitleSizeButton"), "SMALL");  // wraps
+
+    p.panel->reset_defaults();
+    EXPECT_TRUE(p.box("SubtitlesShownCheck")->is_pressed());
+    EXPECT_EQ(p.text("SubtitleSizeButton"), "MEDIUM");
+
+    // The controls reference names the keys, then the pad's buttons once a pad is used.
+    EXPECT_EQ(p.text("ControlsReference"), SettingsPanel::REFERENCE);
+    kel::InputEvent plug;
+    plug.type = kel::InputType::PAD_CONNECTION;
+    plug.pad_kind = kel::PadKind::PLAYSTATION;
+    plug.pressed = true;
+    p.h.app().inject(plug);
+    p.h.step(2);
+    const std::string pad = p.text("ControlsReference");
+    EXPECT_EQ(pad.find("RIGHT-CLICK"), std::string::npos) << pad;
+    EXPECT_NE(pad.find(kel::InputPrompt::glyph("astrolabe_toggle") + " astrolabe"), std::string::npos) << pad;
+    EXPECT_EQ(pad.find('{'), std::string::npos) << pad;
 }

@@ -11,6 +11,8 @@
 #include "game/overworld/interface/SubtitleDisplay.h"
 #include "game/overworld/loop/CoreLoopManager.h"
 #include "game/overworld/planner/AstrolabeUI.h"
+#include "game/services/SubtitleOptions.h"
+#include "engine/ui/Label.h"
 #include "support/game/ShotCamera.h"
 #include "support/GlWindow.h"
 #include "tests/game/overworld/SliceFixture.h"
@@ -154,6 +156,57 @@ void tour(glm::ivec2 size) {
     death->rewind_button()->pressed.emit();
     f.h.step(24);
     EXPECT_GT(shot("rewind_effect"), 4.0);
+}
+
+// The subtitles at their three sizes over the HUD, in the smallest window and on a wide
+// phone: the box stays inside the window and above the prompt line.
+void subtitle_sizes(glm::ivec2 size) {
+    SliceFixture f;
+    GlWindow gl(ShotCamera::MAX_W, ShotCamera::MAX_H);
+    if (!gl.ok()) GTEST_SKIP() << "no GL context here: " << gl.why;
+    ShotCamera cam(f.h, "KEL_OVERWORLD_SHOTS");
+    if (!cam.ok()) GTEST_SKIP() << "no GL device here";
+    cam.resize(size);
+    f.h.tree().screens().add("test/OverlayPreview", stand_in_world);
+    ASSERT_TRUE(f.h.start("test/OverlayPreview"));
+    Node& screen = *f.h.tree().current_screen();
+    Services& s = *Services::get();
+    screen.make<FakeRunner>()->set_position({-3.0f, 1.6f, -34.0f});
+    screen.add(KelvarineHUD::instantiate());
+    auto* subs = screen.add(SubtitleDisplay::instantiate());
+    s.input_mode().set_mode(Mode::OVERWORLD);
+    f.h.step(2);
+    s.bus().set_current_phase(Phase::FREEZE);
+    s.bus().set_objective("SURVIVE THE FREEZE \u2014 STAY NEAR THE LIT THRUSTER");
+    s.bus().set_prompt("CORE HEAT LOW \u2014 stand near the lit thruster to slow the freeze");
+    s.bus().radio_line.emit(2, "Little world, you were promised to the dark. The Umbra will collect.");
+    const std::string tag = std::to_string(size.x) + "x" + std::to_string(size.y);
+    const glm::vec2 view = f.h.tree().viewport_size();
+    int last_px = 0;
+    for (int step = 0; step < SubtitleOptions::SIZE_STEPS; ++step) {
+        SubtitleOptions o = SubtitleOptions::read(&s.save());
+        o.size = step;
+        o.store(&s.save());
+        f.h.step(12);
+        Label* line = subs->line_label();
+        EXPECT_GT(line->font_size(), last_px);
+        last_px = line->font_size();
+        const auto* box = dynamic_cast<const Control*>(line->parent()->parent());
+        ASSERT_NE(box, nullptr);
+        const glm::vec2 at = box->global_position(), end = at + box->size();
+        EXPECT_GE(at.x, 0.0f);
+        EXPECT_GE(at.y, 0.0f);
+        EXPECT_LE(end.x, view.x);
+        EXPECT_LE(end.y, view.y);
+        const Image img = cam.shoot();
+        cam.save(img, "subtitles_" + std::string(SubtitleOptions::SIZE_NAMES[step]) + "_" + tag);
+        EXPECT_GT(spread(img), 4.0);
+    }
+}
+
+TEST(OverlayRender, SubtitlesAtTheirThreeSizes) {
+    subtitle_sizes({800, 600});
+    subtitle_sizes({2340, 1080});
 }
 
 TEST(OverlayRender, OverlaysAtBothWindowSizes) {
