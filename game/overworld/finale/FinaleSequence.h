@@ -2,7 +2,8 @@
 // Started by the supernova choice (the bus's supernova_sequence_started): the core dive, the
 // supernova's ignition (the sun is gone, the core nearly cold), the 90 s shockwave surf in
 // 60 s cycles, the continental brake, the parallel park into the new orbit as the planet
-// falls in toward the new sun, victory, and 8 s later the main menu. The air-brake choice
+// falls in toward the new sun, victory, and at least 8 s later the main menu, once the radio
+// has said the finale's last lines (waiting RADIO_WAIT_MAX at most). The air-brake choice
 // (the bus's continental_brake_engaged) turns a running finale to its brake stage; given
 // before the finale runs, it starts the finale there, so that choice too ends in an orbit.
 //
@@ -26,7 +27,8 @@
 //
 // It writes its instructions into the label "TutorialInstruction" (looked up at every
 // write), drives the overlay "ChronoCoreOverlay" and the bar "ShockwaveProgress", queues
-// "supernova_surf" and "victory" on the "AudioDirector", and places "CoreRunner"; every one
+// "supernova_surf" and "victory" on the radio ("AudioIntegrator", the recorded cue, and
+// "AudioDirector", the script), and places "CoreRunner"; every one
 // of them may be absent and is then skipped. It runs on the physics tick, so every frame
 // rate flies the same escape, and stops while the game is paused. A stage's steady shake is
 // held at its level (topped up each tick), while the one-off jolts are sent once. The level
