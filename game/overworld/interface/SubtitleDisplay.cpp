@@ -4,7 +4,9 @@
 #include "engine/core/SceneTree.h"
 #include "engine/ui/Label.h"
 #include "game/menus/MenuStyle.h"
+#include "engine/input/Input.h"
 #include "game/overworld/interface/TouchControls.h"
+#include "game/overworld/radio/AudioIntegrator.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "game/services/SubtitleOptions.h"
@@ -72,6 +74,12 @@ void SubtitleDisplay::ready() {
     _box->set_opacity(0.0f);
     _apply_options();
     SubtitleOptions::changed().connect(this, [this] { _apply_options(); });
+    // A pad picked up mid-line: the line on screen names the buttons in hand.
+    Input::get().device_changed.connect(this, [this] {
+        const auto* radio = _is_showing && tree() ? tree()->find<AudioIntegrator>(AudioIntegrator::NAME) : nullptr;
+        if (radio && radio->current() && !radio->current()->pad.empty())
+            _line->set_text(AudioIntegrator::worded(*radio->current()));
+    });
     if (Services* s = Services::get()) {
         s->bus().radio_line.connect(this, &SubtitleDisplay::_on_radio_line);
         s->bus().radio_line_ended.connect(this, [this] { _on_line_ended(); });

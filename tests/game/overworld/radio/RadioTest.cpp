@@ -270,17 +270,25 @@ TEST_F(RadioTest, TheSubtitleNamesThePadsButtonAndTheVoiceSaysTheAction) {
     EXPECT_EQ(hook->words_spoken(), "Fire the heat-hook and swing across.");
     EXPECT_EQ(AudioIntegrator::worded(*hook), "Right-click to fire the heat-hook and swing across.");
 
+    f.bus().set_current_phase(Phase::THAW);
+    director->queue_radio("first_hook");
+    ASSERT_TRUE(until([&] { return said.size() == 2; }, 10.0));
+    EXPECT_EQ(said[1].subtitle, "Right-click to fire the heat-hook and swing across.");
+    // A pad picked up while the line is said: the subtitle names its button at once.
     VirtualPad pad(f.h, PadKind::XBOX);
     ASSERT_TRUE(pad.ok());
     f.h.step(2);
     ASSERT_EQ(Input::get().last_device(), InputDevice::GAMEPAD);
-    f.bus().set_current_phase(Phase::THAW);
-    director->queue_radio("first_hook");
-    ASSERT_TRUE(until([&] { return said.size() == 2; }, 10.0));
+    ASSERT_TRUE(radio->current() == hook);
     const std::string button = InputPrompt::glyph("hook_grapple");
     EXPECT_FALSE(button.empty());
-    EXPECT_EQ(said[1].subtitle, button + " to fire the heat-hook and swing across.");
-    EXPECT_EQ(subs->line_label()->text(), said[1].subtitle);
+    EXPECT_EQ(subs->line_label()->text(), button + " to fire the heat-hook and swing across.");
+
+    // And the next time it is said, it is worded for the pad from its start.
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 10.0));
+    director->queue_radio("first_hook");
+    ASSERT_TRUE(until([&] { return said.size() == 4; }, 10.0));
+    EXPECT_EQ(said[3].subtitle, button + " to fire the heat-hook and swing across.");
 }
 
 TEST_F(RadioTest, WithoutAVoiceALineStaysUpThreePointThreeSeconds) {
