@@ -20,13 +20,15 @@ void RadioFacts::read(const PlanetaryStateBus& bus) {
 
 bool RadioFacts::still_true(RadioMoment moment) const {
     const Phase p = Phase(phase);
+    // Once the finale's escape has begun, nothing of the slice before it is worth saying.
+    const bool slice = act == Act::SLICE;
     switch (moment) {
     case RadioMoment::ALWAYS: return true;
-    case RadioMoment::SLICE_START: return p == Phase::THAW && cores_carried == 0;
-    case RadioMoment::THAW: return p == Phase::THAW;
-    case RadioMoment::PLOT: return p == Phase::BURN && burn_count == 0;
-    case RadioMoment::FREEZE: return p == Phase::FREEZE;
-    case RadioMoment::COMPLETE: return p == Phase::SLICE_COMPLETE && act == Act::SLICE;
+    case RadioMoment::SLICE_START: return slice && p == Phase::THAW && cores_carried == 0;
+    case RadioMoment::THAW: return slice && p == Phase::THAW;
+    case RadioMoment::PLOT: return slice && p == Phase::BURN && burn_count == 0;
+    case RadioMoment::FREEZE: return slice && p == Phase::FREEZE;
+    case RadioMoment::COMPLETE: return slice && p == Phase::SLICE_COMPLETE;
     case RadioMoment::HELIOVORE: return act == Act::SLICE;
     case RadioMoment::FINALE: return act == Act::FINALE;
     }

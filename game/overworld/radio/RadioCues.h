@@ -14,7 +14,8 @@ namespace kel::game {
 enum class RadioFeed : std::uint8_t { CUE, SCRIPT };
 
 /// The state in which a line is still true. A line whose moment has passed when its turn
-/// comes is dropped, not said late (RadioFacts::still_true).
+/// comes is dropped, not said late (RadioFacts::still_true). The slice's moments end, too,
+/// once the finale's escape has begun.
 enum class RadioMoment : std::uint8_t {
     ALWAYS,       ///< no moment of its own
     SLICE_START,  ///< the thaw, before the first core is carried (intro, the hook, after a rewind)

@@ -301,7 +301,8 @@ TEST(WorldLook, TheHeliovoreTheEscapeCardAndTheFinale) {
         s.shoot(("heliovore-revealed-" + tag).c_str(), 80);
         auto* card = s.tree().find<game::ChoiceSystem>("ChoiceSystem");
         ASSERT_NE(card, nullptr);
-        for (int i = 0; i < 30 && !card->is_showing(); ++i) s.game.step(1);
+        // The card waits for the radio line in progress.
+        for (int i = 0; i < 60 * 10 && !card->is_showing(); ++i) s.game.step(1);
         ASSERT_TRUE(card->is_showing());
         s.shoot(("choice-card-" + tag).c_str(), 5);
         if (size.x != 1280) continue;

@@ -128,6 +128,7 @@ TEST(RadioLines, EachMomentHoldsOnlyInItsState) {
         {RadioMoment::SLICE_START, {FREEZE, 0, 0, Act::SLICE}, false},
         {RadioMoment::THAW, {THAW, 3, 0, Act::SLICE}, true},
         {RadioMoment::THAW, {BURN, 0, 0, Act::SLICE}, false},
+        {RadioMoment::THAW, {THAW, 0, 0, Act::FINALE}, false},         // the finale's act is past the slice
         {RadioMoment::PLOT, {BURN, 0, 0, Act::SLICE}, true},
         {RadioMoment::PLOT, {BURN, 0, 1, Act::SLICE}, false},          // already burnt
         {RadioMoment::FREEZE, {FREEZE, 0, 1, Act::SLICE}, true},
