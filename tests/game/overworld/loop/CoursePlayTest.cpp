@@ -2,7 +2,8 @@
 // keys, mouse motion and the right button reach the game. From the pad over the rock, the
 // heat-hook on "Anchor_Mid" swinging the runner over the ridge, three cores, and the
 // thruster charged by holding E. Along the way the runner must not snag: off the pad's
-// edge and along the ridge's base it keeps its speed.
+// edge and along the ridge's base it keeps its speed; and the radio's lines keep to their
+// voices and subtitles at every frame rate.
 //
 // KEL_PLAY_RECORD=FILE writes the 60 fps run's input as a replay (--replay=FILE with
 // --fixed-dt=0.0166667 plays it again in a window, for pictures).
@@ -18,6 +19,7 @@
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "support/game/GameHarness.h"
+#include "tests/game/overworld/RadioWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,7 @@ public:
         EXPECT_TRUE(h.start(game::OVERWORLD_SCREEN));
         while (game::Services::get()->input_mode().mode() != game::Mode::OVERWORLD && h.tree().time() < 2.0) frame();
         runner = h.find<CoreRunner>("CoreRunner");
+        h.tree().current_screen()->make<RadioWatch>(radio);
     }
     ~Player() { Input::get().release_all(); }
 
@@ -123,6 +126,7 @@ public:
     double dt;
     CoreRunner* runner = nullptr;
     std::function<void()> watch;  ///< after every frame
+    RadioLog radio;               ///< what the radio and the subtitles did meanwhile
 };
 
 TEST(CoursePlay, PadRockHookRidgeCoresAndCharge) {
@@ -216,6 +220,9 @@ TEST(CoursePlay, PadRockHookRidgeCoresAndCharge) {
         EXPECT_TRUE(thruster->pilot_lit());
         EXPECT_FLOAT_EQ(thruster->vent_strength(), game::ContinentalThruster::VENT_PILOT);
         p.wait(0.5);
+        // Heard all the way at this frame rate: each line with its voice, under its subtitle.
+        EXPECT_TRUE(p.radio.faults.empty()) << p.radio.report();
+        EXPECT_GE(p.radio.lines, 2);
     }
 }
 
