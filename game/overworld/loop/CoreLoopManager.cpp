@@ -2,6 +2,7 @@
 #include "game/progress/PlayerOptions.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/NodeRef.h"
 #include "engine/core/SceneTree.h"
 #include "engine/input/Input.h"
 #include "engine/scene3d/Node3D.h"
@@ -249,10 +250,20 @@ void CoreLoopManager::_complete() {
     // Bound to the slice's screen, not to this node: the way out happens whatever part of the
     // slice goes first, and through the pause menu, but never after the slice is left (a
     // player who quit to the menu and started something else must not be thrown out of it).
-    t->after(MENU_DELAY, t->current_screen(), [t] {
-        if (t->is_paused()) t->set_pause(false);
-        t->change_screen("scenes/ui/MainMenu");
-    }, true);
+    // It waits for the victory's lines to be said, within a bound.
+    NodeRef<AudioIntegrator> radio = t->find<AudioIntegrator>(AudioIntegrator::NAME);
+    const Node* screen = t->current_screen();
+    t->after(MENU_DELAY, screen, [t, screen, radio] { _leave_when_said(t, screen, radio, t->time() + RADIO_WAIT_MAX); }, true);
+}
+
+void CoreLoopManager::_leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline) {
+    const AudioIntegrator* r = radio.get();
+    if (r && !r->idle() && t->time() < deadline) {
+        t->after(0.05, screen, [t, screen, radio, deadline] { _leave_when_said(t, screen, radio, deadline); }, true);
+        return;
+    }
+    if (t->is_paused()) t->set_pause(false);
+    t->change_screen("scenes/ui/MainMenu");
 }
 
 // ---- death and the rewind -------------------------------------------------------------------

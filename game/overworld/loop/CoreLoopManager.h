@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/Node.h"
+#include "engine/core/NodeRef.h"
 #include "game/overworld/roles/SliceRoles.h"
 #include "game/services/DeviceWording.h"
 
@@ -18,7 +19,13 @@
 #include <memory>
 #include <string>
 
+namespace kel {
+class SceneTree;
+}
+
 namespace kel::game {
+
+class AudioIntegrator;
 
 /// The slice's tuning, fixed for the program (CoreLoopManager::TUNE).
 struct CoreLoopTuning {
@@ -49,7 +56,9 @@ public:
     static constexpr double CHARGE_RANGE = 7.0;
     static constexpr double ALIGNED_FREEZE_DELAY = 2.5;  ///< seconds after an aligned burn
     static constexpr double DRIFT_FREEZE_DELAY = 4.0;    ///< seconds after a spent misaligned burn
-    static constexpr double MENU_DELAY = 6.0;            ///< seconds from completion to the main menu
+    static constexpr double MENU_DELAY = 6.0;            ///< seconds from completion to the main menu, at least
+    /// Longest the way out waits past MENU_DELAY for the victory's lines to be said, seconds.
+    static constexpr double RADIO_WAIT_MAX = 10.0;
     /// Fuel below this cannot pay for another burn (the Astrolabe's cost).
     static constexpr double BURN_FUEL_COST = 60.0;
 
@@ -107,6 +116,7 @@ private:
     void _on_burn_executed(glm::vec2 dv, float cost);
     void _close_planner();
     void _queue_radio(const char* cue);
+    static void _leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline);
     Node* _runner() const;
     Node* _thruster() const;
     Node* _encounter_node() const;

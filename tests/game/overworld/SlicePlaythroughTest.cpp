@@ -200,7 +200,10 @@ TEST_F(SlicePlaythrough, FromTheThawThroughAnAlignedBurnToCompletion) {
     EXPECT_GT(f.bus().thermal_momentum(), 50.0f);
     EXPECT_EQ(hud_text("PhaseLabel"), "ORBIT SUSTAINED");
     EXPECT_EQ(f.services().save().data["best_result"], 1);
-    f.h.step_seconds(6.2);
+    // To the menu once the victory has been said (at least 6 s, at most 16 s).
+    f.h.step_seconds(5.9);
+    EXPECT_NE(f.h.tree().current_screen_path(), "scenes/ui/MainMenu");
+    for (int i = 0; i < 60 * 11 && f.h.tree().current_screen_path() != "scenes/ui/MainMenu"; ++i) f.h.step(1);
     EXPECT_EQ(f.h.tree().current_screen_path(), "scenes/ui/MainMenu");
 }
 

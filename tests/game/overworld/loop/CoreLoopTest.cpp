@@ -353,7 +353,11 @@ TEST_F(CoreLoopTest, FreezeDrainsBySheltersTroopersAndSuitAndCompletes) {
     EXPECT_TRUE(radio->was_played("victory"));
     f.h.step_seconds(5.8);
     EXPECT_EQ(f.h.tree().current_screen_path(), "test/Slice");
-    f.h.step_seconds(0.4);
+    // The way out waits for the victory's two lines to be said, not longer.
+    ASSERT_FALSE(radio->idle());
+    for (int i = 0; i < 60 * 12 && !radio->idle(); ++i) f.h.step(1);
+    EXPECT_EQ(f.h.tree().current_screen_path(), "test/Slice");
+    f.h.step_seconds(0.15);
     EXPECT_EQ(f.h.tree().current_screen_path(), "scenes/ui/MainMenu");
     EXPECT_FALSE(f.h.tree().is_paused());
 }
