@@ -159,7 +159,7 @@ void tour(glm::ivec2 size) {
 }
 
 // The subtitles at their three sizes over the HUD, in the smallest window and on a wide
-// phone: the box stays inside the window and above the prompt line.
+// phone: the box stays inside the window (the pictures show it clear of the prompt line).
 void subtitle_sizes(glm::ivec2 size) {
     SliceFixture f;
     GlWindow gl(ShotCamera::MAX_W, ShotCamera::MAX_H);
