@@ -241,6 +241,9 @@ void SettingsPanel::_build() {
     _option_boxes.clear();
     _bind_rows.clear();
     _status_label = nullptr;
+    _reference = nullptr;
+    _subs_shown = nullptr;
+    _subs_size = _subs_background = nullptr;
 
     _k = MenuStyle::panel_scale(tree()->viewport_size(), {ROW_W, PANEL_H});
     const float k = _k;
@@ -394,9 +397,6 @@ void SettingsPanel::_build_general(Control* list) {
         set_frame_rate(DisplayOptions::next_frame_rate(now));
     });
 
-    _subs_shown = nullptr;
-    _subs_size = _subs_background = nullptr;
-    _reference = nullptr;
     if (overworld_rows) {
         _build_subtitle_rows(list);
         _caption(list, "ReferenceCaption", _where == Where::OVERWORLD ? "CONTROLS REFERENCE" : "SURFACE EXPEDITION KEYS");
