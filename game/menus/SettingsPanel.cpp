@@ -386,7 +386,7 @@ void SettingsPanel::_build_general(Control* list) {
     // The frame rate the 3D world's resolution bends to hold: AUTO → 60 FPS → 30 FPS → OFF.
     auto* fline = list->make<HBox>("FrameRateRow", 0);
     fline->set_mouse_filter(MouseFilter::IGNORE);
-    auto* fl = fline->add(MenuStyle::label("FrameRateLabel", "FRAME RATE (3D RESOLUTION ADAPTS)", 15, INK, k, 0.35f, 1));
+    auto* fl = fline->add(MenuStyle::label("FrameRateLabel", "FRAME RATE", 15, INK, k, 0.35f, 1));
     fl->set_h_size_flags(SizeFlags::EXPAND_FILL);
     fl->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     _frame_rate = fline->make<Button>("FrameRateButton", "AUTO");
