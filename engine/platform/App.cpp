@@ -227,7 +227,7 @@ int App::run() {
             if (_frame == 0) dt = 1.0 / 60.0;
         }
         last = frame_start;
-        _work_ms = 0.0;   // a frame stepped here is measured; the ones before, from outside, are not
+        // The passes of this frame read the last frame's time; this one's is known after it.
         const bool go_on = step_frame(dt);
         _work_ms = std::chrono::duration<double, std::milli>(clock::now() - frame_start).count();
         if (!go_on) return false;

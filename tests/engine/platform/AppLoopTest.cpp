@@ -305,3 +305,25 @@ TEST(AppLoop, DataDirectoryFollowsXdgDataHome) {
     EXPECT_EQ(dir.lexically_normal(), (h.data_dir() / "").lexically_normal());
     EXPECT_TRUE(std::filesystem::is_directory(dir));
 }
+
+// The loop measures each frame it runs (what dynamic resolution bends to): a frame sees the
+// time of the one before it; frames stepped from outside the loop are not measured.
+TEST(AppLoop, TheLoopHandsEachFrameTheTimeOfTheLastOne) {
+    struct Watcher : Node {
+        Watcher() : Node("Watcher") {}
+        std::vector<double> seen;
+        void process(double) override { seen.push_back(App::instance()->last_frame_work_ms()); }
+    };
+    AppHarness h({"--quit-after=0.2"});
+    h.tree().screens().add("test/watch", [] { return std::make_unique<Watcher>(); });
+    ASSERT_TRUE(h.start("test/watch"));
+    auto* w = dynamic_cast<Watcher*>(h.tree().current_screen());
+    ASSERT_NE(w, nullptr);
+    h.step(2);
+    EXPECT_EQ(h.app().last_frame_work_ms(), 0.0) << "stepped from outside: not measured";
+    h.app().run();
+    ASSERT_GE(w->seen.size(), 10u);
+    EXPECT_EQ(w->seen[2], 0.0) << "the loop's first frame has no measured one before it";
+    for (size_t i = 3; i < w->seen.size(); ++i) EXPECT_GT(w->seen[i], 0.0) << i;
+    EXPECT_GT(h.app().last_frame_work_ms(), 0.0);
+}
