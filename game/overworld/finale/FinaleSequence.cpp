@@ -137,8 +137,10 @@ void FinaleSequence::physics_process(double dt) {
         if (_chamber_latched()) {
             measures.dive_latched = true;
             _plug_core();
+            _say("escape_plugged");
             _enter(Stage::SUPERNOVA_IGNITE);
         } else if (stage_timer >= DIVE_SECONDS) {
+            _say("escape_unplugged");
             _enter(Stage::SUPERNOVA_IGNITE);
         }
         break;
@@ -191,6 +193,7 @@ void FinaleSequence::_surf_tick(double dt, bool surfing) {
     PlanetaryStateBus* b = bus();
     const float fdt = float(dt);
     if (surfing) {
+        if (measures.weaved && measures.debris_hits == 0) _say("escape_weave_clean");
         _instruct("SURF THE SHOCKWAVE \u2014 VENT THE THRUSTERS!");
         _course(int(Course::NONE));
         b->set_solar_distance(b->solar_distance() - 0.002f * fdt);
@@ -200,6 +203,7 @@ void FinaleSequence::_surf_tick(double dt, bool surfing) {
         const bool vent = _vent_held();
         _set_venting(vent);
         if (vent) {
+            _say("escape_venting");
             b->set_thermal_momentum(std::min(100.0f, b->thermal_momentum() + VENT_HEAT_RATE * fdt));
             measures.vented_seconds += dt;
             _vent_tone += dt;
@@ -211,6 +215,7 @@ void FinaleSequence::_surf_tick(double dt, bool surfing) {
             _prompt("VENTING \u2014 THE SHOCKWAVE'S HEAT POURS INTO THE CORE");
         } else {
             _vent_tone = 0.5;  // the tone sounds as soon as venting starts
+            if (std::fmod(stage_timer, SURF_CYCLE) >= NUDGE_SECONDS && measures.vented_seconds == 0.0) _say("escape_vent_warning");
             _prompt(InputPrompt::format(stage_timer < 1.0 ? SURF_PROMPT
                                                           : "AT THE THRUSTER, HOLD {thruster_fire} \u2014 VENT ITS HEAT INTO THE CORE"));
         }
@@ -256,6 +261,7 @@ void FinaleSequence::_brake_tick(double dt) {
         _prompt("GRINDING \u2014 HOLD THE RAIL TILL THE CLUTCH POPS");
     } else {
         _prompt(InputPrompt::format("JUMP ONTO THE GLOWING FAULT RAIL ({jump}) AND RIDE IT"));
+        if (stage_timer >= NUDGE_SECONDS * 0.5 && clutch == 0.0) _say("escape_grind_warning");
     }
     _meter(format("CLUTCH %d%%", int(clutch * 100.0)), clutch);
     if (clutch >= 1.0) {
@@ -264,6 +270,7 @@ void FinaleSequence::_brake_tick(double dt) {
         b->set_solar_distance(b->solar_distance() - 0.01f * rest);
         b->set_thermal_momentum(b->thermal_momentum() + 1.0f * rest);
         measures.clutch_popped = true;
+        _say("escape_clutch");
         _trauma(0.6f);
         play("quake", 0.0f, 1.2f);
         _prompt("");
@@ -279,6 +286,8 @@ void FinaleSequence::_park_tick(double dt) {
     b->set_solar_distance(b->solar_distance() - (held ? PARK_HELD_RATE : PARK_RATE) * float(dt));
     measures.park_seconds += dt;
     if (held) measures.park_held_seconds += dt;
+    if (held) _say("escape_corridor");
+    else if (measures.park_seconds >= NUDGE_SECONDS && measures.park_held_seconds == 0.0) _say("escape_corridor_warning");
     _prompt(held ? std::string("IN THE CORRIDOR \u2014 HOLD IT THERE, THE ORBIT CLOSES FASTER")
                  : InputPrompt::format("STAR MAP: HOLD {thruster_fire} + {move_forward} / {move_back} \u2014 INTO THE GREEN CORRIDOR"));
     _meter(format("ORBIT HELD %d%%", int(100.0 * measures.park_held_seconds / measures.park_seconds)),
@@ -411,6 +420,7 @@ void FinaleSequence::_on_debris() {
     PlanetaryStateBus* b = bus();
     if (!b) return;
     ++measures.debris_hits;
+    _say("escape_debris_hit");
     b->set_thermal_momentum(std::max(std::min(b->thermal_momentum(), DEBRIS_FLOOR), b->thermal_momentum() - DEBRIS_HEAT));
     _trauma(DEBRIS_JOLT);
     play("quake", -3.0f, 1.6f);
@@ -546,6 +556,11 @@ void FinaleSequence::_overlay(float opacity) {
         o->set_opacity(opacity);
         o->show();
     }
+}
+
+// A line about what the player just did (or has not done): the radio's own recorded cue, once.
+void FinaleSequence::_say(const char* cue) {
+    if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->queue_radio(cue);
 }
 
 void FinaleSequence::_queue(const char* cue) {

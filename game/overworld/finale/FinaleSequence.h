@@ -19,8 +19,11 @@
 //          and lands the rest of the brake at once (its slowing and heat) — the brake ends early.
 //   park   "HOLD THE ANGLE": while the planet is held inside the star map's orbit corridor
 //          the fall in goes at PARK_HELD_RATE instead of the set rate, so it parks sooner.
-// A meter ("FinaleMeter" with its caption "FinaleMeterCaption") shows each stage's measure
-// and the prompt line says how to do it. What the stages measured ranks the escape
+// A meter ("FinaleMeter" with its caption "FinaleMeterCaption") shows each stage's measure,
+// the prompt line says how to do it, the compass points where, and the radio's one queue
+// ("AudioIntegrator") answers it: praise for a core plugged, a vent, a clean weave, a clutch
+// popped, the corridor held; a warning when a stage goes undone (NUDGE_SECONDS) or a rock
+// strikes. Each such line is said once. What the stages measured ranks the escape
 // (EscapeRank); the rank is named in the victory line, saved as the best when it beats it,
 // and shown with the best on the ending card ("EndingCard": "EndingRank", "EndingDetail",
 // "EndingBest").
@@ -90,6 +93,8 @@ public:
     static constexpr double CLUTCH_SECONDS = 2.5;     ///< of grinding to pop the clutch
     static constexpr float PARK_RATE = 0.02f;         ///< solar distance per second, coasting
     static constexpr float PARK_HELD_RATE = 0.045f;   ///< ... held in the corridor
+    /// Seconds of a stage left undone before the radio urges the player to it.
+    static constexpr double NUDGE_SECONDS = 10.0;
     static constexpr float NARROW_WIDTH = 1100.0f;    ///< windows narrower than this fit the texts
     static constexpr int NARROW_FONT = 19;
     static constexpr float NARROW_BAR_HALF = 190.0f;  ///< the surf's bar there, half its width
@@ -134,6 +139,7 @@ private:
     void _overlay(float opacity);
     void _victory();
     void _queue(const char* cue);
+    void _say(const char* cue);
     void _prompt(const std::string& text);
     void _meter(const std::string& caption, double fraction);
     void _hide_meter();

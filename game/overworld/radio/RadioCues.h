@@ -51,7 +51,7 @@ struct RadioCueLine {
 
 /// Every line; within a feed grouped by cue, in playing order within a cue (the script's by
 /// speaker, all of the first speaker's lines, then the next speaker's).
-inline constexpr std::array<RadioCueLine, 67> RADIO_LINES = {{
+inline constexpr std::array<RadioCueLine, 77> RADIO_LINES = {{
     {RadioFeed::CUE, "intro_pancake", 0, "cue_intro_pancake_0_0.wav", "Runner, Aris here. The sun is failing. Harvest every volatile core you find.", "", "", RadioMoment::SLICE_START},
     {RadioFeed::CUE, "first_hook", 0, "cue_first_hook_0_0.wav", "That ridge is too tall to jump. Aim at a blue anchor and fire the heat-hook.", "", "", RadioMoment::SLICE_START},
     {RadioFeed::CUE, "first_grind", 1, "cue_first_grind_1_0.wav", "Fault rail under your boots. Ride it, Runner, it's faster than legs.", "", "", RadioMoment::THAW},
@@ -70,6 +70,16 @@ inline constexpr std::array<RadioCueLine, 67> RADIO_LINES = {{
     {RadioFeed::CUE, "leviathan", 0, "cue_leviathan_0_2.wav", "It's passing us by. Breathe, everyone. Keep the core warm.", "", "", RadioMoment::HELIOVORE},
     {RadioFeed::CUE, "supernova_surf", 0, "cue_supernova_surf_0_0.wav", "The old star is going nova! Ride the shock front!", "", "", RadioMoment::FINALE},
     {RadioFeed::CUE, "supernova_surf", 1, "cue_supernova_surf_1_0.wav", "All thrusters, full power. Surf us home!", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_plugged", 0, "cue_escape_plugged_0_0.wav", "Core plugged! The tachyon beam is ours, Runner.", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_unplugged", 1, "cue_escape_unplugged_1_0.wav", "No plug on the core. The beam fires wild, brace yourself!", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_venting", 0, "cue_escape_venting_0_0.wav", "That's it, vent the thruster! The core drinks the shock front's heat.", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_vent_warning", 1, "cue_escape_vent_warning_1_0.wav", "Runner, the core is freezing. Get to the thruster and vent it!", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_debris_hit", 1, "cue_escape_debris_hit_1_0.wav", "Impact! Steer us clear of the rocks on the star map.", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_weave_clean", 0, "cue_escape_weave_clean_0_0.wav", "A clean weave. Not one rock touched the crust.", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_grind_warning", 1, "cue_escape_grind_warning_1_0.wav", "Ride the fault rail, Runner. It's the only clutch we've got.", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_clutch", 1, "cue_escape_clutch_1_0.wav", "Clutch popped! Every fault just locked at once.", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_corridor", 0, "cue_escape_corridor_0_0.wav", "Right in the corridor. Hold that angle!", "", "", RadioMoment::FINALE},
+    {RadioFeed::CUE, "escape_corridor_warning", 0, "cue_escape_corridor_warning_0_0.wav", "We're outside the corridor. Steer into the green and hold it there.", "", "", RadioMoment::FINALE},
     {RadioFeed::CUE, "victory", 1, "cue_victory_1_0.wav", "Orbit is holding. Kelvarine is warming under a new sun.", "", "", RadioMoment::COMPLETE},
     {RadioFeed::CUE, "victory", 0, "cue_victory_0_0.wav", "You did it, Runner. Welcome to New Hearth.", "", "", RadioMoment::COMPLETE},
     {RadioFeed::SCRIPT, "intro_pancake", 0, "script_intro_pancake_0_0.wav",

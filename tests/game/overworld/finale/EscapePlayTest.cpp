@@ -10,6 +10,7 @@
 #include "game/overworld/finale/EscapeRank.h"
 #include "game/overworld/finale/FinaleSequence.h"
 #include "game/overworld/planner/AstrolabeController.h"
+#include "game/overworld/radio/AudioIntegrator.h"
 #include "game/overworld/planner/GravityWell.h"
 #include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/world/MagneticFaultLine.h"
@@ -64,6 +65,7 @@ public:
         meter->set_range(0.0, 100.0, 0.0);
         f.add<Label>("FinaleMeterCaption");
         map = f.add<AstrolabeController>();
+        radio = f.add<game::AudioIntegrator>();
         finale = f.add<FinaleSequence>();
         f.bus().set_solar_distance(1.0f);
         f.bus().set_thermal_momentum(60.0f);
@@ -98,6 +100,7 @@ public:
     RunnerRig rig;
     ProgressBar* meter = nullptr;
     AstrolabeController* map = nullptr;
+    game::AudioIntegrator* radio = nullptr;
     FinaleSequence* finale = nullptr;
 
 private:
@@ -255,6 +258,28 @@ TEST(EscapePlay, GrindingTheRailPopsTheClutchAndLandsTheRestOfTheBrake) {
         EXPECT_NEAR(f.solar_at_park, 0.9f, 0.002f) << "with the whole brake's slowing landed";
         EXPECT_EQ(f.rank, "S");
     }
+}
+
+// The radio answers what the player does: praise for what was done, a warning for what was not.
+TEST(EscapePlay, TheRadioPraisesWhatWasDoneAndWarnsOfWhatWasNot) {
+    const std::vector<std::string> praise = {"escape_plugged", "escape_venting", "escape_weave_clean", "escape_corridor"};
+    const std::vector<std::string> warnings = {"escape_unplugged", "escape_vent_warning", "escape_debris_hit",
+                                               "escape_corridor_warning"};
+    for (unsigned play : {unsigned(Escape::NOTHING), unsigned(Escape::ALL)}) {
+        SCOPED_TRACE(play);
+        Escape e(60.0);
+        e.fly(play);
+        for (const std::string& cue : praise) EXPECT_EQ(e.radio->was_played(cue), play == Escape::ALL) << cue;
+        for (const std::string& cue : warnings) EXPECT_EQ(e.radio->was_played(cue), play == Escape::NOTHING) << cue;
+    }
+    Escape brake(60.0);
+    brake.fly(Escape::GRIND | Escape::HOLD, false);
+    EXPECT_TRUE(brake.radio->was_played("escape_clutch"));
+    EXPECT_FALSE(brake.radio->was_played("escape_grind_warning")) << "on the rail before the nudge";
+    Escape idle(60.0);
+    idle.fly(Escape::NOTHING, false);
+    EXPECT_TRUE(idle.radio->was_played("escape_grind_warning"));
+    EXPECT_FALSE(idle.radio->was_played("escape_clutch"));
 }
 
 TEST(EscapePlay, TheCompassPointsWhereEachActionIsDoneAndLetsGoWithTheFinale) {

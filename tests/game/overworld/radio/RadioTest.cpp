@@ -108,7 +108,7 @@ TEST(RadioLines, EveryLineHasItsVoiceFileFromTheOneTable) {
             EXPECT_EQ(line.spoken.find('{'), std::string_view::npos) << line.file;
         }
     }
-    EXPECT_EQ(files.size(), 67u);
+    EXPECT_EQ(files.size(), game::RADIO_LINES.size()) << "one file per line";
     EXPECT_EQ(AudioIntegrator::subtitle_for("cue_nothing_0_0.wav"), "...");
     EXPECT_EQ(AudioDirector::line_count("umbra_reveal"), 7);
     EXPECT_EQ(AudioDirector::line_count("nothing"), 0);
