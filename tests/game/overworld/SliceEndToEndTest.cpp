@@ -303,8 +303,10 @@ TEST_F(SliceEndToEnd, ASlowPlayerWithARewindHearsEveryCueAndTheWholeFinale) {
 
     EXPECT_TRUE(radio_log.faults.empty()) << radio_log.report();
     std::vector<std::string> unheard;
+    // (The escape's answers to how it is played, "escape_...", depend on the play: EscapePlay.)
     for (const RadioCueLine& l : RADIO_LINES)
-        if (l.feed == RadioFeed::CUE && !radio_log.voiced.count(std::string(l.file))) unheard.push_back(std::string(l.file));
+        if (l.feed == RadioFeed::CUE && l.cue.rfind("escape_", 0) != 0 && !radio_log.voiced.count(std::string(l.file)))
+            unheard.push_back(std::string(l.file));
     EXPECT_TRUE(unheard.empty()) << "never heard: " << ::testing::PrintToString(unheard);
     // The finale's own lines, all of them before the menu.
     for (const RadioCueLine& l : RADIO_LINES)

@@ -412,8 +412,8 @@ TEST_F(EndingRadioTest, TheWayOutWaitsForTheFinalesLastLinesWithinABound) {
         g.add<game::AudioDirector>();
         auto* finale = g.add<FinaleSequence>();
         int lines = 0;
-        r->line_started.connect([&](const game::RadioCueLine&) {
-            ++lines;
+        r->line_started.connect([&](const game::RadioCueLine& line) {
+            lines += line.cue == "victory";  // not the escape's answers to the play
             if (endless) r->queue_script("litho_shield");
         });
         g.bus().continental_brake_engaged.emit();
