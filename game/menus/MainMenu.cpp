@@ -148,6 +148,11 @@ void MainMenu::ready() {
         s->music().play_ambient(SectorDefs::stage_of(std::max(0, last)));
     }
 
+    _notice = std::move(MainMenuHandover::notice);
+    MainMenuHandover::notice.clear();
+    if (_notice.empty() && _save && _save->another_copy_running())
+        _notice = "KELVARINE IS ALREADY RUNNING: THIS COPY PLAYS WITHOUT SAVING";
+
     const bool headless = !App::instance() || App::instance()->headless();
     const bool film = film_due(film_played, headless);
     _build(!film);
@@ -192,6 +197,7 @@ void MainMenu::_build(bool animate) {
     _build_reset();
     _build_quit();
     _build_studio_credit();
+    _build_notice();
     if (_start && _save) _start->set_text(start_text(*_save));
 
     if (had_reset) open_reset();
@@ -394,6 +400,16 @@ void MainMenu::_build_studio_credit() {
     pic->set_mouse_filter(MouseFilter::IGNORE);
     pic->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
     pic->set_offsets(-135.0f * k, -154.0f * k, 135.0f * k, -8.0f * k);
+}
+
+void MainMenu::_build_notice() {
+    if (_notice.empty()) return;
+    const float k = _k;
+    auto* label = _content->add(MenuStyle::label("NoticeLabel", _notice, 18, SectorArt::PINK, k, 0.6f, 2));
+    label->set_autowrap(true);
+    label->set_mouse_filter(MouseFilter::IGNORE);
+    label->set_anchors(0.0f, 0.0f, 0.0f, 0.0f);
+    label->set_offsets(24.0f * k, 18.0f * k, 560.0f * k, 18.0f * k);
 }
 
 void MainMenu::_fade_in() {
