@@ -111,6 +111,9 @@ ChronoSaveManager::ChronoSaveManager(ProgressPlatform platform)
             }
         }
         _load_from(_platform.data_dir);
+        // A refusal protects the file that could not be read; a work folder's save is
+        // another file, and that one is the store's own.
+        if (_dir != _platform.data_dir) _file_refused = false;
     }
     if (_platform.set_frame_rate_cap)
         _platform.set_frame_rate_cap(truthy_or(member(data, "battery_saver"), false) ? BATTERY_SAVER_FPS : 0);
