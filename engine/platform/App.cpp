@@ -458,6 +458,13 @@ void App::_translate(const SDL_Event& e, std::vector<ScriptEntry>& out) {
             s.kind = ScriptEntry::Kind::FOCUS;
             s.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             out.push_back(s);
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            // Recorded so a replay (headless too) meets the same sizes at the same frames.
+            const glm::ivec2 d = _window.drawable_size();
+            s.kind = ScriptEntry::Kind::RESIZE;
+            s.width = std::clamp(d.x, ScriptEntry::MIN_WIDTH, ScriptEntry::MAX_SIDE);
+            s.height = std::clamp(d.y, ScriptEntry::MIN_HEIGHT, ScriptEntry::MAX_SIDE);
+            out.push_back(s);
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -617,6 +624,17 @@ void App::_deliver(const ScriptEntry& entry) {
     case ScriptEntry::Kind::FOCUS:
         if (!entry.focused) Input::get().release_all();
         _tree->notify_all(entry.focused ? Notification::FOCUS_IN : Notification::FOCUS_OUT);
+        return;
+    case ScriptEntry::Kind::RESIZE:
+        // With a window the frame reads the new size back from it (it may differ: a
+        // fullscreen window keeps its size, a window manager may refuse); headless the
+        // viewport simply takes it.
+        if (_window.is_open()) {
+            if (_window.drawable_size() != glm::ivec2(entry.width, entry.height))  // not the system's own
+                _window.set_drawable_size({entry.width, entry.height});
+        } else {
+            _tree->set_viewport_size({float(entry.width), float(entry.height)});
+        }
         return;
     case ScriptEntry::Kind::EVENT:
         break;
