@@ -121,7 +121,7 @@ ChronoSaveManager::ChronoSaveManager(ProgressPlatform platform)
 
 ChronoSaveManager::~ChronoSaveManager() = default;
 
-bool ChronoSaveManager::saving_refused() const { return _platform.data_dir.empty() || _file_refused || _another_copy; }
+bool ChronoSaveManager::saving_refused() const { return _dir.empty() || _file_refused || _another_copy; }
 
 // ---- file -------------------------------------------------------------------
 
@@ -153,16 +153,17 @@ json ChronoSaveManager::_defaults() {
     };
 }
 
-std::filesystem::path ChronoSaveManager::save_path() const { return _dir / SAVE_FILE; }
+// Without a folder there are no files: never names in the current folder.
+std::filesystem::path ChronoSaveManager::save_path() const { return _dir.empty() ? _dir : _dir / SAVE_FILE; }
 std::filesystem::path ChronoSaveManager::temp_path() const {
-    return _dir / (std::string(TEMP_FILE) + "." + std::to_string(long(::getpid())));
+    return _dir.empty() ? _dir : _dir / (std::string(TEMP_FILE) + "." + std::to_string(long(::getpid())));
 }
 
 int ChronoSaveManager::_level_count() const {
     return _platform.level_count ? _platform.level_count() : SectorDefs::count();
 }
 
-std::filesystem::path ChronoSaveManager::damaged_copy_path() const { return _dir / DAMAGED_COPY; }
+std::filesystem::path ChronoSaveManager::damaged_copy_path() const { return _dir.empty() ? _dir : _dir / DAMAGED_COPY; }
 
 void ChronoSaveManager::_refuse_file(const std::filesystem::path& file, const std::string& why) {
     _file_refused = true;
@@ -191,7 +192,7 @@ void ChronoSaveManager::_keep_damaged_copy(const std::filesystem::path& file, co
 }
 
 void ChronoSaveManager::load_save() {
-    if (_platform.data_dir.empty()) {
+    if (_dir.empty()) {
         data = _defaults();
         return;
     }

@@ -78,13 +78,14 @@ void Services::create(App& app) {
     if (CommandLine::program().has("gates")) {
         // The self-check saves, rewinds and writes junk over the save: it does all that on a
         // scratch store of its own, so the player's files are only read, even under a kill.
-        if (!pp.data_dir.empty()) {
-            s->_scratch = std::make_unique<ScratchFolder>(pp.data_dir);
-            pp.work_dir = s->_scratch->path();
-            if (pp.work_dir.empty()) {
-                pp.data_dir.clear();
-                pp.data_dir_problem = "the self-check cannot make its scratch folder";
-            }
+        // Without a data folder the scratch store goes to the system's temporary folder.
+        std::error_code ec;
+        const std::filesystem::path parent = pp.data_dir.empty() ? std::filesystem::temp_directory_path(ec) : pp.data_dir;
+        if (!parent.empty()) s->_scratch = std::make_unique<ScratchFolder>(parent);
+        pp.work_dir = s->_scratch ? s->_scratch->path() : std::filesystem::path();
+        if (pp.work_dir.empty() && !pp.data_dir.empty()) {
+            pp.data_dir.clear();  // never the player's folder in its place
+            pp.data_dir_problem = "the self-check cannot make its scratch folder";
         }
     } else {
         pp.hold_instance_lock = true;
