@@ -154,7 +154,8 @@ void MainMenu::ready() {
         _notice = "KELVARINE IS ALREADY RUNNING: THIS COPY PLAYS WITHOUT SAVING";
 
     const bool headless = !App::instance() || App::instance()->headless();
-    const bool film = film_due(film_played, headless);
+    // A notice is for now: the film would take the player away before it is read.
+    const bool film = film_due(film_played, headless) && _notice.empty();
     _build(!film);
     _settings = SettingsPanel::in_layer(add(SettingsPanel::make_layer(SettingsPanel::Where::MAIN_MENU)));
 
@@ -406,10 +407,12 @@ void MainMenu::_build_notice() {
     if (_notice.empty()) return;
     const float k = _k;
     auto* label = _content->add(MenuStyle::label("NoticeLabel", _notice, 18, SectorArt::PINK, k, 0.6f, 2));
+    // Over the title, between the version line and the stardust badge.
     label->set_autowrap(true);
+    label->set_align(TextAlign::CENTER);
     label->set_mouse_filter(MouseFilter::IGNORE);
-    label->set_anchors(0.0f, 0.0f, 0.0f, 0.0f);
-    label->set_offsets(24.0f * k, 18.0f * k, 560.0f * k, 18.0f * k);
+    label->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
+    label->set_offsets(-280.0f * k, 14.0f * k, 280.0f * k, 14.0f * k);
 }
 
 void MainMenu::_fade_in() {

@@ -7,7 +7,10 @@
 #include "game/selfcheck/TestDriver.h"
 #include "game/services/Services.h"
 #include "game/selfcheck/LogLines.h"
+#include "engine/ui/Label.h"
+#include "game/menus/MainMenu.h"
 #include "support/game/GameHarness.h"
+#include "support/game/WindowedGame.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -234,6 +237,24 @@ TEST(OverworldStart, ALevelThatDidNotLoadEndsAHeadlessRunWithExitCodeOne) {
     GameHarness h({"--overworld"});
     ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
     EXPECT_EQ(run_until_quit(h, 10), -1) << h.log().all();
+}
+
+TEST(OverworldStart, AWindowedRunGoesBackToTheMenuWhichSaysWhy) {
+    ResourcesWithLevelScene res(nullptr);
+    LogCapture log;
+    WindowedGame game({640, 360}, false, {res.arg()});
+    if (!game.ok()) GTEST_SKIP() << "no GL window here";
+    ASSERT_TRUE(game.open(game::OVERWORLD_SCREEN));
+    game.step(3);
+    auto* menu = dynamic_cast<game::MainMenu*>(game.screen());
+    ASSERT_NE(menu, nullptr) << "still on " << (game.screen() ? game.screen()->name() : "nothing");
+    EXPECT_EQ(menu->notice(),
+              "THE SURFACE EXPEDITION COULD NOT START: level scene: cannot open scenes/3d/Overworld3D.json");
+    auto* label = dynamic_cast<Label*>(menu->find_node("NoticeLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->is_visible_in_tree());
+    EXPECT_FALSE(game.app().tree().quit_requested());
+    EXPECT_EQ(log.count("Overworld: the slice cannot be played: level scene: cannot open scenes/3d/Overworld3D.json"), 1);
 }
 
 } // namespace
