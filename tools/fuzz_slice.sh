@@ -1,6 +1,7 @@
 #!/bin/bash
 # Random input on the overworld slice: for each frame rate (30, 60, 144 fps) and each seed, a
-# 10,000-event replay (keys, actions, mouse, touches, pads, focus changes, resizes) played
+# 10,000-event replay (keys, actions, mouse, touches, pads, focus changes, resizes; see
+# tools/replayfuzz) played
 # headless at that fixed frame time, then one shorter one rendered offscreen. A run must end
 # with exit code 0 on the replay's quit line and without a sanitizer report or an error line.
 #   tools/fuzz_slice.sh BUILD_DIR [SEEDS] [EVENTS]      e.g. tools/fuzz_slice.sh build-asan 3
@@ -14,10 +15,10 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-play() {  # name, fps, seed, events, seconds, extra args...
-  local name=$1 fps=$2 seed=$3 n=$4 secs=$5
-  shift 5
-  "$gen" --seed="$seed" --events="$n" --fps="$fps" --seconds="$secs" >"$work/$name.jsonl"
+play() {  # name, fps, seed, events, seconds, stay, extra args...
+  local name=$1 fps=$2 seed=$3 n=$4 secs=$5 stay=$6
+  shift 6
+  "$gen" --seed="$seed" --events="$n" --fps="$fps" --seconds="$secs" --stay="$stay" >"$work/$name.jsonl"
   mkdir -p "$work/home-$name"
   local t0=$(date +%s)
   XDG_DATA_HOME=$work/home-$name "$exe" --overworld --replay="$work/$name.jsonl" "$@" >"$work/$name.out" 2>&1
@@ -35,10 +36,12 @@ play() {  # name, fps, seed, events, seconds, extra args...
 
 for fps in 30 60 144; do
   for ((seed = 1; seed <= seeds; seed++)); do
-    play "headless-${fps}fps-seed$seed" "$fps" "$seed" "$events" 60 --headless --fixed-dt="$(awk "BEGIN{printf \"%.9f\", 1/$fps}")"
+    # Odd seeds stay in the slice all along; even ones may wander off to the menus and back.
+    play "headless-${fps}fps-seed$seed" "$fps" "$seed" "$events" 60 $((seed % 2)) --headless \
+      --fixed-dt="$(awk "BEGIN{printf \"%.9f\", 1/$fps}")"
   done
 done
 # Drawn for real (offscreen GL), so the resizes reach the renderer.
-SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} play "offscreen-60fps" 60 99 1500 15 --fixed-dt=0.016666667
+SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} play "offscreen-60fps" 60 99 1500 15 1 --fixed-dt=0.016666667
 echo "$failures failing runs"
 ((failures == 0))

@@ -3,10 +3,11 @@
 // resizes, every value within what a replay line may carry. The same seed gives the same
 // file.
 //
-//   replayfuzz --seed=7 --events=10000 --fps=144 --seconds=60 > fuzz.jsonl
+//   replayfuzz --seed=7 --events=10000 --fps=144 --seconds=60 [--stay=1] > fuzz.jsonl
 //   kelvarine --overworld --headless --fixed-dt=0.006944444 --replay=fuzz.jsonl
 //
-// The last line quits with code 0 one second after the last event, so a run that ends any
+// --stay=1 leaves out what leads off the screen (Escape, the back request, focus changes, the
+// pause menu's clicks), so a slice run stays in play for the whole replay. The last line quits with code 0 one second after the last event, so a run that ends any
 // other way (a crash, a sanitizer report, another exit code) is a finding.
 #include "engine/core/Rng.h"
 #include "engine/input/Gamepad.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     const long seed = arg(argc, argv, "--seed", 1), events = arg(argc, argv, "--events", 10000);
     const long fps = std::clamp(arg(argc, argv, "--fps", 60), 1L, 1000L);
     const long seconds = std::clamp(arg(argc, argv, "--seconds", 60), 1L, 3600L);
+    const bool stay = arg(argc, argv, "--stay", 0) != 0;
     Rng rng{std::uint64_t(seed)};
     const std::uint64_t frames = std::uint64_t(fps * seconds);
     std::vector<std::uint64_t> at(size_t(std::max(0L, events)));
@@ -73,19 +75,22 @@ int main(int argc, char** argv) {
             ev.type = InputType::KEY;
             ev.key = pick(rng, KEYS);
             // Escape and F11 are kept rare: each press pauses or flips the window mode.
-            if ((ev.key == "Escape" || ev.key == "F11") && rng.randf() < 0.8) ev.key = "W";
+            if ((ev.key == "Escape" || ev.key == "F11") && (stay || rng.randf() < 0.8)) ev.key = "W";
             ev.pressed = rng.randf() < 0.55;
             ev.echo = ev.pressed && rng.randf() < 0.1;
         } else if (kind < 65) {
             ev.type = InputType::ACTION;
             ev.action = pick(rng, ACTIONS);
+            if (stay && ev.action == "ui_cancel") ev.action = "jump";
             ev.pressed = rng.randf() < 0.55;
             ev.strength = float(rng.randf());
         } else if (kind < 75) {
             ev.type = InputType::MOUSE_BUTTON;
+            // Clicks while staying: the right button (the heat-hook) and the wheel only.
             const MouseButton buttons[] = {MouseButton::LEFT, MouseButton::RIGHT, MouseButton::MIDDLE,
                                            MouseButton::WHEEL_UP, MouseButton::WHEEL_DOWN};
             ev.button = pick(rng, buttons);
+            if (stay && (ev.button == MouseButton::LEFT || ev.button == MouseButton::MIDDLE)) ev.button = MouseButton::RIGHT;
             ev.pressed = rng.randf() < 0.5;
             ev.position = pos;
         } else if (kind < 83) {
@@ -107,6 +112,9 @@ int main(int argc, char** argv) {
             } else if (p < 5) {
                 ev.type = InputType::PAD_BUTTON;
                 ev.pad_button = *Gamepad::button_from(pick(rng, PAD_BUTTONS));
+                if (stay && (ev.pad_button == PadButton::START || ev.pad_button == PadButton::B ||
+                             ev.pad_button == PadButton::BACK))
+                    ev.pad_button = PadButton::A;
                 ev.pressed = rng.randf() < 0.55;
             } else {
                 ev.type = InputType::PAD_AXIS;
@@ -123,12 +131,15 @@ int main(int argc, char** argv) {
             e.width = s[0];
             e.height = s[1];
             view = {float(s[0]), float(s[1])};
-        } else if (kind < 98) {
+        } else if (kind < 98 && !stay) {
             e.kind = ScriptEntry::Kind::FOCUS;
             e.focused = rng.randf() < 0.6;
-        } else {
+        } else if (!stay) {
             ev.type = InputType::BACK;
             ev.pressed = true;
+        } else {
+            ev.type = InputType::MOUSE_MOTION;
+            ev.position = pos;
         }
         std::printf("%s\n", script_line(e).c_str());
     }
