@@ -9,6 +9,7 @@
 //
 // The save directory is a fresh folder under $KEL_BENCH_DIR (default: the system
 // temporary directory).
+#include "engine/core/Log.h"
 #include "game/progress/ChronoSaveManager.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,7 @@ void load_loop(benchmark::State& state, const std::string& text) {
     kel::game::ProgressPlatform platform;
     platform.data_dir = dir;
     platform.level_count = [] { return 50; };
+    kel::LogCapture quiet(false);  // the refusal's warning, once per iteration
     for (auto _ : state) {
         ChronoSaveManager save(platform);
         benchmark::DoNotOptimize(save.data);
