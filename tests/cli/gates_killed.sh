@@ -51,7 +51,7 @@ for ((i = 0; i < kills; i++)); do
   for f in "$data"/* "$data"/.[!.]*; do
     [ -e "$f" ] || continue
     case ${f##*/} in
-      kelvarine_save.json | gate_results.json | gates-scratch-*) ;;
+      kelvarine_save.json | gate_results.json | gates-scratch-* | gates-new-*) ;;
       *) fail "kill $i after ${delay_us} us left ${f##*/} in the data folder" ;;
     esac
   done

@@ -167,8 +167,14 @@ TEST_F(SaveSharing, AScratchFolderGoesWithItsOwnerAndAKilledOnesIsSweptByTheNext
     // A killed run's folder: no one holds its lock any more.
     const fs::path abandoned = dir / (std::string(ScratchFolder::PREFIX) + "dead01");
     ASSERT_TRUE(kel::test::write_file(abandoned / ChronoSaveManager::SAVE_FILE, "{not json at all!!!"));
+    // One killed while it was being made, and one being made right now (no lock file yet).
+    const fs::path half_made = dir / "gates-new-dead02", being_made = dir / "gates-new-live03";
+    ASSERT_TRUE(kel::test::write_file(half_made / "owner.lock", ""));
+    fs::create_directory(being_made);
     ScratchFolder c(dir);
     EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_FALSE(fs::exists(half_made));
+    EXPECT_TRUE(fs::exists(being_made));
     EXPECT_TRUE(fs::is_directory(c.path()));
 }
 
