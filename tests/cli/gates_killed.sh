@@ -29,11 +29,15 @@ run_whole() {
   XDG_DATA_HOME=$home "$exe" --gates --headless >"$home/out" 2>&1 || fail "a whole run exited with $?: $(cat "$home/out")"
 }
 
-# One whole run first: how long it takes is where the kills may fall.
-t0=$(date +%s%N)
-run_whole
-t1=$(date +%s%N)
-span_us=$(((t1 - t0) / 1000))
+# Whole runs first: how long the quickest takes is where the kills may fall.
+span_us=0
+for _ in 1 2 3; do
+  t0=$(date +%s%N)
+  run_whole
+  t1=$(date +%s%N)
+  us=$(((t1 - t0) / 1000))
+  ((span_us == 0 || us < span_us)) && span_us=$us
+done
 cmp -s "$data/kelvarine_save.json" "$home/expected" || fail "a whole run changed the save"
 
 killed=0
@@ -45,7 +49,7 @@ for ((i = 0; i < kills; i++)); do
   pid=$!
   sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
   kill -9 "$pid" 2>/dev/null
-  wait "$pid"
+  { wait "$pid"; } 2>/dev/null
   (($? == 137)) && killed=$((killed + 1))
   cmp -s "$data/kelvarine_save.json" "$home/expected" || fail "kill $i after ${delay_us} us changed the save"
   for f in "$data"/* "$data"/.[!.]*; do
