@@ -41,7 +41,10 @@ for fps in 30 60 144; do
       --fixed-dt="$(awk "BEGIN{printf \"%.9f\", 1/$fps}")"
   done
 done
-# Drawn for real (offscreen GL), so the resizes reach the renderer.
-SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} play "offscreen-60fps" 60 99 1500 15 1 --fixed-dt=0.016666667
+# Drawn for real (offscreen GL), so the resizes reach the renderer. The GL driver unloads
+# itself at exit and leaves a few hundred bytes the leak checker cannot name (any offscreen
+# run of a sanitizer build does, input or not): leaks are checked by the headless runs.
+SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} LSAN_OPTIONS="${LSAN_OPTIONS:-}:detect_leaks=0" \
+  play "offscreen-60fps" 60 99 1500 15 1 --fixed-dt=0.016666667
 echo "$failures failing runs"
 ((failures == 0))

@@ -18,12 +18,12 @@ void sweep_abandoned(const std::filesystem::path& parent) {
     for (auto it = std::filesystem::directory_iterator(parent, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        // One still being made has no lock file for a moment (its maker creates it next):
-        // that one is left alone for a while.
+        // One still being made has no lock file for an instant (its maker creates it next):
+        // one without, a minute old, was made by a run killed in that instant.
         const bool named = name.rfind(ScratchFolder::PREFIX, 0) == 0;
         const bool half_made = name.rfind(NEW_PREFIX, 0) == 0 &&
                                (std::filesystem::exists(it->path() / OWNER_FILE, ec) ||
-                                now - it->last_write_time(ec) > std::chrono::minutes(10));
+                                now - it->last_write_time(ec) > std::chrono::minutes(1));
         if (!named && !half_made) continue;
         if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
         // Its owner holds the lock until it dies; a lock we can take has no owner left.

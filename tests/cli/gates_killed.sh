@@ -50,7 +50,8 @@ for ((i = 0; i < kills; i++)); do
   sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
   kill -9 "$pid" 2>/dev/null
   { wait "$pid"; } 2>/dev/null
-  (($? == 137)) && killed=$((killed + 1))
+  # A run that ended before its kill says the machine got quicker: the span shrinks.
+  if (($? == 137)); then killed=$((killed + 1)); else span_us=$((span_us * 9 / 10)); fi
   cmp -s "$data/kelvarine_save.json" "$home/expected" || fail "kill $i after ${delay_us} us changed the save"
   for f in "$data"/* "$data"/.[!.]*; do
     [ -e "$f" ] || continue
@@ -64,6 +65,8 @@ done
 
 run_whole
 cmp -s "$data/kelvarine_save.json" "$home/expected" || fail "the last run changed the save"
-left=$(cd "$data" && ls -A | tr '\n' ' ')
+# A run killed in the instant between making its folder and locking it leaves an empty
+# gates-new-* folder, swept a minute later; every other leftover is swept at once.
+left=$(cd "$data" && ls -A | grep -v '^gates-new-' | tr '\n' ' ')
 [ "$left" = "gate_results.json kelvarine_save.json " ] || fail "left in the data folder: $left"
-echo "$killed of $kills runs killed (a run takes ${span_us} us); the save stayed byte-identical"
+echo "$killed of $kills runs killed (kills within ${span_us} us at the end); the save stayed byte-identical"
