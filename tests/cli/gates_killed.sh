@@ -69,4 +69,4 @@ cmp -s "$data/kelvarine_save.json" "$home/expected" || fail "the last run change
 # gates-new-* folder, swept a minute later; every other leftover is swept at once.
 left=$(cd "$data" && ls -A | grep -v '^gates-new-' | tr '\n' ' ')
 [ "$left" = "gate_results.json kelvarine_save.json " ] || fail "left in the data folder: $left"
-echo "$killed of $kills runs killed (kills within ${span_us} us at the end); the save stayed byte-identical"
+echo "$killed of $kills runs killed, each within the first ${span_us} us of its run; the save stayed byte-identical"
