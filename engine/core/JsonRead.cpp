@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace kel::json_read {
 
@@ -126,6 +127,72 @@ std::string repaired(std::string_view text) {
     return out;
 }
 
+// Builds the document as the parser reads it, dropping whatever lies deeper than
+// `max_depth` (the depth of a value is the number of arrays and objects around it; the
+// document itself is at 0). Linear in the text: each value is placed once, where the
+// parser's own callback interface scans the parent container for every value it drops
+// and for every object or array it closes.
+class BoundedBuilder {
+public:
+    BoundedBuilder(json& root, int max_depth) : _root(root), _max_depth(max_depth) {}
+
+    bool null() { return _put(json(nullptr)); }
+    bool boolean(bool v) { return _put(json(v)); }
+    bool number_integer(json::number_integer_t v) { return _put(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return _put(json(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return _put(json(v)); }
+    bool string(json::string_t& v) { return _put(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return _put(json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return _open(json::object()); }
+    bool start_array(std::size_t) { return _open(json::array()); }
+    bool end_object() { return _close(); }
+    bool end_array() { return _close(); }
+    bool key(json::string_t& k) {
+        if (_skipping == 0) _key = std::move(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // Where the next value goes, or nullptr when it is dropped.
+    json* _slot() {
+        if (_skipping > 0 || int(_open_values.size()) > _max_depth) return nullptr;
+        if (_open_values.empty()) return &_root;
+        json& parent = *_open_values.back();
+        if (parent.is_array()) {
+            parent.push_back(nullptr);
+            return &parent.back();
+        }
+        return &parent[_key];  // a repeated key keeps its last value
+    }
+    bool _put(json&& v) {
+        if (json* at = _slot()) *at = std::move(v);
+        return true;
+    }
+    bool _open(json&& empty) {
+        json* at = _slot();
+        if (!at) {
+            ++_skipping;
+            return true;
+        }
+        *at = std::move(empty);
+        // Stays valid: nothing is added to the parent while this value is open.
+        _open_values.push_back(at);
+        return true;
+    }
+    bool _close() {
+        if (_skipping > 0) --_skipping;
+        else if (!_open_values.empty()) _open_values.pop_back();
+        return true;
+    }
+
+    json& _root;
+    const int _max_depth;
+    std::vector<json*> _open_values;
+    int _skipping = 0;  // open arrays and objects inside a dropped one, itself included
+    std::string _key;
+};
+
 } // namespace
 
 // ---- finding values ----------------------------------------------------------------------
@@ -237,12 +304,11 @@ std::string text_form(const json& v) {
 std::optional<json> parse_object(std::string_view text, int max_depth) {
     const std::string fixed = repaired(text);
     const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
-    // Without exceptions: a malformed document comes back discarded. (The browser build
-    // cannot catch exceptions, so a damaged file must never need one.)
-    json doc = json::parse(
-        input, [max_depth](int depth, json::parse_event_t, json&) { return depth <= max_depth; },
-        /*allow_exceptions=*/false);
-    if (!doc.is_object()) return std::nullopt;
+    // Without exceptions: a malformed document is reported to the builder, which stops the
+    // parse. (The browser build cannot catch exceptions, so a damaged file must never need one.)
+    json doc;
+    BoundedBuilder builder(doc, max_depth);
+    if (!json::sax_parse(input, &builder) || !doc.is_object()) return std::nullopt;
     return doc;
 }
 

@@ -65,15 +65,22 @@ std::unique_ptr<Node> SceneLoader::_build(const nlohmann::json& desc, int depth)
 }
 
 std::unique_ptr<Node> SceneLoader::load(const std::string& path) {
+    std::string why;
+    std::unique_ptr<Node> scene = load(path, &why);
+    if (!scene) log_error("SceneLoader: " + why);
+    return scene;
+}
+
+std::unique_ptr<Node> SceneLoader::load(const std::string& path, std::string* why) {
     std::string file = path + ".json";
     auto text = Resources::read_text(file);
     if (!text) {
-        log_error(format("SceneLoader: cannot open %s", file.c_str()));
+        if (why) *why = format("cannot open %s", file.c_str());
         return nullptr;
     }
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        log_error(format("SceneLoader: %s is not a JSON object", file.c_str()));
+        if (why) *why = format("%s is not a JSON object (damaged or cut short)", file.c_str());
         return nullptr;
     }
     return build(doc);

@@ -30,6 +30,9 @@ public:
     /// Loads "scenes/ui/MainMenu" from scenes/ui/MainMenu.json among the
     /// resources. Missing or broken files give one error and nullptr.
     static std::unique_ptr<Node> load(const std::string& path);
+    /// As load, but the reason for a nullptr goes to *why ("cannot open FILE",
+    /// "FILE is not a JSON object ...") instead of the error log.
+    static std::unique_ptr<Node> load(const std::string& path, std::string* why);
 
 private:
     static std::map<std::string, Factory>& types();

@@ -114,6 +114,13 @@ void Renderer3D::render(const RenderScene3D& scene, glm::ivec2 drawable) {
 
 // ---- building the frame -----------------------------------------------------------------------
 
+bool Renderer3D::camera_is_finite(const CameraData3D& cam) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(cam.world[c][r])) return false;
+    return std::isfinite(cam.fov_degrees) && std::isfinite(cam.near) && std::isfinite(cam.far);
+}
+
 // What the sections of one frame's build share: the view's culling volumes and lens.
 struct Renderer3D::FrameBuild {
     Frustum frustum{};           ///< the camera's
@@ -130,11 +137,16 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     const Environment& env = scene.environment ? *scene.environment : default_environment();
     FrameBuild b;
     _build_targets(env, drawable);
-    _build_camera(scene.camera, b);
+    // A camera that is not finite (a NaN from a runaway input somewhere upstream) would cull
+    // everything and choose detail levels out of range: the frame is drawn from the last
+    // good camera instead.
+    if (camera_is_finite(scene.camera)) _last_good_camera = scene.camera;
+    const CameraData3D& cam = _last_good_camera;
+    _build_camera(cam, b);
     _build_environment(scene.sun, env);
     _build_sky(env);
     _build_lights(scene, b);
-    _build_shadow_volume(scene.camera, scene.sun, b);
+    _build_shadow_volume(cam, scene.sun, b);
     _build_features(b);
     _build_draw_lists(scene, b);
     _sort_draw_lists();
@@ -402,8 +414,9 @@ void Renderer3D::_add_single_draws(const ItemDraw& it, const FrameBuild& b) {
     // A split mesh: each chunk culled, its detail by distance, neighbours merged.
     const int lods = mesh->lod_count();
     auto lod_for = [&](float d) {
-        if (d < q.lod_distance) return 0;
-        return std::min(lods - 1, 1 + int(std::floor(std::log2(d / q.lod_distance))));
+        if (!(d >= q.lod_distance) || !(q.lod_distance > 0.0f)) return 0;  // a NaN distance too
+        const float steps = std::floor(std::log2(d / q.lod_distance));
+        return std::clamp(1 + (steps < float(lods) ? int(steps) : lods), 0, lods - 1);
     };
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 0 && !in_view) continue;

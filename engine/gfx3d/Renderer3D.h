@@ -86,6 +86,9 @@ public:
     /// Time for shaders: the device's shader time (fixed in tests).
     float time() const;
 
+    /// True when every number of the camera is finite (the renderer keeps the last such camera).
+    static bool camera_is_finite(const CameraData3D& cam);
+
 private:
     // Building the frame, in the order _build runs the sections.
     struct FrameBuild;
@@ -127,6 +130,7 @@ private:
     float _dynamic_scale = 1.0f;
     Frame3D _frame;
     RenderStats3D _stats;
+    CameraData3D _last_good_camera;  ///< drawn from when the scene's camera is not finite
     // Sky redraw bookkeeping.
     const Material3D* _sky_material = nullptr;
     uint64_t _sky_revision = 0;

@@ -55,10 +55,33 @@ bool read_number(const json& j, const char* key, double& out, std::string* err, 
     if (missing(j, key, required, err)) return !required;
     const std::optional<double> v = json_read::number(json_read::member(j, key));
     if (!v) {
-        if (err) *err = std::string("\"") + key + "\" must be a number";
+        if (err) *err = std::string("\"") + key + "\" must be a finite number";
         return false;
     }
     out = *v;
+    return true;
+}
+
+// A position or a motion: beyond the limit a float overflows somewhere downstream (a
+// camera turned by 1e308 pixels is a NaN camera).
+bool read_coord(const json& j, const char* key, double& out, std::string* err, bool required = true) {
+    if (!read_number(j, key, out, err, required)) return false;
+    if (std::fabs(out) > ScriptEntry::COORD_LIMIT) {
+        if (err) *err = std::string("\"") + key + "\" must be from -1000000 to 1000000";
+        return false;
+    }
+    return true;
+}
+
+bool read_side(const json& j, const char* key, int lo, int& out, std::string* err) {
+    double v = 0;
+    if (!read_number(j, key, v, err)) return false;
+    if (v != std::floor(v) || v < lo || v > ScriptEntry::MAX_SIDE) {
+        if (err) *err = std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(ScriptEntry::MAX_SIDE);
+        return false;
+    }
+    out = int(v);
     return true;
 }
 
@@ -103,6 +126,12 @@ std::string script_line(const ScriptEntry& e) {
     if (e.kind == ScriptEntry::Kind::FOCUS) {
         j["type"] = "focus";
         j["focused"] = e.focused;
+        return j.dump();
+    }
+    if (e.kind == ScriptEntry::Kind::RESIZE) {
+        j["type"] = "resize";
+        j["width"] = e.width;
+        j["height"] = e.height;
         return j.dump();
     }
     if (e.kind == ScriptEntry::Kind::QUIT) {
@@ -174,15 +203,15 @@ std::string script_line(const ScriptEntry& e) {
 }
 
 std::optional<ScriptEntry> parse_script_line(const std::string& line, std::string* err) {
-    json j = json::parse(line, nullptr, false);
-    if (j.is_discarded()) {
-        if (err) *err = "not valid JSON";
+    // A number beyond a double (1e400) reads as null, so the line is refused for that value
+    // by name rather than as broken JSON.
+    std::optional<json> parsed = json_read::parse_object(line, 8);
+    if (!parsed) {
+        const json any = json::parse(line, nullptr, false);
+        if (err) *err = any.is_discarded() ? "not valid JSON" : "not a JSON object";
         return std::nullopt;
     }
-    if (!j.is_object()) {
-        if (err) *err = "not a JSON object";
-        return std::nullopt;
-    }
+    const json& j = *parsed;
     ScriptEntry e;
     const std::optional<std::int64_t> frame = json_read::whole_number(json_read::member(j, "frame"), 0, INT64_MAX);
     if (!frame) {
@@ -205,7 +234,7 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
             if (err) *err = "\"phase\" must be \"press\", \"drag\" or \"release\"";
             return std::nullopt;
         }
-        if (!read_number(j, "index", index, err) || !read_number(j, "x", x, err) || !read_number(j, "y", y, err))
+        if (!read_number(j, "index", index, err) || !read_coord(j, "x", x, err) || !read_coord(j, "y", y, err))
             return std::nullopt;
         if (index < 0 || index > 31 || index != std::floor(index)) {
             if (err) *err = "\"index\" must be a finger number 0..31";
@@ -224,15 +253,15 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
             if (err) *err = "\"button\" must be left, right, middle, wheel_up or wheel_down";
             return std::nullopt;
         }
-        if (!read_bool(j, "pressed", ev.pressed, err) || !read_number(j, "x", x, err) || !read_number(j, "y", y, err))
+        if (!read_bool(j, "pressed", ev.pressed, err) || !read_coord(j, "x", x, err) || !read_coord(j, "y", y, err))
             return std::nullopt;
         ev.type = InputType::MOUSE_BUTTON;
         ev.button = *button;
         ev.position = {float(x), float(y)};
     } else if (type == "mouse_motion") {
         double dx = 0, dy = 0;
-        if (!read_number(j, "x", x, err) || !read_number(j, "y", y, err) || !read_number(j, "dx", dx, err, false) ||
-            !read_number(j, "dy", dy, err, false))
+        if (!read_coord(j, "x", x, err) || !read_coord(j, "y", y, err) || !read_coord(j, "dx", dx, err, false) ||
+            !read_coord(j, "dy", dy, err, false))
             return std::nullopt;
         ev.type = InputType::MOUSE_MOTION;
         ev.position = {float(x), float(y)};
@@ -300,6 +329,11 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
     } else if (type == "focus") {
         e.kind = ScriptEntry::Kind::FOCUS;
         if (!read_bool(j, "focused", e.focused, err)) return std::nullopt;
+    } else if (type == "resize") {
+        e.kind = ScriptEntry::Kind::RESIZE;
+        if (!read_side(j, "width", ScriptEntry::MIN_WIDTH, e.width, err) ||
+            !read_side(j, "height", ScriptEntry::MIN_HEIGHT, e.height, err))
+            return std::nullopt;
     } else if (type == "quit") {
         e.kind = ScriptEntry::Kind::QUIT;
         double code = 0;

@@ -11,7 +11,11 @@
 //   {"frame":175,"type":"pad_connection","pad":0,"connected":true,"kind":"xbox","name":"Xbox Controller"}
 //   {"frame":180,"type":"pad_button","pad":0,"button":"a","pressed":true}
 //   {"frame":181,"type":"pad_axis","pad":0,"axis":"left_x","value":-0.75}
+//   {"frame":190,"type":"resize","width":800,"height":600}          (drawable pixels)
 //   {"frame":900,"type":"quit","code":0}
+// Numbers must be finite and within range: coordinates and motions within
+// +-COORD_LIMIT pixels, a resize as --window takes it. A line that breaks a rule
+// is refused with its file and line; nothing of the script is played then.
 #pragma once
 
 #include "engine/core/InputEvent.h"
@@ -26,13 +30,19 @@
 
 namespace kel {
 
-/// One line of a script: an input event, a focus change or a quit.
+/// One line of a script: an input event, a focus change, a window resize or a quit.
 struct ScriptEntry {
-    enum class Kind { EVENT, FOCUS, QUIT };
+    enum class Kind { EVENT, FOCUS, RESIZE, QUIT };
+    /// The largest coordinate or motion a line may carry, in pixels: far beyond any screen,
+    /// and small enough that nothing computed from it overflows a float.
+    static constexpr double COORD_LIMIT = 1e6;
+    /// A resize's smallest and largest side, as --window takes them.
+    static constexpr int MIN_WIDTH = 160, MIN_HEIGHT = 120, MAX_SIDE = 16384;
     std::uint64_t frame = 0;
     Kind kind = Kind::EVENT;
     InputEvent event;   ///< EVENT
     bool focused = true; ///< FOCUS
+    int width = 0, height = 0;  ///< RESIZE: the new drawable size in pixels
     int code = 0;       ///< QUIT: exit code
 };
 

@@ -43,8 +43,16 @@ AppConfig AppConfig::from_command_line(const CommandLine& cl) {
     c.headless = cl.has("headless");
     c.fixed_dt = cl.get_double("fixed-dt", c.headless ? 1.0 / 60.0 : 0.0, 1e-4, 1.0);
     if (c.headless && c.fixed_dt <= 0.0) c.fixed_dt = 1.0 / 60.0;
-    c.replay_path = cl.get("replay");
-    c.record_path = cl.get("record");
+    // An empty file name would be ignored without a word: the run would go unrecorded,
+    // or play without its script, and nobody would know.
+    auto file_value = [&cl](const char* name, const char* expected, const char* instead) {
+        std::optional<std::string> v = cl.value(name);
+        if (v && v->empty())
+            log_warning(format("Bad value --%s= (expected --%s=%s); %s", name, name, expected, instead));
+        return v.value_or("");
+    };
+    c.replay_path = file_value("replay", "FILE", "playing without a replay");
+    c.record_path = file_value("record", "FILE", "not recording");
     // A run asked to end must end: a value that cannot be honoured stops the
     // program at once rather than letting it run forever.
     if (auto q = cl.value("quit-after")) {
@@ -66,7 +74,7 @@ AppConfig AppConfig::from_command_line(const CommandLine& cl) {
     }
     c.start_screen = cl.get("screen");
     c.resources = cl.get("resources");
-    c.screenshot_path = cl.get("screenshot");
+    c.screenshot_path = file_value("screenshot", "PATH", "no screenshot is taken");
     if (auto v = cl.value("seed")) {
         char* end = nullptr;
         errno = 0;
@@ -75,6 +83,42 @@ AppConfig AppConfig::from_command_line(const CommandLine& cl) {
         else log_warning(format("Bad value --seed=%s (expected a whole number from 0); using the default seed", v->c_str()));
     }
     return c;
+}
+
+namespace {
+
+// Both name one file: the same file (links followed) when it exists, else the same path.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec))
+        return std::filesystem::equivalent(a, b, ec) && !ec;
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+// `file` is an existing file inside one of the resource folders.
+bool is_resource(const std::filesystem::path& file, const std::filesystem::path& root) {
+    std::error_code ec;
+    if (root.empty() || !std::filesystem::exists(file, ec)) return false;
+    const std::filesystem::path f = std::filesystem::canonical(file, ec);
+    if (ec) return false;
+    for (const char* folder : {"data", "shaders", "audio", "art", "scenes"}) {
+        const std::filesystem::path dir = std::filesystem::weakly_canonical(root / folder, ec);
+        const auto rel = f.lexically_relative(dir);
+        if (!rel.empty() && *rel.begin() != "..") return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string AppConfig::record_refusal(const std::filesystem::path& resources) const {
+    if (record_path.empty()) return "";
+    const std::filesystem::path rec = record_path;
+    if (!replay_path.empty() && same_file(rec, replay_path)) return "it is the replay being played";
+    for (const std::filesystem::path& kept : kept_files)
+        if (same_file(rec, kept)) return "it is " + kept.string() + ", which the game reads and keeps";
+    if (is_resource(rec, resources)) return "it is one of the game's packaged resources";
+    return "";
 }
 
 // ---- life -----------------------------------------------------------------------
@@ -140,6 +184,11 @@ bool App::init(std::string* error) {
             if (error) *error = "Bad replay file: " + why;
             return false;
         }
+    }
+    // Opening the record file truncates it: checked before, so it can never be the save.
+    if (std::string why = _config.record_refusal(root); !why.empty()) {
+        if (error) *error = "Refusing --record=" + _config.record_path + ": " + why;
+        return false;
     }
     if (!_config.record_path.empty() && !_recorder.open(_config.record_path)) {
         if (error) *error = "Cannot write the record file " + _config.record_path;
@@ -458,6 +507,13 @@ void App::_translate(const SDL_Event& e, std::vector<ScriptEntry>& out) {
             s.kind = ScriptEntry::Kind::FOCUS;
             s.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
             out.push_back(s);
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            // Recorded so a replay (headless too) meets the same sizes at the same frames.
+            const glm::ivec2 d = _window.drawable_size();
+            s.kind = ScriptEntry::Kind::RESIZE;
+            s.width = std::clamp(d.x, ScriptEntry::MIN_WIDTH, ScriptEntry::MAX_SIDE);
+            s.height = std::clamp(d.y, ScriptEntry::MIN_HEIGHT, ScriptEntry::MAX_SIDE);
+            out.push_back(s);
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -617,6 +673,17 @@ void App::_deliver(const ScriptEntry& entry) {
     case ScriptEntry::Kind::FOCUS:
         if (!entry.focused) Input::get().release_all();
         _tree->notify_all(entry.focused ? Notification::FOCUS_IN : Notification::FOCUS_OUT);
+        return;
+    case ScriptEntry::Kind::RESIZE:
+        // With a window the frame reads the new size back from it (it may differ: a
+        // fullscreen window keeps its size, a window manager may refuse); headless the
+        // viewport simply takes it.
+        if (_window.is_open()) {
+            if (_window.drawable_size() != glm::ivec2(entry.width, entry.height))  // not the system's own
+                _window.set_drawable_size({entry.width, entry.height});
+        } else {
+            _tree->set_viewport_size({float(entry.width), float(entry.height)});
+        }
         return;
     case ScriptEntry::Kind::EVENT:
         break;

@@ -49,6 +49,9 @@ struct AppConfig {
     /// --seed=N: the run seed (RunSeed). Unset: fixed when headless or replaying, so those
     /// runs repeat, else taken from the clock and printed.
     std::optional<std::uint64_t> seed;
+    /// Files the program reads or keeps (its save, its results): --record never truncates
+    /// one of them, nor the replay or a packaged resource. Filled by the program.
+    std::vector<std::filesystem::path> kept_files;
     /// Why the program cannot run as asked (a --quit-after it could never
     /// honour); "" when it can. init() refuses to start with it.
     std::string usage_error;
@@ -58,6 +61,9 @@ struct AppConfig {
     /// Reads the engine's switches; odd values are warned about and defaulted,
     /// except those that would change how the run ends (see usage_error).
     static AppConfig from_command_line(const CommandLine& cl);
+    /// Why --record may not write its file ("it is the replay being played", ...), "" when
+    /// it may. `resources` is the resource root in use.
+    std::string record_refusal(const std::filesystem::path& resources) const;
 };
 
 class App {

@@ -38,8 +38,10 @@ public:
     }
 
     /// The per-user data directory ("kelvarine", no organisation folder; on
-    /// Linux $XDG_DATA_HOME/kelvarine/), created when missing. Empty on failure.
-    static std::filesystem::path user_data_dir();
+    /// Linux $XDG_DATA_HOME/kelvarine/), created when missing. Empty on failure,
+    /// with the reason in *why (logged as an error when `why` is null). With
+    /// neither HOME nor XDG_DATA_HOME set there is none: never the current folder.
+    static std::filesystem::path user_data_dir(std::string* why = nullptr);
     /// Makes what was just written under user_data_dir() last. Where files are the disk's
     /// already it does nothing; in the browser it copies the folder to the page's persistent
     /// storage (IndexedDB), in the background.

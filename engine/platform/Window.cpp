@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 #include <SDL.h>
@@ -87,6 +89,13 @@ glm::vec2 Window::to_pixels(glm::vec2 p) const {
     glm::ivec2 ws = window_size(), ds = drawable_size();
     if (ws.x <= 0 || ws.y <= 0) return p;
     return {p.x * float(ds.x) / float(ws.x), p.y * float(ds.y) / float(ws.y)};
+}
+
+void Window::set_drawable_size(glm::ivec2 d) {
+    if (!_window || _fullscreen) return;
+    glm::ivec2 ds = drawable_size(), ws = window_size();
+    const float sx = ds.x > 0 ? float(ws.x) / float(ds.x) : 1.0f, sy = ds.y > 0 ? float(ws.y) / float(ds.y) : 1.0f;
+    SDL_SetWindowSize(_window, std::max(1, int(float(d.x) * sx + 0.5f)), std::max(1, int(float(d.y) * sy + 0.5f)));
 }
 
 void Window::set_fullscreen(bool on) {

@@ -37,6 +37,8 @@ public:
     float pixels_per_inch() const;
 
     void set_fullscreen(bool on);
+    /// Resizes the window so its drawable is about `drawable` pixels (a windowed window only).
+    void set_drawable_size(glm::ivec2 drawable);
     bool is_fullscreen() const { return _fullscreen; }
     void set_vsync(bool on);
     /// The icon the desktop shows for the window: 8-bit RGBA, straight alpha, top row first.

@@ -18,7 +18,9 @@
 #include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
 #include "game/overworld/loop/MainGameController.h"
+#include "game/flight/SectorDefs.h"
 #include "game/overworld/loop/OverworldUiTypes.h"
+#include "game/progress/ChronoSaveManager.h"
 #include "game/sector/SectorGame.h"
 #include "game/selfcheck/DemoDriver.h"
 #include "game/selfcheck/TestDriver.h"
@@ -31,6 +33,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <unistd.h>
 
 namespace kel::game {
 
@@ -105,6 +109,7 @@ void create_services(App& app) {
     SectorArt::set_interface_scale(float(PlayerOptions::interface_scale(Services::get()->save())));
     SectorArt::set_colour_vision(PlayerOptions::colour_vision(Services::get()->save()));
     SettingsPanel::apply_master_volume();
+    warn_bad_sector_values(CommandLine::program());
     // The stored 3D quality: "auto" takes the renderer's own choice for this GL device.
     Services::get()->display().set_render_quality_hook([&app](const std::string& tier) {
         SceneRenderer3D* scene = SceneRenderer3D::of(app.tree());
@@ -133,6 +138,38 @@ void create_services(App& app) {
     SceneRenderer3D::announce(app);
 }
 
+std::vector<std::filesystem::path> kept_files() {
+    std::string why;
+    const std::filesystem::path dir = Os::user_data_dir(&why);
+    if (dir.empty()) return {};
+    std::vector<std::filesystem::path> out;
+    for (const char* name : {ChronoSaveManager::SAVE_FILE, ChronoSaveManager::DAMAGED_COPY, ChronoSaveManager::LOCK_FILE,
+                             TestDriver::RESULTS_FILE})
+        out.push_back(dir / name);
+    out.push_back(dir / (std::string(ChronoSaveManager::TEMP_FILE) + "." + std::to_string(long(::getpid()))));
+    return out;
+}
+
+void warn_bad_sector_values(const CommandLine& cl) {
+    static constexpr std::string_view PREFIX = "--sector=";
+    const int count = SectorDefs::count();
+    for (const std::string& a : cl.raw()) {
+        if (a == "--sector") {
+            log_warning("Bad value --sector (expected --sector=N, a level number); ignored");
+            continue;
+        }
+        if (a.compare(0, PREFIX.size(), PREFIX) != 0 || count <= 0) continue;
+        const std::string v = a.substr(PREFIX.size());
+        const bool digits = !v.empty() && v.size() <= 9 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const int n = digits ? std::stoi(v) : 0;
+        if (digits && n >= 1 && n <= count) continue;
+        // The play screen still opens the level it always made of such a value.
+        const int used = SectorGame::choose_level(-1, {a}, 0, count) + 1;
+        log_warning(format("Bad value --sector=%s (expected a level number from 1 to %d); using level %d", v.c_str(),
+                           count, used));
+    }
+}
+
 std::string first_screen(const CommandLine& cl, const AppConfig& config) {
     if (!config.start_screen.empty()) return config.start_screen;
     if (cl.has("gallery")) return Gallery::PATH;
@@ -156,6 +193,7 @@ int run_game(int argc, char** argv) {
     }
 
     AppConfig config = AppConfig::from_command_line(cl);
+    config.kept_files = kept_files();
     if (!config.usage_error.empty()) {
         log_error(config.usage_error);
         return 2;

@@ -6,7 +6,9 @@
 #include "engine/platform/App.h"
 #include "game/menus/MainMenu.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kel::game {
 
@@ -20,6 +22,12 @@ void set_window_icon(App& app);
 void register_screens(ScreenRegistry& registry);
 /// Creates the global services in their fixed order; they outlive screens.
 void create_services(App& app);
+/// The files of the per-user data folder --record must never write over (the save, its
+/// copies, the lock, the self-check's results).
+std::vector<std::filesystem::path> kept_files();
+/// Warns about each --sector value that is no level number of the catalogue (what the play
+/// screen makes of it is said too).
+void warn_bad_sector_values(const CommandLine& cl);
 /// The screen the program starts on, given its switches.
 std::string first_screen(const CommandLine& cl, const AppConfig& config);
 /// The whole program: parse, boot, run; returns the exit code.

@@ -148,8 +148,14 @@ void MainMenu::ready() {
         s->music().play_ambient(SectorDefs::stage_of(std::max(0, last)));
     }
 
+    _notice = std::move(MainMenuHandover::notice);
+    MainMenuHandover::notice.clear();
+    if (_notice.empty() && _save && _save->another_copy_running())
+        _notice = "KELVARINE IS ALREADY RUNNING: THIS COPY PLAYS WITHOUT SAVING";
+
     const bool headless = !App::instance() || App::instance()->headless();
-    const bool film = film_due(film_played, headless);
+    // A notice is for now: the film would take the player away before it is read.
+    const bool film = film_due(film_played, headless) && _notice.empty();
     _build(!film);
     _settings = SettingsPanel::in_layer(add(SettingsPanel::make_layer(SettingsPanel::Where::MAIN_MENU)));
 
@@ -192,6 +198,7 @@ void MainMenu::_build(bool animate) {
     _build_reset();
     _build_quit();
     _build_studio_credit();
+    _build_notice();
     if (_start && _save) _start->set_text(start_text(*_save));
 
     if (had_reset) open_reset();
@@ -394,6 +401,18 @@ void MainMenu::_build_studio_credit() {
     pic->set_mouse_filter(MouseFilter::IGNORE);
     pic->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
     pic->set_offsets(-135.0f * k, -154.0f * k, 135.0f * k, -8.0f * k);
+}
+
+void MainMenu::_build_notice() {
+    if (_notice.empty()) return;
+    const float k = _k;
+    auto* label = _content->add(MenuStyle::label("NoticeLabel", _notice, 18, SectorArt::PINK, k, 0.6f, 2));
+    // Over the title, between the version line and the stardust badge.
+    label->set_autowrap(true);
+    label->set_align(TextAlign::CENTER);
+    label->set_mouse_filter(MouseFilter::IGNORE);
+    label->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
+    label->set_offsets(-280.0f * k, 14.0f * k, 280.0f * k, 14.0f * k);
 }
 
 void MainMenu::_fade_in() {

@@ -83,6 +83,8 @@ public:
     bool credits_open() const { return _credits != nullptr; }
     bool reset_open() const { return _reset != nullptr; }
     double clock() const { return _clock; }
+    /// What "NoticeLabel" says ("" when there is nothing to tell).
+    const std::string& notice() const { return _notice; }
 
 protected:
     void ready() override;
@@ -99,6 +101,7 @@ private:
     void _build_reset();
     void _build_quit();
     void _build_studio_credit();
+    void _build_notice();
     void _fade_in();
     std::unique_ptr<Button> _copy_credits_button(const std::string& name, const std::string& text, float font_size);
     void _handle_back();
@@ -106,6 +109,7 @@ private:
     void _fade_out_to(const std::string& path);
 
     ChronoSaveManager* _save = nullptr;
+    std::string _notice;  // "NoticeLabel": why the slice did not start, or that saving is off
     float _k = 1.0f;
     double _clock = 0.0;
     bool _leaving = false;

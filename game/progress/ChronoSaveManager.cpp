@@ -5,12 +5,14 @@
 #include "engine/core/Log.h"
 #include "game/flight/SectorDefs.h"
 #include "game/flight/SectorRun.h"
+#include "game/progress/InstanceLock.h"
 #include "game/progress/Rewards.h"
 #include "game/progress/SaveFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 namespace kel::game {
 
@@ -71,14 +73,55 @@ int clamped_int(const json& doc, const char* key, int lo, int hi) {
     return std::clamp(int_saturating_or(member(doc, key), 0), lo, hi);
 }
 
+/// An errno value in words, for the player: "No space left on device, error 28".
+std::string in_words(int err) { return kel::format("%s, error %d", std::strerror(err), err); }
+
+// Temporary files of earlier runs that died between create and rename. Only the lock's
+// holder sweeps them: it is the one writer, so none of them is still being written.
+void remove_stale_temp_files(const std::filesystem::path& dir) {
+    std::error_code ec;
+    const std::string prefix = ChronoSaveManager::TEMP_FILE;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec)) ::unlink(it->path().c_str());
+    }
+}
+
 } // namespace
 
 ChronoSaveManager::ChronoSaveManager(ProgressPlatform platform)
-    : _platform(std::move(platform)), _files(_platform.files ? _platform.files : &real_save_files()) {
-    load_save();
+    : _platform(std::move(platform)), _files(_platform.files ? _platform.files : &real_save_files()),
+      _dir(_platform.work_dir.empty() ? _platform.data_dir : _platform.work_dir) {
+    if (_platform.data_dir.empty()) {
+        // Never the current folder: the player did not ask for files there.
+        data = _defaults();
+        const std::string why =
+            _platform.data_dir_problem.empty() ? std::string("there is no per-user data folder") : _platform.data_dir_problem;
+        log_warning("Progress will not be saved in this run: " + why);
+    } else {
+        if (_platform.hold_instance_lock) {
+            _lock = std::make_unique<InstanceLock>(_platform.data_dir / LOCK_FILE);
+            if (!_lock->free_or_unlockable()) {
+                // The copy that saves last would erase what the other one earned.
+                _another_copy = true;
+                log_warning("Kelvarine is already running: this copy plays without saving");
+            } else if (_lock->held()) {
+                remove_stale_temp_files(_platform.data_dir);
+            }
+        }
+        _load_from(_platform.data_dir);
+        // A refusal protects the file that could not be read; a work folder's save is
+        // another file, and that one is the store's own.
+        if (_dir != _platform.data_dir) _file_refused = false;
+    }
     if (_platform.set_frame_rate_cap)
         _platform.set_frame_rate_cap(truthy_or(member(data, "battery_saver"), false) ? BATTERY_SAVER_FPS : 0);
 }
+
+ChronoSaveManager::~ChronoSaveManager() = default;
+
+bool ChronoSaveManager::saving_refused() const { return _dir.empty() || _file_refused || _another_copy; }
 
 // ---- file -------------------------------------------------------------------
 
@@ -110,22 +153,25 @@ json ChronoSaveManager::_defaults() {
     };
 }
 
-std::filesystem::path ChronoSaveManager::save_path() const { return _platform.data_dir / SAVE_FILE; }
-std::filesystem::path ChronoSaveManager::temp_path() const { return _platform.data_dir / TEMP_FILE; }
+// Without a folder there are no files: never names in the current folder.
+std::filesystem::path ChronoSaveManager::save_path() const { return _dir.empty() ? _dir : _dir / SAVE_FILE; }
+std::filesystem::path ChronoSaveManager::temp_path() const {
+    return _dir.empty() ? _dir : _dir / (std::string(TEMP_FILE) + "." + std::to_string(long(::getpid())));
+}
 
 int ChronoSaveManager::_level_count() const {
     return _platform.level_count ? _platform.level_count() : SectorDefs::count();
 }
 
-std::filesystem::path ChronoSaveManager::damaged_copy_path() const { return _platform.data_dir / DAMAGED_COPY; }
+std::filesystem::path ChronoSaveManager::damaged_copy_path() const { return _dir.empty() ? _dir : _dir / DAMAGED_COPY; }
 
-void ChronoSaveManager::_refuse_file(const std::string& why) {
+void ChronoSaveManager::_refuse_file(const std::filesystem::path& file, const std::string& why) {
     _file_refused = true;
     log_warning(kel::format("Save file %s %s: it is left untouched, and progress made in this run will not be saved",
-                            save_path().c_str(), why.c_str()));
+                            file.c_str(), why.c_str()));
 }
 
-void ChronoSaveManager::_keep_damaged_copy(const std::string& text) {
+void ChronoSaveManager::_keep_damaged_copy(const std::filesystem::path& file, const std::string& text, const char* what) {
     const std::filesystem::path copy = damaged_copy_path();
     int handle = -1;
     int err = _files->create(copy, handle);
@@ -137,33 +183,51 @@ void ChronoSaveManager::_keep_damaged_copy(const std::string& text) {
     }
     if (err != 0) {
         // Without a copy the next save would destroy the only one.
-        _refuse_file(kel::format("is damaged and cannot be copied to %s (%s)", copy.c_str(), std::strerror(err)));
+        _refuse_file(file, kel::format("%s and cannot be copied to %s (%s)", what, copy.c_str(), std::strerror(err)));
         return;
     }
-    log_warning(kel::format("Save file %s is damaged and was not loaded; starting over, a copy is kept as %s",
-                            save_path().c_str(), copy.c_str()));
+    log_warning(kel::format("Save file %s %s and was not loaded; starting over, a copy is kept as %s", file.c_str(),
+                            what, copy.c_str()));
     if (_platform.stored) _platform.stored();
 }
 
 void ChronoSaveManager::load_save() {
+    if (_dir.empty()) {
+        data = _defaults();
+        return;
+    }
+    _load_from(_dir);
+}
+
+void ChronoSaveManager::_load_from(const std::filesystem::path& dir) {
     data = _defaults();
     _file_refused = false;
-    FileRead file = _files->read(save_path());
+    const std::filesystem::path path = dir / SAVE_FILE;
+    FileRead file = _files->read(path);
     switch (file.status) {
     case FileRead::Status::MISSING: return;
-    case FileRead::Status::NOT_A_FILE: _refuse_file("is not a regular file"); return;
+    case FileRead::Status::NOT_A_FILE: _refuse_file(path, "is not a regular file"); return;
     case FileRead::Status::FAILED:
-        _refuse_file(kel::format("cannot be read (%s)", std::strerror(file.error)));
+        _refuse_file(path, kel::format("cannot be read (%s)", std::strerror(file.error)));
+        return;
+    case FileRead::Status::TOO_LARGE:
+        _refuse_file(path, kel::format("is larger than %d MB, more than any save holds",
+                                       int(SaveFiles::MAX_READ_BYTES >> 20)));
         return;
     case FileRead::Status::OK: break;
     }
     std::optional<json> parsed = parse_object(file.text, MAX_DOCUMENT_DEPTH);
     if (!parsed) {
-        _keep_damaged_copy(file.text);
+        _keep_damaged_copy(path, file.text, "is damaged");
         return;
     }
     const json& doc = *parsed;
-    if (int_saturating_or(member(doc, "version"), 0) != SCHEMA_VERSION) return;
+    // The next save replaces a file of another version: what it held is kept aside
+    // first, as a damaged file's is, so a newer game's progress is never simply lost.
+    if (int_saturating_or(member(doc, "version"), 0) != SCHEMA_VERSION) {
+        _keep_damaged_copy(path, file.text, "is from another version of the game");
+        return;
+    }
 
     json out = _defaults();
 
@@ -239,12 +303,18 @@ void ChronoSaveManager::load_save() {
     data = std::move(out);
 }
 
+void ChronoSaveManager::_save_failed(const std::string& warning) {
+    // A full disk fails every save of the run the same way: said once, until saving works.
+    if (!_failing) log_warning(warning);
+    _failing = true;
+}
+
 bool ChronoSaveManager::save_now() {
-    if (_file_refused) return false;  // the one warning came at load
+    if (saving_refused()) return false;  // the one warning came at start or at load
     const std::filesystem::path tmp = temp_path();
     int handle = -1;
-    if (_files->create(tmp, handle) != 0) {
-        log_warning("Save failed: cannot open temp file");
+    if (const int err = _files->create(tmp, handle); err != 0) {
+        _save_failed(kel::format("Save failed: cannot open temp file (%s)", in_words(err).c_str()));
         return false;
     }
     // Strings put into `data` by code are not checked for valid UTF-8; a bad
@@ -259,7 +329,8 @@ bool ChronoSaveManager::save_now() {
     if (err == 0) err = close_err;
     if (err != 0) {
         _files->remove(tmp);
-        log_warning(kel::format("Save failed: cannot write temp file (%d)", err));
+        _save_failed(kel::format("Save failed: cannot write temp file (%s); the last good save is kept",
+                                 in_words(err).c_str()));
         return false;
     }
 
@@ -268,14 +339,16 @@ bool ChronoSaveManager::save_now() {
     err = _files->rename(tmp, save_path());
     if (err != 0) {
         _files->remove(tmp);
-        log_warning(kel::format("Save rename failed: %d", err));
+        _save_failed(kel::format("Save rename failed: %d (%s); the last good save is kept", err, std::strerror(err)));
         return false;
     }
     // Makes the rename itself survive a power cut. The new file is already in
     // place and readable, and some file systems cannot sync directories, so a
     // failure here is not reported.
-    _files->sync_dir(_platform.data_dir);
+    _files->sync_dir(_dir);
     if (_platform.stored) _platform.stored();
+    if (_failing) log_print(kel::format("Saving works again: %s is up to date", save_path().c_str()));
+    _failing = false;
     return true;
 }
 

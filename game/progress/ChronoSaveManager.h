@@ -7,12 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kel::game {
 
 class SectorRun;
+class InstanceLock;
 
 /// One overworld upgrade track. The amount of a track is level x per_level.
 struct UpgradeTrack {
@@ -35,12 +37,21 @@ struct FlightScore {
 ///
 /// Writing is crash-safe: the document goes to the temporary file, is flushed
 /// to disk, and then atomically renamed over the save file, so at every moment
-/// a complete save file (old or new) is on disk.
+/// a complete save file (old or new) is on disk. The temporary file's name
+/// carries the process id, so two writers can never rename each other's file.
+///
+/// Saving is refused for the whole run (one warning, the game plays on from
+/// memory) when there is no data folder, when the save file is there but cannot
+/// be read or is too large, or when another copy of the game holds the
+/// single-instance lock (see ProgressPlatform).
 class ChronoSaveManager {
 public:
     static constexpr int SCHEMA_VERSION = 3;
     static constexpr const char* SAVE_FILE = "kelvarine_save.json";
+    /// The temporary file's name starts so; temp_path() adds ".<process id>".
     static constexpr const char* TEMP_FILE = "kelvarine_save.json.tmp";
+    /// The single-instance lock file in the data folder.
+    static constexpr const char* LOCK_FILE = "kelvarine.lock";
     /// Where a save file that was read but could not be used is copied before
     /// the next save replaces it (one copy, the latest).
     static constexpr const char* DAMAGED_COPY = "kelvarine_save.json.bad";
@@ -56,6 +67,7 @@ public:
     /// Loads the save file and sets the frame-rate cap from "battery_saver".
     /// Writes nothing.
     explicit ChronoSaveManager(ProgressPlatform platform);
+    ~ChronoSaveManager();
 
     /// The whole persisted state. Readers may use any key; a writer changes a
     /// key and then calls save_now().
@@ -66,18 +78,28 @@ public:
 
     // ---- file ---------------------------------------------------------------
     /// Replaces `data` from the save file; missing or damaged parts fall back
-    /// to their defaults. Writes nothing but, for a file that is not JSON, the
-    /// copy at damaged_copy_path(). A save file that exists but cannot be read
-    /// (or is no regular file) is warned about once and never written over in
-    /// this run.
+    /// to their defaults. Writes nothing but, for a file that is not JSON or is
+    /// of another version, the copy at damaged_copy_path(). A save file that
+    /// exists but cannot be read (or is no regular file, or is larger than
+    /// SaveFiles::MAX_READ_BYTES) is warned about once and never written over
+    /// in this run.
     void load_save();
-    /// Writes `data` to the save file. False (with a warning) when the file
-    /// could not be replaced; the previous save file is then still intact.
-    /// False without a word while the save file is refused (see load_save).
+    /// Writes `data` to the save file. False when the file could not be
+    /// replaced; the previous save file is then still intact. The first failure
+    /// of a run of failures is warned about with its reason, and the first save
+    /// that works again says so. False without a word while saving is refused.
     bool save_now();
+    /// The files the store works on: in the work folder (see ProgressPlatform).
     std::filesystem::path save_path() const;
     std::filesystem::path temp_path() const;
     std::filesystem::path damaged_copy_path() const;
+    /// The player's data folder (empty when there is none), whatever the work folder.
+    const std::filesystem::path& data_dir() const { return _platform.data_dir; }
+    /// True when another copy of the game holds the single-instance lock: this
+    /// one plays without saving.
+    bool another_copy_running() const { return _another_copy; }
+    /// True while saves are refused for this run (no folder, unreadable file, another copy).
+    bool saving_refused() const;
 
     // ---- settings -----------------------------------------------------------
     nlohmann::json get_setting(std::string_view key, const nlohmann::json& fallback) const;
@@ -131,13 +153,19 @@ private:
     int _level_count() const;
     static int _rank(nlohmann::json& board, const std::string& tag, int points, int level, int avatar);
     void _set_upgrade(const UpgradeTrack& track, int level);
-    void _refuse_file(const std::string& why);
-    void _keep_damaged_copy(const std::string& text);
+    void _load_from(const std::filesystem::path& dir);
+    void _refuse_file(const std::filesystem::path& file, const std::string& why);
+    void _keep_damaged_copy(const std::filesystem::path& file, const std::string& text, const char* what);
+    void _save_failed(const std::string& warning);
 
     ProgressPlatform _platform;
     SaveFiles* _files;
+    std::filesystem::path _dir;  ///< the work folder
+    std::unique_ptr<InstanceLock> _lock;
     int _last_award_rewind = -1;
     bool _file_refused = false;  ///< the save file could not be read: leave it alone
+    bool _another_copy = false;  ///< another copy holds the lock: never save
+    bool _failing = false;       ///< the last save failed (and was warned about)
 };
 
 } // namespace kel::game

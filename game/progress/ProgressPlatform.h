@@ -31,8 +31,18 @@ CalendarDate system_local_date();
 /// The engine facilities the save store reaches. The app wiring fills every
 /// field from the platform; tests leave most of them empty.
 struct ProgressPlatform {
-    /// The per-user data directory holding the save file. It must exist.
+    /// The per-user data directory holding the save file. It must exist. Empty: there is
+    /// none, and the store plays from the defaults without saving (`data_dir_problem` says why).
     std::filesystem::path data_dir;
+    /// Why there is no data directory, for the one warning ("HOME and XDG_DATA_HOME are unset").
+    std::string data_dir_problem;
+    /// Where the store keeps its files after loading the save once from `data_dir`. Empty:
+    /// `data_dir` itself. The self-check points it at a scratch folder, so the player's
+    /// files are only ever read.
+    std::filesystem::path work_dir;
+    /// Take the single-instance lock in `data_dir`: when another copy of the game holds it,
+    /// this one plays without saving (see ChronoSaveManager::another_copy_running).
+    bool hold_instance_lock = false;
     /// Today's local calendar date. Empty: system_local_date().
     std::function<CalendarDate()> local_date;
     /// Caps the frame rate at `fps` frames per second; 0 removes the cap.

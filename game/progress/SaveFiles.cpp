@@ -36,6 +36,11 @@ public:
             ::close(fd);
             return not_a_file(out);
         }
+        if (std::uint64_t(st.st_size) > MAX_READ_BYTES) {
+            ::close(fd);
+            out.status = FileRead::Status::TOO_LARGE;
+            return out;
+        }
         out.text.reserve(size_t(st.st_size));
         char buf[16384];
         for (;;) {
@@ -49,6 +54,12 @@ public:
             }
             if (n == 0) break;
             out.text.append(buf, size_t(n));
+            if (out.text.size() > MAX_READ_BYTES) {  // it grew while being read
+                ::close(fd);
+                out.text.clear();
+                out.status = FileRead::Status::TOO_LARGE;
+                return out;
+            }
         }
         ::close(fd);
         out.status = FileRead::Status::OK;

@@ -2,6 +2,7 @@
 // tests can make any single step fail and check that no progress is lost.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ struct FileRead {
         MISSING,     ///< nothing at that path
         NOT_A_FILE,  ///< a folder, FIFO, device or socket: never opened, so never blocks
         FAILED,      ///< there, but cannot be read (permissions, an I/O error): see `error`
+        TOO_LARGE,   ///< larger than SaveFiles::MAX_READ_BYTES: never read
     };
     Status status = Status::MISSING;
     int error = 0;  ///< errno value of FAILED
@@ -28,7 +30,11 @@ class SaveFiles {
 public:
     virtual ~SaveFiles() = default;
 
-    /// Reads a regular file whole (following a symbolic link to one).
+    /// The largest file read() reads. A save holds a few kilobytes; a file of many
+    /// megabytes is not one the game wrote, and reading it would only stall the start.
+    static constexpr std::uint64_t MAX_READ_BYTES = std::uint64_t(16) << 20;
+
+    /// Reads a regular file whole (following a symbolic link to one), at most MAX_READ_BYTES.
     virtual FileRead read(const std::filesystem::path& path) = 0;
     /// Creates `path` as a new file for writing and sets `handle`. A stale
     /// entry of that name (a leftover file, a planted link, a FIFO) is removed

@@ -5,6 +5,7 @@
 #include "game/flight/OrbitalSim.h"
 #include "game/overworld/actors/VolatileCorePickup.h"
 #include "game/overworld/loop/CoreLoopManager.h"
+#include "game/overworld/loop/MainGameController.h"
 #include "game/overworld/planner/AstrolabeUI.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/SaveFiles.h"
@@ -15,6 +16,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <unistd.h>
 #include <utility>
 
 namespace kel::game {
@@ -50,6 +52,19 @@ bool write_whole_file(const std::filesystem::path& path, const std::string& text
     const int close_err = files.close(handle);
     if (err != 0 || close_err != 0) {
         files.remove(path);
+        return false;
+    }
+    return true;
+}
+
+/// As write_whole_file, through a temporary file of this process renamed into place: a
+/// kill never leaves half a file, and two runs never write into each other's.
+bool replace_file(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp." + std::to_string(long(::getpid()));
+    if (!write_whole_file(tmp, text)) return false;
+    if (real_save_files().rename(tmp, path) != 0) {
+        real_save_files().remove(tmp);
         return false;
     }
     return true;
@@ -111,40 +126,29 @@ AstrolabeUI* TestDriver::_planner_for(const char* gate) {
 // ---- the run ----------------------------------------------------------------------------------
 
 int TestDriver::_begin() {
-    _hold_player_save();
     log_print("=== KELVARINE BEHAVIORAL GATES ===");
+    // The gates would pass on a world missing its level scene: what did not build fails here.
+    Node* screen = tree()->current_screen();
+    if (auto* world = screen ? dynamic_cast<const MainGameController*>(screen) : nullptr)
+        if (!world->build_problems().empty()) {
+            std::string missing;
+            for (const std::string& p : world->build_problems()) missing += (missing.empty() ? "" : "; ") + p;
+            _check(WORLD_RECORD, false, missing);
+        }
     return 0;
 }
 
 int TestDriver::_finish() {
-    _restore_player_save();
     const int total = int(_results.size());
     log_print(format("=== RESULTS: %d/%d passed ===", total - failures(), total));
     const nlohmann::ordered_json doc = report();
     log_print(doc.dump());
-    // Unwritable data folder: the results are only printed.
-    write_whole_file(svc().save().save_path().parent_path() / RESULTS_FILE, doc.dump(2) + "\n");
+    // Beside the player's save, never in the scratch store. No or an unwritable data
+    // folder: the results are only printed.
+    const std::filesystem::path dir = svc().save().data_dir();
+    if (!dir.empty()) replace_file(dir / RESULTS_FILE, doc.dump(2) + "\n");
     tree()->quit(failures() == 0 ? 0 : 1);
     return 0;
-}
-
-void TestDriver::_hold_player_save() {
-    ChronoSaveManager& save = svc().save();
-    const FileRead file = real_save_files().read(save.save_path());
-    _save_unreadable = file.status == FileRead::Status::FAILED || file.status == FileRead::Status::NOT_A_FILE;
-    _held_save = save.data;
-    FileRead copy = real_save_files().read(save.damaged_copy_path());
-    if (copy.status == FileRead::Status::OK) _held_damaged_copy = std::move(copy.text);
-}
-
-void TestDriver::_restore_player_save() {
-    if (_save_unreadable) return;  // G6 left it alone
-    ChronoSaveManager& save = svc().save();
-    save.data = _held_save;
-    save.save_now();
-    // G6's junk is not the player's damaged save: put back the copy that was there, if any.
-    if (_held_damaged_copy) write_whole_file(save.damaged_copy_path(), *_held_damaged_copy);
-    else real_save_files().remove(save.damaged_copy_path());
 }
 
 // ---- the gates --------------------------------------------------------------------------------
@@ -249,18 +253,13 @@ int TestDriver::_g5_check() {
 
 int TestDriver::_g6_save_robust() {
     ChronoSaveManager& save = svc().save();
-    if (_save_unreadable) {
-        // The store keeps its hands off a save file it cannot read; so does this gate.
-        _check("G6_save_robust", false, "save file unreadable, left alone");
-        return 0;
-    }
     save.save_now();
     const int levels = total_upgrade_levels();
     save.load_save();
     const bool roundtrip = total_upgrade_levels() == levels;
     write_whole_file(save.save_path(), CORRUPT_SAVE_TEXT);
-    // The store warns that the save file is damaged: that file is this gate's own junk, and
-    // the player's save comes back when the gates end. Anything else it says is passed on.
+    // The store warns that the save file is damaged: that file is this gate's own junk, in
+    // the scratch store. Anything else it says is passed on.
     std::vector<LogCapture::Line> said;
     {
         LogCapture quiet(false);

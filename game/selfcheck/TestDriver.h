@@ -5,9 +5,13 @@
 // else 1. It needs no display.
 //
 // The gates change the live game (G5 rewinds and grants an upgrade, G6 overwrites the save
-// file with junk and reloads it). A player who runs the check keeps their progress: the save
-// dictionary held before G1, and the damaged-save copy beside it, are written back when the
-// gates end. A save file that is there but cannot be read is never replaced (G6 then fails).
+// file with junk and reloads it). With --gates the save store works in a scratch folder of
+// its own from the start of the run (see Services), so all of that happens there: the
+// player's save is only ever read, and a kill at any moment leaves it as it was. Only the
+// results file goes beside the player's save.
+//
+// A world that did not build whole (MainGameController::build_problems) is reported as
+// one more failed record, "world_build", before the gates, which still run on what there is.
 //
 // Time. The gates run in the frame update, in order, each to its end; G5 waits for frames
 // between its steps. The driver keeps running through the program-wide pause.
@@ -33,6 +37,8 @@ public:
     /// What G6 writes over the save file.
     static constexpr const char* CORRUPT_SAVE_TEXT = "{not json at all!!!";
     static constexpr int START_DELAY_FRAMES = 3;
+    /// The record a world that did not build whole adds before the gates.
+    static constexpr const char* WORLD_RECORD = "world_build";
 
     /// One gate's outcome, in the order run.
     struct Result {
@@ -73,17 +79,12 @@ private:
     void _check(const char* gate, bool pass, const std::string& detail);
     /// The planner on the bus; without one, `gate` fails with "astrolabe missing".
     AstrolabeUI* _planner_for(const char* gate);
-    void _hold_player_save();
-    void _restore_player_save();
 
     std::vector<Step> _steps;
     size_t _next = 0;
     int _wait = START_DELAY_FRAMES;
     std::vector<Result> _results;
     int _g5_levels_before = 0;
-    nlohmann::json _held_save;
-    std::optional<std::string> _held_damaged_copy;  // the .bad file before the gates, if any
-    bool _save_unreadable = false;                  // there but unreadable: G6 must not replace it
 };
 
 } // namespace kel::game

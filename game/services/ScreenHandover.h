@@ -11,6 +11,8 @@
 // SectorGameHandover::requested_level are one field.
 #pragma once
 
+#include <string>
+
 namespace kel::game {
 
 /// The campaign's play screen.
@@ -18,6 +20,14 @@ struct SectorGameHandover {
     static constexpr const char* PATH = "scenes/sector/SectorGame";
     /// Level index the next entry opens; -1 lets the screen choose. Reset on entry.
     static inline int requested_level = -1;
+};
+
+/// The main menu.
+struct MainMenuHandover {
+    static constexpr const char* PATH = "scenes/ui/MainMenu";
+    /// A line the menu shows until it is left, e.g. why the overworld slice could not
+    /// start. Empty: none. Reset when the menu takes it.
+    static inline std::string notice;
 };
 
 /// The opening film.

@@ -7,6 +7,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Os.h"
 #include "game/progress/ChronoSaveManager.h"
+#include "game/progress/ScratchFolder.h"
 #include "engine/audio/AudioServer.h"
 #include "game/services/DisplayOptions.h"
 #include "game/services/InputMode.h"
@@ -73,7 +74,22 @@ void Services::create(App& app) {
     SceneTree& tree = app.tree();
 
     ProgressPlatform pp;
-    pp.data_dir = Os::user_data_dir();
+    pp.data_dir = Os::user_data_dir(&pp.data_dir_problem);
+    if (CommandLine::program().has("gates")) {
+        // The self-check saves, rewinds and writes junk over the save: it does all that on a
+        // scratch store of its own, so the player's files are only read, even under a kill.
+        // Without a data folder the scratch store goes to the system's temporary folder.
+        std::error_code ec;
+        const std::filesystem::path parent = pp.data_dir.empty() ? std::filesystem::temp_directory_path(ec) : pp.data_dir;
+        if (!parent.empty()) s->_scratch = std::make_unique<ScratchFolder>(parent);
+        pp.work_dir = s->_scratch ? s->_scratch->path() : std::filesystem::path();
+        if (pp.work_dir.empty() && !pp.data_dir.empty()) {
+            pp.data_dir.clear();  // never the player's folder in its place
+            pp.data_dir_problem = "the self-check cannot make its scratch folder";
+        }
+    } else {
+        pp.hold_instance_lock = true;
+    }
     pp.local_date = [] {
         LocalDateTime now = Os::local_now();
         return CalendarDate{now.year, now.month, now.day};

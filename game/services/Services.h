@@ -13,6 +13,7 @@ class AudioServer;
 namespace kel::game {
 
 class ChronoSaveManager;
+class ScratchFolder;
 class GlobalShaderParameters;
 class PlanetaryStateBus;
 class InputMode;
@@ -55,6 +56,7 @@ private:
     friend class ServicesNode;
 
     // Declared in creation order; destroyed in reverse.
+    std::unique_ptr<ScratchFolder> _scratch;  // the self-check's save store, with --gates
     std::unique_ptr<ChronoSaveManager> _save;
     std::unique_ptr<DisplayOptions> _display;
     std::unique_ptr<GlobalShaderParameters> _shader_params; // the bus writes through it

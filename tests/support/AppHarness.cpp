@@ -6,12 +6,17 @@
 
 namespace kel::test {
 
-AppHarness::AppHarness(std::vector<std::string> args, Boot boot) {
+AppHarness::AppHarness(std::vector<std::string> args, Boot boot, Seed seed) {
     if (const char* x = std::getenv("XDG_DATA_HOME")) {
         _had_xdg = true;
         _old_xdg = x;
     }
     setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+    if (seed) {
+        std::error_code ec;
+        std::filesystem::create_directories(data_dir(), ec);
+        seed(data_dir());
+    }
     _log = std::make_unique<LogCapture>(false);
 
     CommandLine& cl = CommandLine::program();

@@ -23,8 +23,10 @@ public:
         std::function<void(CommandLine&)> declare;
         std::function<void(App&)> start;
     };
+    /// Runs on the per-user data directory before anything starts (to place a player's save).
+    using Seed = std::function<void(const std::filesystem::path& data_dir)>;
     /// `args` are extra switches ("--sector=3"); --headless is implied.
-    explicit AppHarness(std::vector<std::string> args = {}, Boot boot = {});
+    explicit AppHarness(std::vector<std::string> args = {}, Boot boot = {}, Seed seed = {});
     ~AppHarness();
 
     bool ok() const { return _ok; }

@@ -5,14 +5,28 @@
 #include <SDL.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace kel {
 
-std::filesystem::path Os::user_data_dir() {
+std::filesystem::path Os::user_data_dir(std::string* why) {
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        else log_error("Os: no per-user data directory: " + reason);
+        return std::filesystem::path();
+    };
+#if defined(__linux__) && !defined(__ANDROID__)
+    // An empty variable counts as unset, as the base directory rules say. SDL would fall
+    // back to the current folder, where the player never asked for files.
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("XDG_DATA_HOME") && !set("HOME")) return fail("HOME and XDG_DATA_HOME are both unset");
+#endif
     char* p = SDL_GetPrefPath(nullptr, "kelvarine");
-    if (!p) {
-        log_error(format("Os: no per-user data directory: %s", SDL_GetError()));
-        return {};
-    }
+    if (!p) return fail(SDL_GetError());
     std::filesystem::path out(p);
     SDL_free(p);
     return out;

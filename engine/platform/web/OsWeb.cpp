@@ -14,11 +14,12 @@ static constexpr const char* DATA_DIR = "/kelvarine/";
 // Packaged with the page beside the resources (tools/web/build.sh).
 static constexpr const char* FONT_FILE = "/fonts/DejaVuSans-Bold.ttf";
 
-std::filesystem::path Os::user_data_dir() {
+std::filesystem::path Os::user_data_dir(std::string* why) {
     std::error_code ec;
     std::filesystem::create_directories(DATA_DIR, ec);
     if (ec) {
-        log_error(format("Os: no per-user data directory: %s", ec.message().c_str()));
+        if (why) *why = ec.message();
+        else log_error(format("Os: no per-user data directory: %s", ec.message().c_str()));
         return {};
     }
     return DATA_DIR;

@@ -25,6 +25,7 @@
 #include "game/overworld/world/TerrainGenerator.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
+#include "game/services/ScreenHandover.h"
 #include "game/services/Services.h"
 
 namespace kel::game {
@@ -69,6 +70,40 @@ void MainGameController::ready() {
     _build_audio();
     _build_directors();
     _built = true;
+    if (!_check_world()) _refuse_broken_world();
+}
+
+bool MainGameController::_check_world() {
+    struct Part {
+        const char* what;
+        const char* node;
+    };
+    // The parts without which the slice cannot be played: a runner to play it with, the
+    // ground, the way to the thruster and the thruster itself.
+    static constexpr Part PARTS[] = {{"runner", "CoreRunner"},
+                                     {"terrain", "TerrainGenerator"},
+                                     {"course", PAD.name},
+                                     {"course", JUMP_ROCK.name},
+                                     {"course", "Ridge_Middle"},
+                                     {"thruster", "MainThruster"}};
+    for (const Part& p : PARTS)
+        if (!_level || !_level->find_node(p.node))
+            _build_problems.push_back(format("%s: no \"%s\" in the built world", p.what, p.node));
+    if (_terrain && (!_terrain->mesh() || !_terrain->collision()))
+        _build_problems.push_back("terrain: \"TerrainGenerator\" made no ground");
+    return _build_problems.empty();
+}
+
+void MainGameController::_refuse_broken_world() {
+    for (const std::string& p : _build_problems) log_error("Overworld: the slice cannot be played: " + p);
+    if (CommandLine::program().has("gates")) return;  // the self-check reports it and runs on
+    App* app = App::instance();
+    if (!app || app->headless()) {
+        tree()->quit(1);
+        return;
+    }
+    MainMenuHandover::notice = "THE SURFACE EXPEDITION COULD NOT START: " + _build_problems.front();
+    if (!tree()->change_screen(MENU_PATH)) tree()->quit(1);
 }
 
 void MainGameController::_set_boot_mode() { set_mode(Mode::BOOT); }
@@ -91,9 +126,10 @@ void MainGameController::_build_level() {
 void MainGameController::_add_level_scene() {
     register_scene3d_types();
     register_overworld_scene_types();
-    std::unique_ptr<Node> scene = SceneLoader::load(LEVEL_SCENE);
+    std::string why;
+    std::unique_ptr<Node> scene = SceneLoader::load(LEVEL_SCENE, &why);
     if (!scene) {
-        log_error(format("MainGameController: the level scene %s is missing; the slice has no sun or runner", LEVEL_SCENE));
+        _build_problems.push_back("level scene: " + why);
         return;
     }
     _add_part(_level, std::move(scene));

@@ -32,6 +32,13 @@
 // death card and the new attempt play as they do without a pause; a choice card up then
 // is withdrawn unanswered with its pause.
 //
+// A world that did not build whole. The level scene (missing, cut short), the runner it
+// must hold, the terrain, the course and the thruster are checked once the build is done;
+// each one missing is a line of build_problems(), logged as an error with the file and the
+// reason. The slice then does not play: with --gates the self-check reports it as a failure
+// (and still runs its gates); otherwise a headless run ends with exit code 1, and a run with
+// a window goes back to the main menu, which shows why.
+//
 // Leaving. The slice leaves to the main menu (its pause menu, the death overlay, the end
 // of the slice). Whatever the way out, leaving frees the pointer, releases held actions
 // (input mode UI), lifts the pause and gives the campaign's screens the mouse as one
@@ -46,6 +53,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kel {
 class Node3D;
@@ -124,6 +133,9 @@ public:
     /// Emitted once, one frame after the build; the tutorial and then the core loop start on it.
     Signal<> world_ready;
     bool is_world_ready() const { return _ready_emitted; }
+    /// What the build could not make ("level scene: cannot open scenes/3d/Overworld3D.json",
+    /// "runner: no \"CoreRunner\" ..."); empty when the world is whole.
+    const std::vector<std::string>& build_problems() const { return _build_problems; }
     Signal<>& world_ready_event() override { return world_ready; }
 
     /// The pause menu's three buttons.
@@ -161,6 +173,10 @@ private:
     void _build_directors();        // 7
     void _hand_over();              // 8
     void _attach_driver();
+    /// Lists what the slice cannot play without; false when something is missing.
+    bool _check_world();
+    /// A world that is not whole: the error and the way out (see the header comment).
+    void _refuse_broken_world();
 
     /// At a death or a rewind: withdraws the choice card and drops the pause menu.
     void _drop_pausing_cards();
@@ -174,6 +190,7 @@ private:
     TerrainGenerator* _terrain = nullptr;
     PauseMenu* _pause_menu = nullptr;
     SettingsPanel* _settings = nullptr;
+    std::vector<std::string> _build_problems;
     bool _built = false;  ///< the world is built: the first frame after it hands over
     bool _ready_emitted = false;
 };

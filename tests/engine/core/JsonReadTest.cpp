@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 #include <climits>
 #include <optional>
 
@@ -73,6 +77,42 @@ TEST(JsonRead, ParseObjectKeepsWhatItCanHold) {
     EXPECT_EQ(json_read::int_saturating_or(json_read::member(*doc, "d"), 0), 3);
     EXPECT_FALSE(json_read::parse_object("[1, 2]", 8).has_value()) << "not an object";
     EXPECT_FALSE(json_read::parse_object("{\"a\": ", 8).has_value()) << "not JSON";
+}
+
+TEST(JsonRead, ParseObjectDropsWhatLiesTooDeepAndKeepsTheRest) {
+    const std::optional<json> doc =
+        json_read::parse_object(R"({"a": [1, [2, [3]], {"k": {"z": 1}}, "s"], "b": 2, "b": 5, "c": {"d": [true]}})", 2);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(*doc, json::parse(R"({"a": [1, [], {}, "s"], "b": 5, "c": {"d": []}})")) << doc->dump();
+    EXPECT_EQ(*json_read::parse_object("{}", 0), json::object());
+    EXPECT_EQ(*json_read::parse_object(R"({"a": {"b": 1}, "c": 2})", 0), json::object()) << "depth 0 keeps no member";
+}
+
+// Each value is placed once: a file twice as large reads in about twice the time, whatever its
+// shape. (The parser's callback interface scanned the whole parent container at each value
+// it closed, so 400,000 empty objects took 20 s.)
+TEST(JsonRead, ParseObjectIsLinearInTheNumberOfValues) {
+    auto text_of = [](int n) {
+        std::string t = "{\"junk\": [";
+        for (int i = 0; i < n; ++i) t += i ? ",{}" : "{}";
+        return t + "], \"rows\": [" + std::string("[1],") + "[2]]}";
+    };
+    auto best_seconds = [](const std::string& text) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::optional<json> doc = json_read::parse_object(text, 64);
+            const auto t1 = std::chrono::steady_clock::now();
+            EXPECT_TRUE(doc.has_value());
+            best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        }
+        return best;
+    };
+    const std::string small = text_of(20'000), large = text_of(200'000);
+    const double ratio = best_seconds(large) / std::max(best_seconds(small), 1e-6);
+    // Linear gives about 10; the quadratic reader gave about 100.
+    EXPECT_LT(ratio, 35.0) << "200,000 values took " << ratio << " times as long as 20,000";
+    EXPECT_EQ(json_read::parse_object(large, 64)->at("junk").size(), 200'000u);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/gfx/RenderDevice.h"
 #include "engine/gfx3d/Environment.h"
@@ -103,6 +105,36 @@ TEST(Renderer3D, SplitTerrainDrawsNearChunksFinerAndMergesNeighbours) {
     size_t low_tris = 0;
     for (const DrawCall3D& d : fx.r.last_frame().opaque_draws) low_tris += d.index_count / 3;
     EXPECT_LT(low_tris, tris) << "the low tier turns coarse sooner";
+}
+
+TEST(Renderer3D, ACameraThatIsNotFiniteDrawsFromTheLastGoodOne) {
+    Fixture fx;
+    MeshArrays a;
+    for (int iz = 0; iz < 101; ++iz)
+        for (int ix = 0; ix < 101; ++ix) a.positions.push_back({float(ix) - 50.0f, 0.0f, float(iz) - 50.0f});
+    a.normals.assign(a.positions.size(), glm::vec3(0, 1, 0));
+    MeshRef terrain = Mesh::create(a);
+    ASSERT_TRUE(terrain->split_grid(101, 101, 10, 3));
+    fx.add(terrain, {0, 0, 0});
+    MeshRef box = Primitives::box({1, 1, 1});
+    fx.add(box, {0, 1, -5});
+    fx.scene.camera.world = at({3, 2, 4});
+    auto draws = [&] {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const DrawCall3D& d : fx.render().opaque_draws) out.emplace_back(d.first_index, d.index_count);
+        return out;
+    };
+    const auto good = draws();
+    ASSERT_FALSE(good.empty());
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const glm::mat4& bad : {glm::mat4(nan), at({nan, 2, 4}), at({inf, 0, 0}), glm::rotate(at({3, 2, 4}), nan, glm::vec3(0, 1, 0))}) {
+        fx.scene.camera.world = bad;
+        EXPECT_EQ(draws(), good) << "the frame of the last good camera, not a crash or an empty frame";
+        EXPECT_TRUE(std::isfinite(fx.r.last_frame().camera_position.x));
+    }
+    fx.scene.camera.world = at({3, 2, 4});
+    fx.scene.camera.fov_degrees = nan;
+    EXPECT_EQ(draws(), good);
 }
 
 TEST(Renderer3D, EachDrawGetsTheNearestLightsThatReachItAtMostEight) {

@@ -90,6 +90,8 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         R"({"frame":176,"type":"pad_connection","pad":1,"connected":false})",
         R"({"frame":180,"type":"pad_button","pad":0,"button":"dpad_left","pressed":true})",
         R"({"frame":181,"type":"pad_axis","pad":0,"axis":"right_trigger","value":0.25})",
+        R"({"frame":190,"type":"resize","width":800,"height":600})",
+        R"({"frame":191,"type":"mouse_motion","x":-1000000,"y":1000000,"dx":-1000000,"dy":1e6})",
     };
     for (const char* line : good) {
         std::string err;
@@ -118,6 +120,18 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         {R"({"frame":1,"type":"pad_axis","pad":0,"axis":"left_x","value":1.5})", "value"},
         {R"({"frame":1,"type":"pad_axis","pad":0,"axis":"wheel","value":0})", "axis"},
         {R"({"frame":1,"type":"pad_connection","pad":0,"connected":true,"kind":"sega"})", "kind"},
+        // Beyond a float, or beyond any screen: a camera turned by them turns into NaN.
+        {R"({"frame":1,"type":"mouse_motion","x":1,"y":2,"dx":1e308,"dy":0})", "\"dx\" must be from -1000000 to 1000000"},
+        {R"({"frame":1,"type":"mouse_motion","x":1,"y":2,"dx":0,"dy":-1000001})", "\"dy\""},
+        {R"({"frame":1,"type":"mouse_motion","x":1e39,"y":2})", "\"x\""},
+        {R"({"frame":1,"type":"mouse_motion","x":1,"y":2,"dx":1e400})", "\"dx\" must be a finite number"},
+        {R"({"frame":1,"type":"touch","phase":"drag","index":0,"x":0,"y":-1e300})", "\"y\""},
+        {R"({"frame":1,"type":"mouse_button","button":"left","pressed":true,"x":3e38,"y":0})", "\"x\""},
+        {R"({"frame":1,"type":"action","action":"jump","pressed":true,"strength":1e999})", "\"strength\""},
+        {R"({"frame":1,"type":"resize","width":800})", "height"},
+        {R"({"frame":1,"type":"resize","width":100,"height":600})", "\"width\" must be a whole number from 160 to 16384"},
+        {R"({"frame":1,"type":"resize","width":800,"height":600.5})", "\"height\""},
+        {R"({"frame":1,"type":"resize","width":1e308,"height":600})", "\"width\""},
     };
     for (const auto& b : bad) {
         std::string err;

@@ -274,6 +274,28 @@ TEST(AppLoop, BadReplayNamesTheLineAndRefusesToStart) {
     EXPECT_FALSE(missing.ok());
 }
 
+TEST(AppLoop, AReplayedResizeReachesTheViewportAndTheScreens) {
+    TempDir dir;
+    auto file = dir.path() / "resize.jsonl";
+    std::ofstream(file) << R"({"frame":2,"type":"resize","width":800,"height":600})" << "\n"
+                        << R"({"frame":3,"type":"resize","width":2560,"height":1080})" << "\n";
+    AppHarness h({"--replay=" + file.string()});
+    struct Watch : Node {
+        int resized = 0;
+        Watch() : Node("Watch") {}
+        void notification(Notification what) override { resized += what == Notification::WINDOW_RESIZED; }
+    };
+    auto* watch = h.tree().root()->add_child(std::make_unique<Watch>());
+    auto* w = static_cast<Watch*>(watch);
+    h.step(2);
+    EXPECT_EQ(h.tree().viewport_size(), glm::vec2(1280, 720));
+    h.step();
+    EXPECT_EQ(h.tree().viewport_size(), glm::vec2(800, 600));
+    h.step();
+    EXPECT_EQ(h.tree().viewport_size(), glm::vec2(2560, 1080));
+    EXPECT_EQ(w->resized, 2);
+}
+
 TEST(AppLoop, QuitAfterEndsOnGameTimeAndReplayQuitCarriesItsCode) {
     AppHarness h({"--quit-after=0.5"});
     with_recorder(h);

@@ -3,6 +3,14 @@
 #include "game/story/IntroCinematic.h"
 #include "game/story/StoryBridge.h"
 #include "MenuTestKit.h"
+#include "engine/ui/Label.h"
+#include "game/progress/ChronoSaveManager.h"
+#include "game/progress/InstanceLock.h"
+#include "game/services/Services.h"
+#include "support/game/GameHarness.h"
+
+#include <filesystem>
+#include <memory>
 
 using kel::game::HighScores;
 using kel::game::IntroCinematic;
@@ -298,4 +306,29 @@ TEST(MainMenu, ANewWindowSizeRebuildsTheScreenAndKeepsWhatIsOpen) {
     early.h.step_seconds(2.5);
     EXPECT_EQ(early.button("QuitButton") ? early.button("QuitButton")->opacity() : 1.0f, 1.0f);
     EXPECT_EQ(early.button("SettingsButton")->opacity(), 1.0f);
+}
+
+TEST(MainMenu, ASecondCopyOfTheGameSaysItPlaysWithoutSaving) {
+    {
+        // The first copy: it holds the lock in the data folder while it runs.
+        std::unique_ptr<kel::game::InstanceLock> first;
+        kel::test::GameHarness h({}, [&](const std::filesystem::path& dir) {
+            first = std::make_unique<kel::game::InstanceLock>(dir / kel::game::ChronoSaveManager::LOCK_FILE);
+        });
+        ASSERT_TRUE(first && first->held());
+        ASSERT_TRUE(h.start(MainMenu::PATH));
+        h.step(2);
+        auto* label = h.find<kel::Label>("NoticeLabel");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "KELVARINE IS ALREADY RUNNING: THIS COPY PLAYS WITHOUT SAVING");
+        kel::game::ChronoSaveManager& save = kel::game::Services::get()->save();
+        EXPECT_TRUE(save.another_copy_running());
+        EXPECT_FALSE(save.save_now());
+        EXPECT_FALSE(std::filesystem::exists(save.save_path()));
+    }
+    // A copy alone: no such line.
+    kel::test::GameHarness alone;
+    ASSERT_TRUE(alone.start(MainMenu::PATH));
+    alone.step(2);
+    EXPECT_EQ(alone.find("NoticeLabel"), nullptr);
 }

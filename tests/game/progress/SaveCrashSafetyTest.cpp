@@ -84,12 +84,14 @@ TEST_F(SaveCrashSafety, FailureAtEachStepKeepsThePreviousSave) {
         int error;
         const char* warning;
     } cases[] = {
-        {Step::CREATE, EACCES, "Save failed: cannot open temp file"},
-        {Step::WRITE, ENOSPC, "Save failed: cannot write temp file (28)"},
-        {Step::PARTIAL_WRITE, ENOSPC, "Save failed: cannot write temp file (28)"},
-        {Step::SYNC, EIO, "Save failed: cannot write temp file (5)"},
-        {Step::CLOSE, EIO, "Save failed: cannot write temp file (5)"},
-        {Step::RENAME, EXDEV, "Save rename failed: 18"},
+        {Step::CREATE, EACCES, "Save failed: cannot open temp file (Permission denied, error 13)"},
+        {Step::WRITE, ENOSPC,
+         "Save failed: cannot write temp file (No space left on device, error 28); the last good save is kept"},
+        {Step::PARTIAL_WRITE, ENOSPC,
+         "Save failed: cannot write temp file (No space left on device, error 28); the last good save is kept"},
+        {Step::SYNC, EIO, "Save failed: cannot write temp file (Input/output error, error 5); the last good save is kept"},
+        {Step::CLOSE, EIO, "Save failed: cannot write temp file (Input/output error, error 5); the last good save is kept"},
+        {Step::RENAME, EXDEV, "Save rename failed: 18 (Invalid cross-device link); the last good save is kept"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.warning);
@@ -112,10 +114,19 @@ TEST_F(SaveCrashSafety, FailureAtEachStepKeepsThePreviousSave) {
         EXPECT_FALSE(fs::exists(temp_file()));
         EXPECT_EQ(save->data["rewards"]["dust"], 0) << "play goes on with the state in memory";
 
-        // The next change tries the whole write again.
+        // A full disk fails every save alike: said once, not at every slider step.
+        EXPECT_FALSE(save->save_now());
+        EXPECT_EQ(logs.lines().size(), 1u) << logs.all();
+
+        // The next change tries the whole write again, and says that it worked.
         files.fail = Step::NONE;
         save->add_rewind();
         EXPECT_EQ(open()->data["sector_stars"], json::object());
+        ASSERT_EQ(logs.lines().size(), 2u) << logs.all();
+        EXPECT_EQ(logs.lines()[1].level, LogLevel::PRINT);
+        EXPECT_EQ(logs.lines()[1].text, "Saving works again: " + save_file().string() + " is up to date");
+        save->add_rewind();
+        EXPECT_EQ(logs.lines().size(), 2u) << "nothing more to say while saving works";
     }
 }
 

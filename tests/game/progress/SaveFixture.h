@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -37,7 +38,8 @@ protected:
     }
 
     fs::path save_file() const { return dir / ChronoSaveManager::SAVE_FILE; }
-    fs::path temp_file() const { return dir / ChronoSaveManager::TEMP_FILE; }
+    /// This process's temporary file (its name carries the process id).
+    fs::path temp_file() const { return dir / (std::string(ChronoSaveManager::TEMP_FILE) + "." + std::to_string(::getpid())); }
 
     void write_text(const std::string& text) { ASSERT_TRUE(kel::test::write_file(save_file(), text)); }
     void write_doc(const json& doc) { write_text(doc.dump(2)); }

@@ -7,13 +7,18 @@
 #include "game/selfcheck/TestDriver.h"
 #include "game/services/Services.h"
 #include "game/selfcheck/LogLines.h"
+#include "engine/ui/Label.h"
+#include "game/menus/MainMenu.h"
 #include "support/game/GameHarness.h"
+#include "support/game/WindowedGame.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <set>
+#include <vector>
 #include <iterator>
 #include <string>
 
@@ -70,68 +75,84 @@ TEST(Gates, AMaxedSaveFailsTheRewindGateOnlyAndExitsWithOne) {
     EXPECT_TRUE(has_line(h, parsed.dump()));
 }
 
-TEST(Gates, ThePlayersSaveSurvivesARunByteForByte) {
-    GameHarness h({"--gates"});
-    nlohmann::json& d = save().data;
-    d["sector_stars"] = {{"0", 3}, {"1", 2}, {"7", 1}};
-    d["last_level"] = 7;
-    d["tutorial_done"] = true;
-    d["seen_intro"] = true;
-    d["pilot"] = "KEL";
-    d["avatar"] = 4;
-    d["high_scores"] = nlohmann::json::array({{{"tag", "KEL"}, {"points", 4600}, {"level", 1}, {"avatar", 4}}});
-    d["rewards"] = {{"stardust", 1234}, {"owned", {"skin_ember"}}};
-    d["upgrades"] = {{"hook_range", 2}, {"thermal_suit", 1}, {"pulse_recharge", 0}, {"thruster_output", 3}};
-    d["total_rewinds"] = 5;
-    d["music_volume"] = 0.25;
-    ASSERT_TRUE(save().save_now());
-    const std::string before = read_file(save().save_path());
-    // A damaged save the player had before is not the gates' to replace.
-    { std::ofstream(save().damaged_copy_path(), std::ios::binary) << "{\"version\": 3, \"pilot\": \"OLD\""; }
-
-    ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
-    EXPECT_EQ(run_until_quit(h), 0) << h.log().all();
-    EXPECT_TRUE(has_line(h, "=== RESULTS: 9/9 passed ===")) << h.log().all();
-    // G5 granted the weakest track one level, G6 reset everything; neither stays.
-    EXPECT_TRUE(h.log().contains("  [PASS] G5_rewind_once up 6->7(up=true)"));
-
-    const std::string after = read_file(save().save_path());
-    const auto was = nlohmann::json::parse(before), is = nlohmann::json::parse(after);
-    for (const char* key : {"sector_stars", "last_level", "tutorial_done", "seen_intro", "pilot", "avatar", "high_scores",
-                            "rewards", "upgrades", "total_rewinds", "music_volume"})
-        EXPECT_EQ(is[key].dump(2), was[key].dump(2)) << key;
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(read_file(save().damaged_copy_path()), "{\"version\": 3, \"pilot\": \"OLD\"");
-    EXPECT_FALSE(h.log().contains("damaged")) << "the gates' own junk is no news for the player";
+// The player's files before and after a run: their bytes and the file itself (a
+// replacement through rename would be a new inode).
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    bool operator==(const FileState&) const = default;
+};
+FileState state_of(const std::filesystem::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return {read_file(p), st.st_ino};
 }
 
-TEST(Gates, ABrokenSaveThePlayerHadStaysInItsCopyAndTheSaveIsValidAfterwards) {
-    GameHarness h({"--gates"});
+/// Every entry of `dir` by name.
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+const char* const PLAYERS_SAVE = R"({"version": 3, "sector_stars": {"0": 3, "1": 2, "7": 1}, "last_level": 7,
+  "tutorial_done": true, "seen_intro": true, "pilot": "KEL", "avatar": 4,
+  "high_scores": [{"tag": "KEL", "points": 4600, "level": 1, "avatar": 4}],
+  "rewards": {"stardust": 1234, "owned": ["skin_ember"]},
+  "upgrades": {"hook_range": 2, "thermal_suit": 1, "pulse_recharge": 0, "thruster_output": 3},
+  "total_rewinds": 5, "music_volume": 0.25}
+)";
+
+TEST(Gates, ThePlayersFilesAreOnlyReadAndTheResultsGoBesideThem) {
+    FileState save_before, copy_before;
+    {
+        GameHarness h({"--gates"}, [](const std::filesystem::path& dir) {
+            std::ofstream(dir / ChronoSaveManager::SAVE_FILE, std::ios::binary) << PLAYERS_SAVE;
+            // A damaged save the player had before is not the gates' to replace either.
+            std::ofstream(dir / ChronoSaveManager::DAMAGED_COPY, std::ios::binary) << "{\"version\": 3, \"pilot\": \"OLD\"";
+        });
+        const std::filesystem::path data = h.data_dir();
+        save_before = state_of(data / ChronoSaveManager::SAVE_FILE);
+        copy_before = state_of(data / ChronoSaveManager::DAMAGED_COPY);
+        EXPECT_EQ(save().data["pilot"], "KEL") << "the gates start from the player's progress";
+        EXPECT_NE(save().save_path().parent_path(), data) << "but keep their store elsewhere";
+
+        ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+        EXPECT_EQ(run_until_quit(h), 0) << h.log().all();
+        EXPECT_TRUE(has_line(h, "=== RESULTS: 9/9 passed ===")) << h.log().all();
+        // G5 granted the weakest track a level and G6 wrote junk over the save, in the scratch store.
+        EXPECT_TRUE(h.log().contains("  [PASS] G5_rewind_once up 6->7(up=true)"));
+        EXPECT_TRUE(has_line(h, "  [PASS] G6_save_robust roundtrip=true corrupt_recovery=true"));
+        EXPECT_FALSE(h.log().contains("damaged")) << "the gates' own junk is no news for the player";
+        EXPECT_EQ(state_of(data / ChronoSaveManager::SAVE_FILE), save_before);
+        EXPECT_EQ(state_of(data / ChronoSaveManager::DAMAGED_COPY), copy_before);
+        const auto results = nlohmann::json::parse(read_file(data / game::TestDriver::RESULTS_FILE));
+        EXPECT_EQ(results["failures"], 0);
+        // Beside them only the results and the scratch folder, which goes with the run.
+        std::set<std::string> names = names_in(data);
+        EXPECT_EQ(std::erase_if(names, [](const std::string& n) { return n.rfind("gates-scratch-", 0) == 0; }), 1u);
+        EXPECT_EQ(names, (std::set<std::string>{ChronoSaveManager::SAVE_FILE, ChronoSaveManager::DAMAGED_COPY,
+                                                game::TestDriver::RESULTS_FILE}));
+    }
+}
+
+TEST(Gates, ABrokenOrUnreadableSaveOfThePlayersIsLeftAsItWas) {
     const std::string broken = "{\"version\": 3, \"sector_stars\": {\"0\": 3";
-    { std::ofstream(save().save_path(), std::ios::binary) << broken; }
-    save().load_save();  // as at start-up: the store warns and keeps a copy
-    ASSERT_EQ(h.log().count("is damaged"), 1);
-    ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
-    EXPECT_EQ(run_until_quit(h), 0) << h.log().all();
-    EXPECT_TRUE(has_line(h, "=== RESULTS: 9/9 passed ===")) << h.log().all();
-    EXPECT_EQ(h.log().count("is damaged"), 1) << "only the player's own damage is reported";
-    EXPECT_EQ(read_file(save().damaged_copy_path()), broken);
-    const auto doc = nlohmann::json::parse(read_file(save().save_path()));
-    EXPECT_EQ(doc["version"], 3);
-    EXPECT_EQ(doc["upgrades"]["hook_range"], 0);
-}
-
-TEST(Gates, ASaveFileTheStoreCannotReadIsLeftAlone) {
-    GameHarness h({"--gates"});
-    // There but not readable as a file (as a save without read permission would be, which
-    // root cannot make): the store plays from the defaults and never writes over it.
-    ASSERT_EQ(::mkfifo(save().save_path().c_str(), 0600), 0);
-    save().load_save();
-    ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
-    EXPECT_EQ(run_until_quit(h), 1);
-    EXPECT_TRUE(has_line(h, "  [FAIL] G6_save_robust save file unreadable, left alone")) << h.log().all();
-    EXPECT_TRUE(has_line(h, "=== RESULTS: 8/9 passed ==="));
-    EXPECT_TRUE(std::filesystem::is_fifo(save().save_path()));
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO in place of the save" : "a save cut short");
+        GameHarness h({"--gates"}, [&](const std::filesystem::path& dir) {
+            const auto path = dir / ChronoSaveManager::SAVE_FILE;
+            if (fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            else std::ofstream(path, std::ios::binary) << broken;
+        });
+        const auto path = h.data_dir() / ChronoSaveManager::SAVE_FILE;
+        ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+        EXPECT_EQ(run_until_quit(h), 0) << h.log().all();
+        EXPECT_TRUE(has_line(h, "=== RESULTS: 9/9 passed ===")) << h.log().all();
+        if (fifo) EXPECT_TRUE(std::filesystem::is_fifo(path));
+        else EXPECT_EQ(read_file(path), broken);
+        EXPECT_FALSE(std::filesystem::exists(h.data_dir() / ChronoSaveManager::DAMAGED_COPY));
+    }
 }
 
 TEST(Gates, ASliceWithoutItsPartsFailsTheirGatesInsteadOfCrashing) {
@@ -148,6 +169,92 @@ TEST(Gates, ASliceWithoutItsPartsFailsTheirGatesInsteadOfCrashing) {
                              "  [FAIL] G5_rewind_once CoreLoopManager missing", "=== RESULTS: 4/9 passed ==="})
         EXPECT_TRUE(has_line(h, line)) << line << h.log().all();
     EXPECT_EQ(h.log().count("] G5_rewind_once"), 1);
+}
+
+// The packaged resources with the level scene replaced: `scene` is its text, nullptr for
+// no file at all. Everything else is linked to the real resources.
+class ResourcesWithLevelScene {
+public:
+    explicit ResourcesWithLevelScene(const char* scene) {
+        const std::filesystem::path src = KEL_SOURCE_DIR;
+        for (const char* top : {"data", "shaders", "audio", "art"})
+            std::filesystem::create_directory_symlink(src / top, _dir / top);
+        std::filesystem::create_directories(_dir / "scenes" / "3d");
+        for (const char* sub : {"ui", "story"}) std::filesystem::create_directory_symlink(src / "scenes" / sub, _dir / "scenes" / sub);
+        if (scene) std::ofstream(_dir / "scenes/3d/Overworld3D.json", std::ios::binary) << scene;
+    }
+    std::string arg() const { return "--resources=" + _dir.path().string(); }
+
+private:
+    TempDir _dir;
+};
+
+std::string cut_short_level_scene() {
+    const std::string whole = read_file(std::filesystem::path(KEL_SOURCE_DIR) / "scenes/3d/Overworld3D.json");
+    return whole.substr(0, whole.size() / 2);
+}
+
+struct BrokenScene {
+    const char* what;
+    std::string text;  // "" with `missing`
+    bool missing;
+    const char* problem;
+};
+
+std::vector<BrokenScene> broken_scenes() {
+    return {{"missing", "", true, "level scene: cannot open scenes/3d/Overworld3D.json"},
+            {"cut short", cut_short_level_scene(), false,
+             "level scene: scenes/3d/Overworld3D.json is not a JSON object (damaged or cut short)"},
+            {"without a runner", R"({"type": "Node3D", "name": "Level"})", false,
+             "runner: no \"CoreRunner\" in the built world"}};
+}
+
+TEST(Gates, ALevelThatDidNotLoadFailsTheGatesNamingWhatIsMissing) {
+    for (const BrokenScene& c : broken_scenes()) {
+        SCOPED_TRACE(c.what);
+        ResourcesWithLevelScene res(c.missing ? nullptr : c.text.c_str());
+        GameHarness h({"--gates", res.arg()});
+        ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+        EXPECT_EQ(run_until_quit(h), 1) << h.log().all();
+        EXPECT_TRUE(h.log().contains(std::string("  [FAIL] world_build ") + c.problem)) << h.log().all();
+        EXPECT_TRUE(h.log().contains("=== RESULTS: ") && h.log().contains("/10 passed ===")) << h.log().all();
+        const auto results = nlohmann::json::parse(read_file(h.data_dir() / game::TestDriver::RESULTS_FILE));
+        EXPECT_EQ(results["gates"][0]["gate"], "world_build");
+        EXPECT_EQ(results["gates"][0]["pass"], false);
+    }
+}
+
+TEST(OverworldStart, ALevelThatDidNotLoadEndsAHeadlessRunWithExitCodeOne) {
+    for (const BrokenScene& c : broken_scenes()) {
+        SCOPED_TRACE(c.what);
+        ResourcesWithLevelScene res(c.missing ? nullptr : c.text.c_str());
+        GameHarness h({"--overworld", res.arg()});
+        ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+        EXPECT_EQ(run_until_quit(h, 10), 1) << h.log().all();
+        EXPECT_EQ(h.log().count(std::string("Overworld: the slice cannot be played: ") + c.problem), 1) << h.log().all();
+    }
+    // The whole level: the same run plays on.
+    GameHarness h({"--overworld"});
+    ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+    EXPECT_EQ(run_until_quit(h, 10), -1) << h.log().all();
+}
+
+TEST(OverworldStart, AWindowedRunGoesBackToTheMenuWhichSaysWhy) {
+    ResourcesWithLevelScene res(nullptr);
+    LogCapture log;
+    WindowedGame game({640, 360}, false, {res.arg()});
+    if (!game.ok()) GTEST_SKIP() << "no GL window here";
+    ASSERT_TRUE(game.open(game::OVERWORLD_SCREEN));
+    game.step(3);
+    auto* menu = dynamic_cast<game::MainMenu*>(game.screen());
+    ASSERT_NE(menu, nullptr) << "still on " << (game.screen() ? game.screen()->name() : "nothing");
+    EXPECT_EQ(menu->notice(),
+              "THE SURFACE EXPEDITION COULD NOT START: level scene: cannot open scenes/3d/Overworld3D.json");
+    auto* label = dynamic_cast<Label*>(menu->find_node("NoticeLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->is_visible_in_tree());
+    EXPECT_FALSE(game.app().tree().quit_requested());
+    EXPECT_EQ(log.count("Overworld: the slice cannot be played: level scene: cannot open scenes/3d/Overworld3D.json"), 1);
 }
 
 } // namespace

@@ -12,7 +12,8 @@ AppHarness::Boot game_boot();
 /// A harness running the whole game: `GameHarness h({"--sector=3"});`
 class GameHarness : public AppHarness {
 public:
-    explicit GameHarness(std::vector<std::string> args = {}) : AppHarness(std::move(args), game_boot()) {}
+    explicit GameHarness(std::vector<std::string> args = {}, Seed seed = {})
+        : AppHarness(std::move(args), game_boot(), std::move(seed)) {}
 };
 
 } // namespace kel::test

@@ -18,7 +18,9 @@ WindowedGame::WindowedGame(glm::ivec2 size, bool headless, std::vector<std::stri
     AppConfig::declare_switches(cl);
     game::declare_game_switches(cl);
     args.push_back("--fixed-dt=0.016666666666666666");
-    args.push_back(std::string("--resources=") + KEL_SOURCE_DIR);
+    bool has_resources = false;
+    for (const auto& a : args) has_resources |= a.rfind("--resources=", 0) == 0;
+    if (!has_resources) args.push_back(std::string("--resources=") + KEL_SOURCE_DIR);
     cl.parse(args);
     AppConfig cfg = AppConfig::from_command_line(cl);
     cfg.headless = headless;
