@@ -532,6 +532,8 @@ void FinaleSequence::_show_ending() {
     set("EndingDetail", detail);
     set("EndingBest", "BEST ESCAPE  " + (best_rank.empty() ? rank : best_rank));
     card->show();
+    // Nothing is aimed any more: the HUD's crosshair would sit on the card's middle line.
+    if (auto* crosshair = dynamic_cast<Control*>(tree()->find_node("Crosshair"))) crosshair->hide();
     // The orbit is locked: the star map has nothing more to fly, and the card takes its place.
     if (Node* layer = tree()->find_node("StarMapLayer")) {
         if (auto* canvas = dynamic_cast<CanvasLayerNode*>(layer)) canvas->hide();

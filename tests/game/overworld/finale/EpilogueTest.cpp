@@ -234,6 +234,9 @@ protected:
         overlay = f.add<Control>("ChronoCoreOverlay");
         bar = f.add<ProgressBar>("ShockwaveProgress");
         bar->set_range(0.0, 100.0, 0.0);  // as the level scene has it
+        ending = f.add<Control>("EndingCard");
+        ending->hide();
+        crosshair = f.add<Label>("Crosshair");
         finale = f.add<FinaleSequence>();
         f.bus().set_solar_distance(1.0f);
         f.bus().set_thermal_momentum(60.0f);
@@ -243,6 +246,8 @@ protected:
     Label* instruction = nullptr;
     Control* overlay = nullptr;
     ProgressBar* bar = nullptr;
+    Control* ending = nullptr;
+    Label* crosshair = nullptr;
     FinaleSequence* finale = nullptr;
 };
 
@@ -309,6 +314,8 @@ TEST_F(FinaleTest, EveryStageInOrderThenTheMainMenu) {
     EXPECT_FLOAT_EQ(f.bus().solar_distance(), 0.05f);
     EXPECT_FLOAT_EQ(f.bus().thermal_momentum(), 100.0f);
     EXPECT_EQ(instruction->text(), "ORBIT LOCKED \u2014 C-RANK PARKING!") << "nothing was played";
+    EXPECT_TRUE(ending->is_visible());
+    EXPECT_FALSE(crosshair->is_visible()) << "the crosshair would sit on the ending card";
     EXPECT_FALSE(bar->is_visible()) << "the surf's bar goes with the surf";
     EXPECT_EQ(objective, game::FinaleSequence::VICTORY_OBJECTIVE);
     EXPECT_EQ(prompt, "");
