@@ -151,7 +151,7 @@ void MainMenu::ready() {
     _notice = std::move(MainMenuHandover::notice);
     MainMenuHandover::notice.clear();
     if (_notice.empty() && _save && _save->another_copy_running())
-        _notice = "KELVARINE IS ALREADY RUNNING: THIS COPY PLAYS WITHOUT SAVING";
+        _notice = ChronoSaveManager::ANOTHER_COPY_NOTICE;
 
     const bool headless = !App::instance() || App::instance()->headless();
     // A notice is for now: the film would take the player away before it is read.

@@ -98,6 +98,8 @@ public:
     /// True when another copy of the game holds the single-instance lock: this
     /// one plays without saving.
     bool another_copy_running() const { return _another_copy; }
+    /// What a screen says while another copy holds the lock.
+    static constexpr const char* ANOTHER_COPY_NOTICE = "KELVARINE IS ALREADY RUNNING: THIS COPY PLAYS WITHOUT SAVING";
     /// True while saves are refused for this run (no folder, unreadable file, another copy).
     bool saving_refused() const;
 

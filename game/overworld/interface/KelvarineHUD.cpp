@@ -399,7 +399,11 @@ void KelvarineHUD::_refresh_frame() {
                                 : format("\u2192 %s   %d m", w.target_name().c_str(), int(std::lround(d))));
     }
     _scratch = s->save().upgrade_summary();
-    _kept->set_text(_scratch.rfind("None", 0) == 0 ? std::string() : "CHRONO-CORE: " + _scratch);
+    _scratch = _scratch.rfind("None", 0) == 0 ? std::string() : "CHRONO-CORE: " + _scratch;
+    // A second copy of the game never saves: the slice says so for as long as it runs.
+    if (s->save().another_copy_running())
+        _scratch += (_scratch.empty() ? "" : "\n") + std::string(ChronoSaveManager::ANOTHER_COPY_NOTICE);
+    if (_kept->text() != _scratch) _kept->set_text(_scratch);
 }
 
 } // namespace kel::game

@@ -3,10 +3,15 @@
 #include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/interface/ObjectiveCompass.h"
 #include "game/overworld/loop/CoreLoopManager.h"
+#include "game/menus/MainMenu.h"
 #include "game/progress/ChronoSaveManager.h"
+#include "game/progress/InstanceLock.h"
+#include "support/game/GameHarness.h"
 #include "tests/game/overworld/SliceFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace kel::test {
 namespace {
@@ -160,6 +165,20 @@ TEST_F(HudTest, CountdownNavigationAndKeptUpgrades) {
     f.services().save().data["upgrades"]["hook_range"] = 1;
     f.h.step(1);
     EXPECT_EQ(text("KeptLabel"), "CHRONO-CORE: " + f.services().save().upgrade_summary());
+}
+
+// Started straight on the slice, a second copy of the game still says it will not save.
+TEST(HudSecondCopy, TheSliceSaysThisCopyPlaysWithoutSaving) {
+    std::unique_ptr<game::InstanceLock> first;
+    GameHarness h({}, [&](const std::filesystem::path& dir) {
+        first = std::make_unique<game::InstanceLock>(dir / game::ChronoSaveManager::LOCK_FILE);
+    });
+    ASSERT_TRUE(first && first->held());
+    ASSERT_TRUE(h.start(game::MainMenu::OVERWORLD_PATH));
+    h.step(3);
+    auto* kept = h.find<Label>("KeptLabel");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept->text().find(game::ChronoSaveManager::ANOTHER_COPY_NOTICE), std::string::npos) << kept->text();
 }
 
 TEST_F(HudTest, TheAstrolabeHidesEverythingAndTheTextsComeBack) {
