@@ -31,16 +31,8 @@ struct Panel : menu_test::Game {
     SettingsPanel* panel = nullptr;
 
     void enter(Where where = Where::MAIN_MENU) {
-        h.tree().screens().add("test/Settings", [where] {
-            auto root = std::make_unique<kel::Node>("SettingsHost");
-            root->add_child(SettingsPanel::make_layer(where));
-            return root;
-        });
-        ASSERT_TRUE(h.start("test/Settings"));
-        panel = h.find<SettingsPanel>(SettingsPanel::NAME);
+        panel = open_settings(where);
         ASSERT_NE(panel, nullptr);
-        panel->open();
-        h.step(1);
     }
     void page(const char* tab) {
         click(tab);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "engine/core/SceneTree.h"
+#include "engine/gfx/nodes/CanvasLayerNode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/flight/SectorDefs.h"
+#include "game/menus/SettingsPanel.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
 #include "game/services/Services.h"
@@ -48,6 +50,22 @@ struct Game {
         EXPECT_TRUE(h.start(path)) << path;
         h.step(1);
         return dynamic_cast<T*>(h.tree().current_screen());
+    }
+
+    /// The settings panel alone on a screen of its own, opened as `where` opens it.
+    kel::game::SettingsPanel* open_settings(kel::game::SettingsPanel::Where where) {
+        h.tree().screens().add("test/Settings", [where] {
+            auto root = std::make_unique<kel::Node>("SettingsHost");
+            root->add_child(kel::game::SettingsPanel::make_layer(where));
+            return root;
+        });
+        EXPECT_TRUE(h.start("test/Settings"));
+        auto* panel = h.find<kel::game::SettingsPanel>(kel::game::SettingsPanel::NAME);
+        EXPECT_NE(panel, nullptr);
+        if (!panel) return nullptr;
+        panel->open();
+        h.step(1);
+        return panel;
     }
 
     kel::Button* button(const std::string& name) { return h.find<kel::Button>(name); }
