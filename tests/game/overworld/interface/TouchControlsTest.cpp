@@ -259,14 +259,14 @@ TEST_F(TouchTest, PulseAndPauseAreOnScreenToo) {
     finger(TouchPhase::PRESS, {900.0f, 300.0f});
     finger(TouchPhase::RELEASE, {900.0f, 300.0f});
     for (const char* name : {"Pulse", "Pause"}) {
-        const auto* spec = &TouchControls::BUTTONS[0];
+        const auto* button = &TouchControls::BUTTONS[0];
         for (const auto& b : TouchControls::BUTTONS)
-            if (std::string(b.name) == name) spec = &b;
-        const glm::vec2 at = touch->button_center(*spec);
+            if (std::string(b.name) == name) button = &b;
+        const glm::vec2 at = touch->button_center(*button);
         finger(TouchPhase::PRESS, at, 1);
-        EXPECT_TRUE(held(spec->action)) << name;
+        EXPECT_TRUE(held(button->action)) << name;
         finger(TouchPhase::RELEASE, at, 1);
-        EXPECT_FALSE(held(spec->action)) << name;
+        EXPECT_FALSE(held(button->action)) << name;
     }
     EXPECT_EQ(game::DeviceWording::wording({"UMBRA DROP INBOUND \u2014 Q: THERMAL PULSE", "UMBRA DROP INBOUND \u2014 {pulse}: THERMAL PULSE"}),
               "UMBRA DROP INBOUND \u2014 [Q]: THERMAL PULSE")
