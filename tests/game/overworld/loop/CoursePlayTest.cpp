@@ -20,6 +20,7 @@
 #include "game/services/Services.h"
 #include "support/game/GameHarness.h"
 #include "tests/game/overworld/RadioWatch.h"
+#include "tests/game/overworld/loop/PlayClock.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,8 @@ using game::CoreRunner;
 
 constexpr float PI = 3.14159265f;
 
-float wrap(float a) {
-    while (a > PI) a -= 2.0f * PI;
-    while (a < -PI) a += 2.0f * PI;
-    return a;
-}
-
 /// Plays the slice with the inputs a player has, at one frame rate.
-class Player {
+class Player : public PlayClock {
 public:
     explicit Player(double fps, std::vector<std::string> args = {}) : h(std::move(args)), dt(1.0 / fps) {
         EXPECT_TRUE(h.ok()) << h.error();
@@ -53,23 +48,11 @@ public:
     }
     ~Player() { Input::get().release_all(); }
 
-    void frame() {
+    void frame() override {
         h.step(1, dt);
         if (watch) watch();
     }
-    /// Frames until `done` holds or `seconds` pass; false on time out.
-    bool until(const std::function<bool()>& done, double seconds) {
-        const double end = h.tree().time() + seconds;
-        while (!done()) {
-            if (h.tree().time() > end) return false;
-            frame();
-        }
-        return true;
-    }
-    void wait(double seconds) {
-        const double end = h.tree().time() + seconds;
-        while (h.tree().time() < end) frame();
-    }
+    double now() override { return h.tree().time(); }
     void hold(const char* key) { h.key(key, true); }
     void let_go(const char* key) { h.key(key, false); }
     void tap(const char* key) {
@@ -99,7 +82,7 @@ public:
         const glm::vec3 d = target - eye;
         const float yaw = std::atan2(-d.x, -d.z);
         const float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
-        turn(wrap(yaw - runner->yaw()), pitch - runner->pitch());
+        turn(wrap_angle(yaw - runner->yaw()), pitch - runner->pitch());
     }
     /// Walks (W held, steering with the mouse) until within `reach` of `target` on the ground.
     bool walk_to(glm::vec3 target, float reach, double seconds, bool sprint = false) {
@@ -109,7 +92,7 @@ public:
             [&] {
                 const glm::vec3 d = target - runner->global_position();
                 if (std::sqrt(d.x * d.x + d.z * d.z) < reach) return true;
-                const float want = std::atan2(-d.x, -d.z), off = wrap(want - runner->yaw());
+                const float want = std::atan2(-d.x, -d.z), off = wrap_angle(want - runner->yaw());
                 if (std::abs(off) > 0.01f)
                     h.mouse_motion({640, 360}, {-std::clamp(off, -0.15f, 0.15f) / float(runner->mouse_sensitivity), 0.0f});
                 return false;
@@ -254,7 +237,7 @@ TEST(CoursePlay, TheRidgeCannotBeWalkedRound) {
     for (float x : {-25.0f, 25.0f, -31.0f, 31.0f, -45.0f, 60.0f}) {
         SCOPED_TRACE(x);
         p.runner->respawn({x, top(x, -18.0f) + 0.5f, -18.0f});
-        p.turn(wrap(0.0f - p.runner->yaw()), 0.0f);  // face the ridge (-z)
+        p.turn(wrap_angle(0.0f - p.runner->yaw()), 0.0f);  // face the ridge (-z)
         p.hold("W");
         p.hold("Left Shift");
         float furthest = 0.0f;

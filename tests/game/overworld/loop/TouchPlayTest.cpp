@@ -21,6 +21,7 @@
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "support/game/GameHarness.h"
+#include "tests/game/overworld/loop/PlayClock.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -36,15 +37,8 @@ namespace {
 using game::CoreRunner;
 using game::TouchControls;
 
-constexpr float PI = 3.14159265f;
 constexpr glm::vec2 WINDOW{2340.0f, 1080.0f};
 constexpr int THUMB = 0, LOOK = 1, TAP = 2;
-
-float wrap(float a) {
-    while (a > PI) a -= 2.0f * PI;
-    while (a < -PI) a += 2.0f * PI;
-    return a;
-}
 
 std::vector<std::string> args() {
     std::vector<std::string> a = {"--window=2340x1080"};
@@ -52,7 +46,7 @@ std::vector<std::string> args() {
     return a;
 }
 
-class Finger {
+class Finger : public PlayClock {
 public:
     Finger() : h(args()) {
         EXPECT_TRUE(h.start(game::OVERWORLD_SCREEN));
@@ -64,22 +58,11 @@ public:
     ~Finger() { Input::get().release_all(); }
 
     game::PlanetaryStateBus& bus() { return game::Services::get()->bus(); }
-    void frame() {
+    void frame() override {
         h.step(1);
         if (watch) watch();
     }
-    bool until(const std::function<bool()>& done, double seconds) {
-        const double end = h.tree().time() + seconds;
-        while (!done()) {
-            if (h.tree().time() > end) return false;
-            frame();
-        }
-        return true;
-    }
-    void wait(double seconds) {
-        const double end = h.tree().time() + seconds;
-        while (h.tree().time() < end) frame();
-    }
+    double now() override { return h.tree().time(); }
     glm::vec2 button(const char* name) const {
         for (const auto& b : TouchControls::BUTTONS)
             if (std::string(b.name) == name) return touch->button_center(b);
@@ -132,7 +115,7 @@ public:
         until(
             [&] {
                 const glm::vec3 eye = runner->cam->global_position(), d = target - eye;
-                const float yaw = wrap(std::atan2(-d.x, -d.z) - runner->yaw());
+                const float yaw = wrap_angle(std::atan2(-d.x, -d.z) - runner->yaw());
                 const float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) - runner->pitch();
                 if (std::abs(yaw) < 0.004f && std::abs(pitch) < 0.004f) return true;
                 drag_look(yaw, pitch);
@@ -147,7 +130,7 @@ public:
                 const glm::vec3 d = target - runner->global_position();
                 const float dist = std::sqrt(d.x * d.x + d.z * d.z);
                 if (dist < reach) return true;
-                const float off = wrap(std::atan2(-d.x, -d.z) - runner->yaw());
+                const float off = wrap_angle(std::atan2(-d.x, -d.z) - runner->yaw());
                 push(std::abs(off) > 0.6f ? 0.2f : std::clamp(dist / 3.0f, 0.35f, 1.0f));
                 drag_look(off, level_pitch - runner->pitch(), 40.0f);
                 return false;
@@ -258,7 +241,7 @@ TEST(TouchPlay, ThePhoneRunFinishesTheSliceOnItsFirstAttempt) {
         [&] {
             if (p.loop->state != game::CoreLoopManager::S::FREEZE) return true;
             const glm::vec3 d = thruster - p.at();
-            const float off = wrap(std::atan2(-d.x, -d.z) - p.runner->yaw());
+            const float off = wrap_angle(std::atan2(-d.x, -d.z) - p.runner->yaw());
             p.drag_look(off, 0.1f - p.runner->pitch(), 20.0f);
             if (p.runner->pulse_timer <= 0.0f) {
                 for (Node* n : p.h.tree().get_nodes_in_group("umbra_troopers")) {
