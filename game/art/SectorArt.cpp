@@ -69,10 +69,17 @@ Color SectorArt::goal_colour(const std::string& mode) {
 }
 
 Color SectorArt::danger_colour(const std::string& mode) {
-    if (mode == "red_green") return Color{1.0f, 0.78f, 0.15f};   // amber-yellow
+    if (mode == "red_green") return Color{1.0f, 0.85f, 0.1f};    // yellow
     if (mode == "blue_yellow") return Color{1.0f, 0.18f, 0.3f};  // red
     return PINK;
 }
+
+Color SectorArt::ember_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{0.95f, 0.92f, 0.9f};
+    return AMBER;
+}
+
+Color SectorArt::ember_colour() { return ember_colour(s_colour_vision); }
 
 Color SectorArt::core_colour(const std::string& mode) {
     if (mode == "red_green") return Color{1.0f, 0.85f, 0.1f};
@@ -84,6 +91,18 @@ Color SectorArt::trooper_colour(const std::string& mode) {
     if (mode == "blue_yellow") return Color{1.0f, 0.05f, 0.35f};
     return Color{1.0f, 0.1f, 0.25f};
 }
+
+Color SectorArt::anchor_colour(const std::string& mode) {
+    if (mode == "red_green") return Color{0.85f, 0.95f, 1.0f};
+    return Color{0.2f, 0.9f, 1.0f};
+}
+
+Color SectorArt::corridor_colour(const std::string& mode) {
+    if (mode == "blue_yellow") return Color{0.9f, 1.0f, 0.85f};
+    return Color{0.3f, 1.0f, 0.6f};
+}
+
+std::string SectorArt::corridor_name() { return s_colour_vision == "off" ? "GREEN CORRIDOR" : "CORRIDOR"; }
 
 Color SectorArt::goal_colour() { return goal_colour(s_colour_vision); }
 

@@ -79,18 +79,35 @@ public:
     /// The campaign's two meanings that must never be confused: the goal (warm zones, fuel,
     /// a forecast that arrives) and danger (black holes, rocks, ember reach, a forecast that
     /// crashes). GREEN and PINK normally; under a colour-vision palette two colours that
-    /// stay apart for that deficiency (blue against amber for red-green, cyan against red
+    /// stay apart for that deficiency (blue against yellow for red-green, cyan against red
     /// for blue-yellow). Shapes tell them apart too: rings and chevrons for the goal,
     /// crosses and dashed rims for danger.
     static Color goal_colour();
     static Color danger_colour();
     static Color goal_colour(const std::string& mode);
     static Color danger_colour(const std::string& mode);
+    /// The embers' warming ring (dashed): AMBER normally; under red-green, where amber and
+    /// that palette's yellow danger fall together, a pale warm white.
+    static Color ember_colour();
+    static Color ember_colour(const std::string& mode);
     /// The surface expedition's pair that must stay apart: the volatile cores to gather
     /// (orange) and the Umbra troopers' visors (red); under red-green they become yellow
     /// and violet. The anchors' cyan already stands apart from both.
     static Color core_colour(const std::string& mode);
     static Color trooper_colour(const std::string& mode);
+    /// The grapple anchors: cyan normally. Under red-green, the violet the troopers' visors
+    /// take would sit beside it as two blues, so the anchors turn a pale ice white; under
+    /// blue-yellow they keep their cyan, which stays apart from both there.
+    static Color anchor_colour(const std::string& mode);
+    /// The burn planners' corridor (the aims that set course for New Hearth) and the
+    /// destination's mark: green, except a pale mint white under blue-yellow, where green
+    /// falls onto the burn path's cyan that runs beside it. (Under red-green the green stays
+    /// further from that cyan than any pale colour does, measured on the drawn map.) Under
+    /// either palette the planners name it by its shape, without a colour.
+    static Color corridor_colour(const std::string& mode);
+    static Color corridor_colour() { return corridor_colour(colour_vision()); }
+    /// "GREEN CORRIDOR" with the default palette, "CORRIDOR" under a colour-vision palette.
+    static std::string corridor_name();
 
     // ---- Layer depths ---------------------------------------------------------------------
     // The 2D screens stack their layers the same way, back to front.

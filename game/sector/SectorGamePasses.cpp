@@ -310,7 +310,7 @@ void SectorGame::_draw_overlay(Canvas& c) {
             const float ring = float(b.ring);
             const bool inside = glm::length(planet - p) < ring;
             const float ring_a = inside ? 1.0f : 0.75f;
-            const Color col = SectorArt::AMBER.with_alpha(ring_a);
+            const Color col = SectorArt::ember_colour().with_alpha(ring_a);
             const float dash = 6.0f * PI_F / 180.0f;
             const float spin = 0.4f * t;
             const float px = 1.0f / std::max(_cam_scale, 1e-4f);

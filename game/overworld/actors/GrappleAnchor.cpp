@@ -5,6 +5,7 @@
 #include "engine/gfx3d/StandardMaterial3D.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/scene3d/MeshNode.h"
+#include "game/art/SectorArt.h"
 #include "game/overworld/actors/CoreRunner.h"
 
 #include <cmath>
@@ -22,11 +23,19 @@ void GrappleAnchor::ready() {
     add_to_group("grapple_anchors");
     auto* mesh = dynamic_cast<MeshNode*>(get_child_named("AnchorMesh"));
     if (mesh) _material = std::dynamic_pointer_cast<StandardMaterial3D>(mesh->material);
+    // A colour-vision palette gives the course's anchors its own colour (a prepared scene's
+    // too); an anchor given a colour of its own (the finale's chamber) keeps it.
+    const std::string& mode = SectorArt::colour_vision();
+    const bool repaint = mode != "off" && idle_color == SectorArt::anchor_colour("off");
+    if (repaint) idle_color = SectorArt::anchor_colour(mode);
     if (!_material) {
         _material = StandardMaterial3D::create(idle_color);
         _material->set_emission(idle_color);
         _material->set_emission_strength(START_EMISSION);
         _material->set_roughness(0.35f);
+    } else if (repaint) {
+        _material->set_albedo(idle_color);
+        _material->set_emission(idle_color);
     }
     if (!mesh) mesh = make<MeshNode>("AnchorMesh", Primitives::sphere(MESH_RADIUS, 2.0f * MESH_RADIUS, 24, 12));
     mesh->material = _material;

@@ -72,7 +72,10 @@ void VolatileCorePickup::ready() {
         _gem->set_rotation({GEM_TILT, 0.0f, 0.0f});
     }
     _light = dynamic_cast<PointLight3D*>(get_child_named("GlowLight"));
-    if (!_light) _light = make<PointLight3D>("GlowLight", LIGHT_COLOR, 2.0f, 6.0f);
+    if (!_light) {
+        const std::string& mode = SectorArt::colour_vision();
+        _light = make<PointLight3D>("GlowLight", mode == "off" ? LIGHT_COLOR : SectorArt::core_colour(mode), 2.0f, 6.0f);
+    }
     if (!get_child_named("PickupArea")) add_shape(PhysicsShape::sphere(PICKUP_RADIUS), {}, "PickupArea");
     _burst = dynamic_cast<ParticleEmitter3D*>(get_child_named("PickupBurst"));
     if (!_burst) _burst = add(make_burst(std::hash<std::string>{}(name())));

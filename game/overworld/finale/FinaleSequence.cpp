@@ -13,6 +13,7 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Range.h"
+#include "game/art/SectorArt.h"
 #include "game/overworld/actors/CoreRunner.h"
 #include "game/overworld/actors/GrappleAnchor.h"
 #include "game/overworld/radio/AudioDirector.h"
@@ -289,7 +290,7 @@ void FinaleSequence::_park_tick(double dt) {
     if (held) _say("escape_corridor");
     else if (measures.park_seconds >= NUDGE_SECONDS && measures.park_held_seconds == 0.0) _say("escape_corridor_warning");
     _prompt(held ? std::string("IN THE CORRIDOR \u2014 HOLD IT THERE, THE ORBIT CLOSES FASTER")
-                 : InputPrompt::format("STAR MAP: HOLD {thruster_fire} + {move_forward} / {move_back} \u2014 INTO THE GREEN CORRIDOR"));
+                 : InputPrompt::format("STAR MAP: HOLD {thruster_fire} + {move_forward} / {move_back} \u2014 INTO THE " + SectorArt::corridor_name()));
     _meter(format("ORBIT HELD %d%%", int(100.0 * measures.park_held_seconds / measures.park_seconds)),
            measures.park_held_seconds / measures.park_seconds);
     if (b->solar_distance() < 0.15f) _victory();

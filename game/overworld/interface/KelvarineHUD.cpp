@@ -301,7 +301,8 @@ void KelvarineHUD::_on_aim(const std::string& state) {
         _crosshair->set_text("\u2295");
         _crosshair->set_color(Color(0.3f, 1.0f, 0.6f));
     } else if (state == "BLOCKED") {
-        _crosshair->set_text("+");
+        // A cross as well as a colour: a rock in the way reads without telling red apart.
+        _crosshair->set_text("\u00d7");
         _crosshair->set_color(Color(1.0f, 0.5f, 0.4f, 0.6f));
     } else {
         _crosshair->set_text("+");

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneTree.h"
 #include "engine/scene3d/Node3D.h"
+#include "game/art/SectorArt.h"
 #include "game/overworld/radio/AudioIntegrator.h"
 #include "game/overworld/roles/SliceRoles.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -33,6 +34,11 @@ constexpr Step STEPS[] = {
     {{"HARVEST VOLATILE CORES \u2014 WALK INTO THE GOLD LIGHT"}, {"Cores glow gold. You need 3 to charge the thruster."}},
     {{"KEEP HARVESTING \u2014 THEN CHARGE THE THRUSTER"}, {""}},
 };
+
+// Under the red-green palette the anchors glow a pale white, and the step says so.
+constexpr Step GRAPPLE_PALE{{"GRAPPLE THE GAP \u2014 AIM AT A PALE ANCHOR, RIGHT-CLICK",
+                             "GRAPPLE THE GAP \u2014 AIM AT A PALE ANCHOR, PULL {hook_grapple}"},
+                            STEPS[2].prompt};
 
 } // namespace
 
@@ -66,8 +72,9 @@ void TutorialSequence::_start() {
 void TutorialSequence::_enter(int s) {
     step = s;
     Services& svc = *Services::get();
-    _words->say_objective(STEPS[s].objective);
-    _words->say_prompt(STEPS[s].prompt);
+    const Step& words = s == 2 && SectorArt::colour_vision() == "red_green" ? GRAPPLE_PALE : STEPS[s];
+    _words->say_objective(words.objective);
+    _words->say_prompt(words.prompt);
     if (s == 1) svc.sfx().play("charge", -8.0f);
     if (s == 2)
         if (auto* radio = tree()->find<AudioIntegrator>("AudioIntegrator")) radio->queue_radio("first_hook");

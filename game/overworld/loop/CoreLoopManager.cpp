@@ -1,4 +1,6 @@
 #include "game/overworld/loop/CoreLoopManager.h"
+
+#include "game/art/SectorArt.h"
 #include "game/progress/PlayerOptions.h"
 
 #include "engine/core/Log.h"
@@ -203,7 +205,7 @@ void CoreLoopManager::_on_burn_executed(glm::vec2 /*dv*/, float /*cost*/) {
         tree()->after(ALIGNED_FREEZE_DELAY, this, [this] { if (state == S::BURN) _begin_freeze(); }, true);
         return;
     }
-    bus.set_objective("COURSE MISALIGNED \u2014 BURN TOWARD THE GREEN CORRIDOR");
+    bus.set_objective("COURSE MISALIGNED \u2014 BURN TOWARD THE " + SectorArt::corridor_name());
     if (bus.thruster_fuel() < BURN_FUEL_COST && state == S::BURN_READY) {
         state = S::BURN;
         // Fuel left but less than a burn costs: "spent" and "if fuel remains" would both

@@ -8,6 +8,7 @@
 #include "engine/input/InputPrompt.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Label.h"
+#include "game/art/SectorArt.h"
 #include "game/overworld/planner/GravityWell.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -26,7 +27,10 @@ constexpr Color PATH_COLOR{0.45f, 0.85f, 1.0f, 0.85f};
 constexpr Color PLANET{0.35f, 0.7f, 1.0f};
 constexpr Color FLAME{1.0f, 0.65f, 0.25f, 0.9f};
 constexpr Color ROCK{0.55f, 0.47f, 0.4f};
-constexpr Color CORRIDOR{0.3f, 1.0f, 0.55f};
+// The escape corridor: green, or the colour-vision palette's corridor colour.
+Color corridor_colour() {
+    return SectorArt::colour_vision() == "off" ? Color{0.3f, 1.0f, 0.55f} : SectorArt::corridor_colour();
+}
 /// Where the Heliovore's mark sits off the planet: ahead of it, then behind it in the escape.
 constexpr glm::vec2 MARK_AHEAD{430.0f, -120.0f};
 constexpr glm::vec2 MARK_BEHIND{-640.0f, -60.0f};
@@ -337,7 +341,7 @@ void AstrolabeController::process(double dt) {
         return;
     }
     if (_course == Course::CORRIDOR) {
-        status->set_text(in_corridor() ? "IN THE CORRIDOR \u2014 HOLD THE ANGLE" : "OFF THE CORRIDOR \u2014 STEER INTO THE GREEN");
+        status->set_text(in_corridor() ? "IN THE CORRIDOR \u2014 HOLD THE ANGLE" : (SectorArt::colour_vision() == "off" ? "OFF THE CORRIDOR \u2014 STEER INTO THE GREEN" : "OFF THE CORRIDOR \u2014 STEER BETWEEN ITS LINES"));
         return;
     }
     const float speed = glm::length(b->planet_velocity);
@@ -349,7 +353,7 @@ void AstrolabeController::process(double dt) {
 void AstrolabeController::_draw_planet(Canvas& c) {
     const float px = 1.0f / std::max(_zoom(), 1e-3f);  // map units per pixel
     const float r = _course == Course::NONE ? 5.0f * px : std::max(5.0f * px, ESCAPE_PLANET);
-    const Color body = _course == Course::CORRIDOR && in_corridor() ? CORRIDOR : PLANET;
+    const Color body = _course == Course::CORRIDOR && in_corridor() ? corridor_colour() : PLANET;
     c.draw_disc({0.0f, 0.0f}, r * 2.4f, body.with_alpha(0.18f));
     c.draw_disc({0.0f, 0.0f}, r, body);
     c.draw_circle({0.0f, 0.0f}, r * 1.6f, Color(0.8f, 0.95f, 1.0f, 0.7f), 1.5f * px);
@@ -472,6 +476,7 @@ void AstrolabeController::_draw_course(Canvas& c, glm::vec2 lo, glm::vec2 hi, fl
         }
     } else if (_course == Course::CORRIDOR) {
         const float step = 40.0f;
+        const Color CORRIDOR = corridor_colour();
         for (float x = std::floor(lo.x / step) * step; x < hi.x; x += step) {
             const glm::vec2 a(x, corridor_middle(x)), z(x + step, corridor_middle(x + step));
             c.draw_line(a, z, CORRIDOR.with_alpha(0.16f), CORRIDOR_HALF * 2.0f);

@@ -10,6 +10,8 @@
 #include "game/menus/MenuStyle.h"
 #include "game/overworld/interface/OverlayStyle.h"
 #include "game/progress/ChronoSaveManager.h"
+#include "game/services/ControlBindings.h"
+#include "game/services/DeviceWording.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -27,7 +29,6 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr Color OUTLINE = OverlayStyle::OUTLINE;
-const Color CORRIDOR{0.3f, 1.0f, 0.6f};
 const Color WARNING{1.0f, 0.55f, 0.35f};
 
 // Map text: outlined, in the given size and colour.
@@ -104,7 +105,7 @@ void AstrolabeUI::_build() {
     _title = make_label(_root, "AstrolabeTitle", 22, Color(0.6f, 0.9f, 1.0f), 0.8f);
     _title->set_text("\u2014 THE ASTROLABE \u2014");
     _fuel = make_label(_root, "FuelLine", 16, Color(1.0f, 0.75f, 0.3f));
-    _corridor_hint = make_label(_root, "CorridorHint", 14, CORRIDOR);
+    _corridor_hint = make_label(_root, "CorridorHint", 14, SectorArt::corridor_colour());
 
     auto* buttons = _root->make<HBox>("AstrolabeButtons", 14);
     buttons->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
@@ -163,6 +164,15 @@ void AstrolabeUI::notification(Notification what) {
     if (what == Notification::WINDOW_RESIZED && is_ready()) _layout();
 }
 
+// New Hearth's mark and its name go with the corridor that leads there.
+Color AstrolabeUI::destination_colour() {
+    return SectorArt::colour_vision() == "off" ? Color(0.35f, 1.0f, 0.65f) : SectorArt::corridor_colour();
+}
+
+Color AstrolabeUI::destination_label_colour() {
+    return SectorArt::colour_vision() == "off" ? Color(0.5f, 1.0f, 0.7f) : SectorArt::corridor_colour();
+}
+
 // ---- open and close -------------------------------------------------------------------------
 
 void AstrolabeUI::open_map() {
@@ -194,8 +204,14 @@ void AstrolabeUI::_refresh_prompts() {
 std::string AstrolabeUI::status_text(InputDevice device, PadKind kind) {
     if (device == InputDevice::TOUCH)
         return "TAP THE MAP: aim \u00b7 FARTHER FROM THE PLANET: more power \u00b7 EXECUTE BURN \u00b7 CANCEL";
-    if (device != InputDevice::GAMEPAD)
-        return "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
+    if (device != InputDevice::GAMEPAD) {
+        // Named as printed on the keys while they are the defaults, by the bindings after.
+        static constexpr const char* REBOUND =
+            "MOUSE: aim burn \u00b7 {move_forward}/{move_back} or WHEEL: power \u00b7 {ui_accept}: execute \u00b7 {ui_cancel}: cancel";
+        if (ControlBindings::keys_are_default(REBOUND))
+            return "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
+        return InputPrompt::format(REBOUND, InputDevice::KEYBOARD, kind);
+    }
     return InputPrompt::axis_glyph(PadAxis::LEFT_X, kind) + " aim burn \u00b7 [D-PAD] power \u00b7 " +
            InputPrompt::format("{ui_accept} execute \u00b7 {ui_cancel} cancel", device, kind);
 }
@@ -339,26 +355,41 @@ void AstrolabeUI::_refresh_lines() {
                             preview_power * MAX_BURN_SECONDS, glm::length(dv)));
     if (!dest_world) {
         _corridor_hint->set_text("");
-    } else if (corridor_half_angle() <= 0.0) {
+        return;
+    }
+    // The corridor is named by its shape where its colour is not green.
+    const std::string corridor = SectorArt::corridor_name();
+    if (corridor_half_angle() <= 0.0) {
         _corridor_hint->set_color(WARNING);
         if (_full_power_aligns)
-            _corridor_hint->set_text("NO AIM REACHES THE GREEN CORRIDOR AT THIS POWER \u2014 RAISE POWER (W)");
+            _corridor_hint->set_text("NO AIM REACHES THE " + corridor + " AT THIS POWER \u2014 " + raise_power_text());
         else if (_corridor_reopens_in > 0.0)
             _corridor_hint->set_text(format("THE ORBIT SWINGS BACK TOWARD THE CORRIDOR IN %d s \u2014 CLOSE THE MAP AND LET IT COAST",
                                             int(std::ceil(_corridor_reopens_in))));
         else
             _corridor_hint->set_text("THE ORBIT HAS DRIFTED PAST THE CORRIDOR \u2014 NO BURN CAN ALIGN NOW");
     } else if (burn_is_aligned(dv)) {
-        _corridor_hint->set_color(CORRIDOR);
+        _corridor_hint->set_color(SectorArt::corridor_colour());
         // "Yet" holds only before the first burn: afterwards the tank will not fill again.
         const bool burned = s && s->bus().burn_count > 0;
-        _corridor_hint->set_text(can_afford() ? "AIM INSIDE THE GREEN CORRIDOR \u2014 THIS BURN SETS COURSE FOR NEW HEARTH"
-                                 : burned     ? "AIM INSIDE THE GREEN CORRIDOR \u2014 TOO LITTLE FUEL FOR ANOTHER BURN"
-                                              : "AIM INSIDE THE GREEN CORRIDOR \u2014 NO FUEL FOR A BURN YET");
+        _corridor_hint->set_text("AIM INSIDE THE " + corridor +
+                                 (can_afford() ? " \u2014 THIS BURN SETS COURSE FOR NEW HEARTH"
+                                  : burned     ? " \u2014 TOO LITTLE FUEL FOR ANOTHER BURN"
+                                               : " \u2014 NO FUEL FOR A BURN YET"));
     } else {
         _corridor_hint->set_color(WARNING);
-        _corridor_hint->set_text("AIM OUTSIDE THE GREEN CORRIDOR \u2014 THIS BURN WOULD BE MISALIGNED");
+        _corridor_hint->set_text("AIM OUTSIDE THE " + corridor + " \u2014 THIS BURN WOULD BE MISALIGNED");
     }
+}
+
+// How to raise the power on the device in hand: the key bound to moving forward, the d-pad,
+// or for a finger, aiming farther out.
+std::string AstrolabeUI::raise_power_text() {
+    static constexpr DeviceWording::Text RAISE{"RAISE POWER (W)", "RAISE POWER {move_forward}"};
+    const InputDevice device = InputPrompt::device();
+    if (device == InputDevice::TOUCH) return "TAP FARTHER FROM THE PLANET";
+    if (device == InputDevice::GAMEPAD) return "RAISE POWER " + InputPrompt::pad_glyph(PadButton::DPAD_UP, Input::get().last_pad_kind());
+    return DeviceWording::wording(RAISE);
 }
 
 // ---- input ----------------------------------------------------------------------------------
@@ -391,10 +422,13 @@ void AstrolabeUI::unhandled_input(InputEvent& ev) {
     case InputType::MOUSE_BUTTON:
         if (ev.pressed && ev.button == MouseButton::WHEEL_UP) _step_power(0.1);
         if (ev.pressed && ev.button == MouseButton::WHEEL_DOWN) _step_power(-0.1);
+        if (ev.is_action_pressed("move_forward")) _step_power(0.1);
+        if (ev.is_action_pressed("move_back")) _step_power(-0.1);
         break;
     case InputType::KEY:
-        if (ev.pressed && ev.key == "W") _step_power(0.1);
-        if (ev.pressed && ev.key == "S") _step_power(-0.1);
+        // The keys that move the runner forward and back step the power, rebound ones too.
+        if (ev.is_action_pressed("move_forward", true)) _step_power(0.1);
+        if (ev.is_action_pressed("move_back", true)) _step_power(-0.1);
         break;
     case InputType::PAD_BUTTON:
         if (ev.pressed && ev.pad_button == PadButton::DPAD_UP) _step_power(0.1);
@@ -465,10 +499,11 @@ void AstrolabeUI::_draw(Canvas& c) {
     const glm::vec2 planet = map_to_screen(planet_pos);
     if (dest_world) {
         const glm::vec2 d = map_to_screen(*dest_world);
-        c.draw_circle(d, 26.0f, Color(0.35f, 1.0f, 0.65f, 0.8f), 2.0f);
-        c.draw_circle(d, 34.0f, Color(0.35f, 1.0f, 0.65f, 0.3f), 1.0f);
+        const Color mark = destination_colour();
+        c.draw_circle(d, 26.0f, mark.with_alpha(0.8f), 2.0f);
+        c.draw_circle(d, 34.0f, mark.with_alpha(0.3f), 1.0f);
         if (const Font* f = _title->font()) {
-            const TextStyle st = map_text(MenuStyle::font_px(13.0f, _k), Color(0.5f, 1.0f, 0.7f, 0.9f));
+            const TextStyle st = map_text(MenuStyle::font_px(13.0f, _k), destination_label_colour().with_alpha(0.9f));
             const glm::vec2 ts = f->layout("NEW HEARTH", st.layout_options()).size;
             c.draw_text(*f, d + glm::vec2(-ts.x * 0.5f, 52.0f - ts.y * 0.5f), "NEW HEARTH", st);
         }
@@ -504,6 +539,7 @@ void AstrolabeUI::_draw(Canvas& c) {
 // The burn directions the core loop will judge aligned at this power: a green fan around the
 // planet (reaching just past the burn arrow's tip) and a dashed line toward New Hearth.
 void AstrolabeUI::_draw_corridor(Canvas& c, glm::vec2 planet) {
+    const Color CORRIDOR = SectorArt::corridor_colour();
     const glm::dvec2 to = *dest_world - planet_pos;
     if (glm::length(to) <= 0.0) return;
     const float base = float(angle_of(to));
@@ -528,7 +564,7 @@ void AstrolabeUI::_draw_corridor(Canvas& c, glm::vec2 planet) {
             const glm::vec2 tri[3] = {at + u * 12.0f, at - u * 7.0f + r * 9.0f, at - u * 7.0f - r * 9.0f};
             c.draw_polygon(tri, CORRIDOR.with_alpha(0.9f));
             if (const Font* f = _title->font()) {
-                const TextStyle st = map_text(MenuStyle::font_px(13.0f, _k), Color(0.5f, 1.0f, 0.7f, 0.95f));
+                const TextStyle st = map_text(MenuStyle::font_px(13.0f, _k), destination_label_colour().with_alpha(0.95f));
                 const std::string label = format("NEW HEARTH  %.0f", glm::length(*dest_world - planet_pos));
                 const glm::vec2 ts = f->layout(label, st.layout_options()).size;
                 // Beside the marker, kept inside the panel, on a backing of its own.

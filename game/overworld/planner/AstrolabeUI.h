@@ -72,6 +72,11 @@ public:
     void close();
     /// The controls line while open, for the device in use.
     static std::string status_text(InputDevice device, PadKind kind);
+    /// The corridor hint's way to more power on the device in hand ("RAISE POWER (W)").
+    static std::string raise_power_text();
+    /// New Hearth's rings and its name on the map, in the corridor's palette.
+    static Color destination_colour();
+    static Color destination_label_colour();
     bool can_afford() const;
     /// Executes the planned burn (the "ExecuteButton", Enter, the gates).
     void _on_execute();

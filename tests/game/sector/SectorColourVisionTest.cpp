@@ -1,12 +1,13 @@
-// The colour-vision palettes keep the campaign's goal (warm zones) and danger (the rims of
-// giants, black holes and embers) apart for the players they are made for: levels are drawn
-// for real (software GL) with each palette, the pictures are put through a simulation of the
-// deficiency (Machado, Oliveira and Fernandes 2009, full severity, on linear RGB) and the
-// marks' colours, sampled where they are drawn, are compared in CIELAB. The default palette,
-// put through the same simulation, shows what the palettes are for.
+// The colour-vision palettes keep the campaign's goal (warm zones), danger (the reach rings
+// of giants, black holes and embers, drawn while the player aims) and the embers' warming
+// rings apart for the players they are made for: levels are drawn for real (software GL)
+// with each palette while an aim is held, the pictures are put through a simulation of the
+// deficiency and the marks' colours, sampled where they are drawn, are compared in CIELAB.
+// The default palette, put through the same simulation, shows what the palettes are for.
 #include "SectorTestKit.h"
 #include "game/art/SectorArt.h"
 #include "game/progress/PlayerOptions.h"
+#include "support/ColourVision.h"
 #include "support/GlWindow.h"
 #include "support/game/ShotCamera.h"
 
@@ -23,31 +24,7 @@ using kel::game::SectorArt;
 
 namespace {
 
-using Mat = std::array<double, 9>;
-const Mat PROTAN{0.152286, 1.052583, -0.204868, 0.114503, 0.786281, 0.099216, -0.003882, -0.048116, 1.051998};
-const Mat DEUTAN{0.367322, 0.860646, -0.227968, 0.280085, 0.672501, 0.047413, -0.011820, 0.042940, 0.968881};
-const Mat TRITAN{1.255528, -0.076749, -0.178779, -0.078411, 0.930809, 0.147602, 0.004733, 0.691367, 0.303900};
-
-struct Lab {
-    double l, a, b;
-};
-
-double to_linear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-
-// A pixel as a viewer with the deficiency sees it, in CIELAB (D65).
-Lab seen(const uint8_t* px, const Mat& m) {
-    const double r = to_linear(px[0] / 255.0), g = to_linear(px[1] / 255.0), b = to_linear(px[2] / 255.0);
-    const double sr = std::clamp(m[0] * r + m[1] * g + m[2] * b, 0.0, 1.0);
-    const double sg = std::clamp(m[3] * r + m[4] * g + m[5] * b, 0.0, 1.0);
-    const double sb = std::clamp(m[6] * r + m[7] * g + m[8] * b, 0.0, 1.0);
-    const double x = (0.4124 * sr + 0.3576 * sg + 0.1805 * sb) / 0.95047;
-    const double y = 0.2126 * sr + 0.7152 * sg + 0.0722 * sb;
-    const double z = (0.0193 * sr + 0.1192 * sg + 0.9505 * sb) / 1.08883;
-    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
-    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
-}
-
-double distance(const Lab& p, const Lab& q) { return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b); }
+using namespace kel::test::colour_vision;
 
 // The brightest pixel near a point of a mark: its core, not the nebula beside it.
 const uint8_t* core(const kel::Image& img, glm::vec2 p) {
@@ -62,19 +39,9 @@ const uint8_t* core(const kel::Image& img, glm::vec2 p) {
     return best;
 }
 
-Lab median(std::vector<Lab> v) {
-    auto mid = [&](double Lab::*c) {
-        std::vector<double> x;
-        for (const Lab& s : v) x.push_back(s.*c);
-        std::nth_element(x.begin(), x.begin() + long(x.size() / 2), x.end());
-        return x[x.size() / 2];
-    };
-    return {mid(&Lab::l), mid(&Lab::a), mid(&Lab::b)};
-}
-
 } // namespace
 
-TEST(SectorColourVision, EachPaletteKeepsGoalAndDangerApartForItsDeficiency) {
+TEST(SectorColourVision, EachPaletteKeepsGoalDangerAndWarmthApartForItsDeficiency) {
     Screen s;
     kel::test::GlWindow gl(1280, 720);
     if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
@@ -88,7 +55,7 @@ TEST(SectorColourVision, EachPaletteKeepsGoalAndDangerApartForItsDeficiency) {
         const Mat* sim;
     } cases[] = {
         {"red_green", "protanopia", &PROTAN}, {"red_green", "deuteranopia", &DEUTAN}, {"blue_yellow", "tritanopia", &TRITAN},
-        {"off", "deuteranopia", &DEUTAN},     {"off", "tritanopia", &TRITAN},
+        {"off", "protanopia", &PROTAN},       {"off", "deuteranopia", &DEUTAN},     {"off", "tritanopia", &TRITAN},
     };
     for (glm::vec2 size : {glm::vec2{1280, 720}, glm::vec2{800, 600}}) {
         cam.resize(size);
@@ -96,32 +63,49 @@ TEST(SectorColourVision, EachPaletteKeepsGoalAndDangerApartForItsDeficiency) {
             SCOPED_TRACE(std::string(c.palette) + " for " + c.deficiency + " at " + std::to_string(int(size.x)));
             s.save().set_setting(kel::game::PlayerOptions::COLOUR_VISION, c.palette);
             SectorArt::set_colour_vision(c.palette);
-            std::vector<Lab> goal, danger;
-            for (int level : {2, 4, 12, 21}) {
+            std::vector<Lab> goal, danger, ember;
+            for (int level : {2, 4, 12, 21, 24}) {
                 s.open(level);
                 s.seconds(1.0);
+                // An aim held (pressed and pulled, not let go): the reach rings show.
+                s.h.touch(kel::TouchPhase::PRESS, CENTRE);
+                s.h.touch(kel::TouchPhase::DRAG, CENTRE + glm::vec2(-60.0f, 20.0f));
+                s.step(2);
+                ASSERT_TRUE(s.g->_aiming);
                 const kel::Image img = cam.shoot();
                 auto window = [&](glm::dvec2 w) { return s.g->_cam_pos + glm::vec2(float(w.x), float(w.y)) * s.g->_cam_scale; };
-                auto ring = [&](std::vector<Lab>& out, glm::dvec2 centre, double r) {
-                    for (int k = 0; k < 24; ++k) {
-                        const double a = 2.0 * M_PI * k / 24;
+                auto ring = [&](std::vector<Lab>& out, glm::dvec2 centre, double r, int marks) {
+                    for (int k = 0; k < marks; ++k) {
+                        const double a = 2.0 * M_PI * k / marks;
                         const glm::vec2 at = window(centre + glm::dvec2(std::cos(a), std::sin(a)) * r);
                         if (at.y < s.g->_top_band() || at.x < 1 || at.y < 1 || at.x > size.x - 2 || at.y > size.y - 2) continue;
                         out.push_back(seen(core(img, at), *c.sim));
                     }
                 };
                 for (const auto& b : s.g->run.def.bodies) {
-                    if (b.kind == BodyKind::STAR) ring(goal, b.pos, b.zone);
-                    else ring(danger, b.pos, b.kind == BodyKind::BLACK_HOLE ? b.radius : b.radius + SectorRun::PLANET_R);
+                    if (b.kind == BodyKind::STAR) ring(goal, b.pos, b.zone, 24);
+                    else ring(danger, b.pos, b.kind == BodyKind::BLACK_HOLE ? b.radius : b.radius + SectorRun::PLANET_R, 24);
+                    // The warming ring is dashed and turns: sampled densely.
+                    if (b.kind == BodyKind::EMBER) ring(ember, b.pos, b.ring, 60);
                 }
+                s.h.touch(kel::TouchPhase::RELEASE, CENTRE + glm::vec2(-60.0f, 20.0f));
             }
             ASSERT_GT(goal.size(), 20u);
             ASSERT_GT(danger.size(), 20u);
-            const double d = distance(median(goal), median(danger));
-            if (report) std::printf("%-11s %-13s %4dx%-4d  goal vs danger  dE %5.1f\n", c.palette, c.deficiency, int(size.x), int(size.y), d);
+            ASSERT_GT(ember.size(), 20u);
+            // Half the ember samples fall between dashes: the brighter half are the dashes.
+            std::sort(ember.begin(), ember.end(), [](const Lab& p, const Lab& q) { return p.l > q.l; });
+            ember.resize(ember.size() / 2);
+            const Lab g = median(goal), d = median(danger), e = median(ember);
+            const double gd = distance(g, d), de = distance(d, e), ge = distance(g, e);
+            if (report)
+                std::printf("%-11s %-13s %4dx%-4d  goal-danger dE %5.1f  danger-ember %5.1f  goal-ember %5.1f\n", c.palette,
+                            c.deficiency, int(size.x), int(size.y), gd, de, ge);
             // 20 is a difference seen at a glance; the default palette is only reported.
             if (std::string(c.palette) != "off") {
-                EXPECT_GE(d, 20.0);
+                EXPECT_GE(gd, 20.0) << "goal and danger";
+                EXPECT_GE(de, 20.0) << "danger and the embers' warmth";
+                EXPECT_GE(ge, 20.0) << "goal and the embers' warmth";
             }
         }
     }

@@ -102,7 +102,7 @@ TEST_F(HudTest, ReadoutsFollowTheBus) {
     f.bus().set_thermal_momentum(20.0f);
     EXPECT_EQ(text("PromptLabel"), "");
 
-    for (auto [state, glyph] : {std::pair{"VALID", "\u2295"}, {"BLOCKED", "+"}, {"NONE", "+"}}) {
+    for (auto [state, glyph] : {std::pair{"VALID", "\u2295"}, {"BLOCKED", "\u00d7"}, {"NONE", "+"}}) {
         f.bus().aim_state.emit(state);
         EXPECT_EQ(text("Crosshair"), glyph);
     }
