@@ -5,6 +5,7 @@
 #include "engine/ui/Label.h"
 #include "game/overworld/planner/AstrolabeUI.h"
 #include "game/progress/ChronoSaveManager.h"
+#include "game/services/ControlBindings.h"
 #include "tests/game/overworld/SliceFixture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,36 @@ TEST_F(AstrolabeTest, PowerZeroStillCostsAndUpgradeRaisesTheDeltaV) {
     EXPECT_EQ(planner->power_label()->text(), "BURN: 100%  (3.0 s of thrust)   \u00b7   \u0394v \u2248 113");
     planner->_on_execute();
     EXPECT_NEAR(glm::length(glm::dvec2(burns.back().first)), 113.1, 1e-4);
+}
+
+// Power follows the keys that move the runner, rebound ones included, and the map's lines name them.
+TEST_F(AstrolabeTest, RebindingMoveKeysStepsThePowerAndRenamesTheHints) {
+    using game::ControlBindings;
+    ControlBindings::remember_defaults();
+    Input::Binding i_key, k_key;
+    i_key.key = "I";
+    k_key.key = "K";
+    ASSERT_TRUE(ControlBindings::rebind("move_forward", i_key).ok);
+    ASSERT_TRUE(ControlBindings::rebind("move_back", k_key).ok);
+    planner->open_map();
+    f.h.step(1);
+    EXPECT_EQ(planner->status_label()->text(),
+              "MOUSE: aim burn \u00b7 [I]/[K] or WHEEL: power \u00b7 [ENTER]: execute \u00b7 [ESC]: cancel");
+    f.h.tap_key("W");  // no longer moves forward
+    f.h.step(1);
+    EXPECT_DOUBLE_EQ(planner->preview_power, 0.5);
+    f.h.tap_key("I");
+    f.h.step(1);
+    EXPECT_DOUBLE_EQ(planner->preview_power, 0.6);
+    f.h.tap_key("K");
+    f.h.tap_key("K");
+    f.h.step(1);
+    EXPECT_DOUBLE_EQ(planner->preview_power, 0.4);
+    EXPECT_EQ(AstrolabeUI::raise_power_text(), "RAISE POWER [I]");
+    ControlBindings::reset();
+    EXPECT_EQ(AstrolabeUI::raise_power_text(), "RAISE POWER (W)");
+    EXPECT_EQ(AstrolabeUI::status_text(InputDevice::KEYBOARD, PadKind::GENERIC),
+              "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel");
 }
 
 TEST_F(AstrolabeTest, KeysWheelAndPointerAim) {
