@@ -1,11 +1,12 @@
 // Every screen walked with one device alone, after several of its actions were rebound: the
 // keyboard only, then a pad only (SDL's virtual joystick). The main menu, the settings
-// panel's three pages, the high-score board, the credits, the level select and the hangar,
-// a campaign level (paused, flown on the rebound burn, failed and rewound, won), its results
-// card and the next level, the overworld slice with its pause menu and settings, the
-// Astrolabe on its rebound key with power on the rebound move keys, the death card and its
-// rewind. Each screen must be reached and left by that device's controls; focus moves by the
-// focus-next control (Tab, the pad's Back) and the arrows or d-pad, and is taken by Enter or A.
+// panel's three pages, the high-score board, the credits, the level select, the hangar, the
+// intro film, a campaign level (paused, flown on the rebound aim and burn, failed and
+// rewound, won), its results card and the next level, the overworld slice with its pause
+// menu and settings, the Astrolabe on its rebound key with power on the rebound move key, the
+// death card and its rewind. Each screen must be reached and left by that device's controls:
+// focus moves by focus-next (Tab, the pad's Back) and is taken by Enter or A. A failure and a
+// win are staged by placing the planet; everything else is the device's input.
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Gui.h"
@@ -61,7 +62,6 @@ struct Walker {
     void back() { press_key_or("Escape", PadButton::B); }
     void pause() { press_key_or("Escape", PadButton::START); }
     void next() { press_key_or("Tab", PadButton::BACK); }
-    void down() { press_key_or("Down", PadButton::DPAD_DOWN); }
     /// Moves the focus onto `name` with focus-next; false when it never comes.
     bool reach(const std::string& name) {
         for (int i = 0; i < 60; ++i) {
@@ -155,6 +155,16 @@ void walk(GameHarness& h, Walker& w) {
     h.step_seconds(0.5);
     w.back();
     ASSERT_TRUE(until(h, [&] { return w.screen() == LevelSelect::PATH; }, 2.0)) << "hangar left";
+    h.step_seconds(0.5);
+    // The first stage's story is the intro film, skipped by the back control to the menu.
+    ASSERT_TRUE(w.take("StoryButton"));
+    ASSERT_TRUE(until(h, [&] { return w.screen() == LevelSelect::INTRO_PATH; }, 2.0)) << "intro film reached";
+    h.step_seconds(1.0);
+    w.back();
+    ASSERT_TRUE(until(h, [&] { return w.screen() == MainMenu::PATH; }, 4.0)) << "intro film left";
+    h.step_seconds(1.0);
+    ASSERT_TRUE(w.take("LevelsButton"));
+    ASSERT_TRUE(until(h, [&] { return w.screen() == LevelSelect::PATH; }, 2.0));
     h.step_seconds(0.5);
 
     // A campaign level: paused and resumed, flown on the rebound burn, failed, won.
