@@ -8,6 +8,12 @@
 #include "game/menus/Hangar.h"
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
+#include "game/menus/SettingsPanel.h"
+#include "game/overworld/planner/AstrolabeUI.h"
+#include "game/app/Game.h"
+#include "game/art/SectorArt.h"
+#include "game/services/ControlBindings.h"
+#include "game/services/PlanetaryStateBus.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/progress/Rewards.h"
 #include "game/sector/SectorGame.h"
@@ -211,5 +217,67 @@ TEST(LookTour, EveryScreenAtEverySize) {
         t.shot("chapter5-line");
         while (!(ch->_end_card && ch->end_card_opacity() >= 1.0f)) t.h.step();
         t.shot("chapter5-end");
+    }
+}
+
+// The settings panel's CONTROLS page (keyboard and pad, campaign and surface, after a
+// rebinding) and each colour-vision palette where it shows: a campaign level with embers
+// while aiming and the Astrolabe's corridor.
+// At the desktop and the small window. KEL_LOOK_OUT=DIR keeps the PNGs.
+TEST(LookTour, TheControlsPageAndEachPalette) {
+    if (!std::getenv("KEL_LOOK_OUT")) GTEST_SKIP() << "set KEL_LOOK_OUT=DIR to take the pictures";
+    for (glm::ivec2 size : {glm::ivec2{1280, 720}, glm::ivec2{800, 600}}) {
+        SCOPED_TRACE(size_name(size));
+        Tour t;
+        if (!t.ok()) GTEST_SKIP() << "no GL context here";
+        t.size = size;
+        t.cam.resize(size);
+
+        Input::Binding k;
+        k.key = "K";
+        ControlBindings::rebind("jump", k);
+        MainMenu::film_played = true;
+        t.open(MainMenu::PATH);
+        t.h.step_seconds(1.0);
+        if (auto* menu = dynamic_cast<MainMenu*>(t.h.tree().current_screen())) menu->open_settings();
+        t.h.step(2);
+        auto* panel = t.h.find<SettingsPanel>("SettingsPanel");
+        ASSERT_NE(panel, nullptr);
+        panel->show_page(SettingsPanel::Page::CONTROLS);
+        for (auto device : {ControlBindings::Device::KEYS, ControlBindings::Device::PAD})
+            for (auto part : {ControlBindings::Part::CAMPAIGN, ControlBindings::Part::SURFACE}) {
+                panel->show_device(device);
+                panel->show_part(part);
+                t.h.step_seconds(0.5);
+                t.shot(std::string("controls-") + (device == ControlBindings::Device::KEYS ? "keys" : "pad") + "-" +
+                       (part == ControlBindings::Part::CAMPAIGN ? "campaign" : "surface"));
+            }
+        panel->show_page(SettingsPanel::Page::ACCESS);
+        t.h.step_seconds(0.5);
+        t.shot("controls-access");
+        ControlBindings::reset();
+
+        for (const char* palette : {"off", "red_green", "blue_yellow"}) {
+            SectorArt::set_colour_vision(palette);
+            SectorGame::requested_level = 12;
+            t.open(SectorGame::PATH);
+            t.h.step_seconds(1.0);
+            t.touch(TouchPhase::PRESS, t.centre());
+            t.touch(TouchPhase::DRAG, t.centre() + glm::vec2(-70.0f, 30.0f));
+            t.h.step(4);
+            t.shot(std::string("palette-") + palette + "-campaign");
+            t.touch(TouchPhase::RELEASE, t.centre() + glm::vec2(-70.0f, 30.0f));
+
+            // The slice's 3D marks are pictured by SliceColourVisionTest (KEL_WORLD_SHOTS).
+            t.open(OVERWORLD_SCREEN);
+            t.h.step_seconds(1.0);
+            if (auto* planner = Services::get()->bus().ref_as<AstrolabeUI>("astrolabe")) {
+                planner->open_map();
+                t.h.step(3);
+                t.shot(std::string("palette-") + palette + "-astrolabe");
+                planner->close();
+            }
+        }
+        SectorArt::set_colour_vision("off");
     }
 }
