@@ -1,4 +1,5 @@
 // The tutorial's five steps, their order, and its indifference to rewinds.
+#include "game/art/SectorArt.h"
 #include "game/overworld/interface/TutorialSequence.h"
 #include "game/overworld/loop/CoreLoopManager.h"
 #include "game/overworld/radio/AudioIntegrator.h"
@@ -42,6 +43,19 @@ protected:
     TutorialSequence* tutorial = nullptr;
     std::string objective, prompt;
 };
+
+// Under the red-green palette the anchors glow pale, and the grapple step says so.
+TEST_F(TutorialTest, TheGrappleStepNamesTheAnchorsAsThePaletteDrawsThem) {
+    game::SectorArt::set_colour_vision("red_green");
+    f.h.step(1);
+    runner->set_position({0.0f, 1.0f, -37.0f});
+    f.h.step(3);
+    runner->set_position({0.0f, 1.2f, -13.5f});
+    f.h.step(1);
+    ASSERT_EQ(tutorial->step, 2);
+    EXPECT_EQ(objective, "GRAPPLE THE GAP \u2014 AIM AT A PALE ANCHOR, RIGHT-CLICK");
+    game::SectorArt::set_colour_vision("off");
+}
 
 TEST_F(TutorialTest, StepsRunInOrderAndEndWithTheFirstCore) {
     f.h.step(1);

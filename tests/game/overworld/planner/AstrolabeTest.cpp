@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/overworld/planner/AstrolabeUI.h"
+#include "game/art/SectorArt.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/services/ControlBindings.h"
 #include "tests/game/overworld/SliceFixture.h"
@@ -292,6 +293,26 @@ TEST_F(AstrolabeTest, TheGreenCorridorIsExactlyWhereBurnsAreJudgedAligned) {
             }
         }
     }
+}
+
+// Under a colour-vision palette the corridor takes its colour and the hints name it by its
+// shape; the default palette keeps the green corridor it names.
+TEST_F(AstrolabeTest, UnderAPaletteTheCorridorIsNamedWithoutItsColour) {
+    using game::SectorArt;
+    for (auto [palette, hint] : {std::pair{"off", "AIM INSIDE THE GREEN CORRIDOR \u2014 NO FUEL FOR A BURN YET"},
+                                 {"blue_yellow", "AIM INSIDE THE CORRIDOR \u2014 NO FUEL FOR A BURN YET"},
+                                 {"red_green", "AIM INSIDE THE CORRIDOR \u2014 NO FUEL FOR A BURN YET"}}) {
+        SectorArt::set_colour_vision(palette);
+        planner->open_map();
+        f.h.step(1);
+        const Label* line = f.h.find<Label>("CorridorHint");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), hint) << palette;
+        EXPECT_EQ(line->color(), SectorArt::corridor_colour(palette)) << palette;
+        planner->close();
+    }
+    EXPECT_NE(SectorArt::corridor_colour("blue_yellow"), SectorArt::corridor_colour("off"));
+    SectorArt::set_colour_vision("off");
 }
 
 } // namespace
