@@ -55,8 +55,10 @@ int generate(const fs::path& repo) {
     fs::create_directories(out_dir);
     const fs::path tmp = fs::temp_directory_path() / "kel_radiovoices";
     fs::create_directories(tmp);
-    int failures = 0;
+    int failures = 0, written = 0;
     for (const auto& line : RADIO_LINES) {
+        if (line.file.empty()) continue;  // never asked for: no voice
+        ++written;
         const Voice& v = VOICES[line.speaker];
         const fs::path words = tmp / "words.txt", dry = tmp / "dry.wav", wet = tmp / "wet.wav",
                        hiss = tmp / "hiss.wav";
@@ -103,13 +105,14 @@ int generate(const fs::path& repo) {
         if (run(bed) || run(click_open) || run(click_close) || run(mix)) ++failures;
     }
     fs::remove_all(tmp);
-    std::printf("radiovoices: wrote %zu lines under %s (%d failures)\n", RADIO_LINES.size(), out_dir.c_str(),
+    std::printf("radiovoices: wrote %d lines under %s (%d failures)\n", written, out_dir.c_str(),
                 failures);
     return failures ? 1 : 0;
 }
 
 int list() {
     for (const auto& line : RADIO_LINES) {
+        if (line.file.empty()) continue;
         const std::string_view said = line.words_spoken();
         int words = 1;
         for (char c : said) words += c == ' ';

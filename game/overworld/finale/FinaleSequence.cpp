@@ -92,7 +92,7 @@ void FinaleSequence::start() {
     _instruct("DIVE INTO THE PLANETARY CORE!");
     _point("CORE CHAMBER", CHAMBER_AT + glm::vec3(0.0f, CHAMBER_CORE_HEIGHT, 0.0f));
     if (PlanetaryStateBus* b = bus()) b->set_objective(SURF_OBJECTIVE);
-    _queue("supernova_surf");
+    _say("supernova_surf");  // the cue tells it; the script's telling would say it twice
     _trauma(0.5f);
 }
 

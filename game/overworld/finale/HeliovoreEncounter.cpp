@@ -3,7 +3,6 @@
 #include "engine/core/SceneTree.h"
 #include "engine/gfx3d/GlobalShaderParams.h"
 #include "game/overworld/finale/ChoiceSystem.h"
-#include "game/overworld/radio/AudioDirector.h"
 #include "game/overworld/radio/AudioIntegrator.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -56,8 +55,8 @@ void HeliovoreEncounter::on_solar_distance(float v) {
 void HeliovoreEncounter::_reveal() {
     stage = Stage::REVEALING;
     _reveal_time = 0.0;
+    // Told once, in the cue's words: the script's telling of it would say the same again.
     if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->queue_radio("leviathan");
-    if (auto* radio = tree()->find<AudioDirector>("AudioDirector")) radio->queue_radio("leviathan");
     if (PlanetaryStateBus* b = bus()) {
         b->camera_trauma.emit(0.8f);
         b->set_objective(REVEAL_OBJECTIVE);

@@ -3,32 +3,15 @@
 #include "engine/core/SceneTree.h"
 #include "game/overworld/radio/AudioIntegrator.h"
 #include "game/overworld/radio/RadioCues.h"
-#include "game/services/PlanetaryStateBus.h"
-#include "game/services/Services.h"
 
 namespace kel::game {
 
 AudioDirector::AudioDirector() : Node("AudioDirector") { set_process_mode(ProcessMode::ALWAYS); }
 
-void AudioDirector::ready() {
-    Services* s = Services::get();
-    if (!s) return;
-    s->bus().phase_changed.connect(this, &AudioDirector::_on_phase_changed);
-}
-
 int AudioDirector::line_count(std::string_view cue_key) {
     int n = 0;
     for (const RadioCueLine& l : RADIO_LINES) n += l.feed == RadioFeed::SCRIPT && l.cue == cue_key;
     return n;
-}
-
-void AudioDirector::_on_phase_changed(int /*old_phase*/, int new_phase) {
-    switch (Phase(new_phase)) {
-    case Phase::THAW: queue_radio("first_hook"); break;
-    case Phase::BURN: queue_radio("first_burn"); break;
-    case Phase::FREEZE: queue_radio("first_freeze"); break;
-    default: break;
-    }
 }
 
 void AudioDirector::queue_radio(const std::string& cue_key, float /*delay*/) {

@@ -1,8 +1,8 @@
-// The radio script director ("AudioDirector"): the longer scripts of the radio. It reacts by
-// itself to phase changes, and the finale and the Heliovore queue their cues on it by name;
-// its lines (in the one table, RadioCues.h) are said by the one radio, "AudioIntegrator",
-// which also tells its rewind lines after clearing the queue. Without the radio it is silent.
-// Placed by the level scene; runs through the pause.
+// The radio script director ("AudioDirector"): the longer scripts of the radio. The finale
+// queues its victory on it by name, and the one radio, "AudioIntegrator", tells
+// its rewind lines after clearing the queue and its telling of a moment that comes round
+// again after a rewind; its lines are in the one table, RadioCues.h. Without the radio it is
+// silent. Placed by the level scene; runs through the pause.
 #pragma once
 
 #include "engine/core/Node.h"
@@ -29,12 +29,7 @@ public:
     /// The speaker of the last script line the radio started, -1 before any.
     int active_speaker() const { return _active_speaker; }
 
-protected:
-    void ready() override;
-
 private:
-    void _on_phase_changed(int old_phase, int new_phase);
-
     int _active_speaker = -1;
     bool _listening = false;
 };

@@ -55,7 +55,7 @@ void AudioIntegrator::ready() {
 
 std::string_view AudioIntegrator::subtitle_for(std::string_view file) {
     for (const RadioCueLine& line : RADIO_LINES)
-        if (line.file == file) return line.text;
+        if (!file.empty() && line.file == file) return line.text;
     return "...";
 }
 
@@ -77,10 +77,18 @@ void AudioIntegrator::_push(const RadioCueLine& line) {
 void AudioIntegrator::queue_radio(const std::string& cue, float /*delay*/) {
     bool known = false;
     for (const RadioCueLine& line : RADIO_LINES) known = known || (line.feed == RadioFeed::CUE && line.cue == cue);
-    if (!known || _played_once.count(cue)) return;
-    _played_once.insert(cue);
-    for (const RadioCueLine& line : RADIO_LINES)
-        if (line.feed == RadioFeed::CUE && line.cue == cue) _push(line);
+    if (!known) return;
+    if (!_played_once.count(cue)) {
+        _played_once.insert(cue);
+        _told_in[cue] = _attempt;
+        for (const RadioCueLine& line : RADIO_LINES)
+            if (line.feed == RadioFeed::CUE && line.cue == cue) _push(line);
+        return;
+    }
+    // The same moment on a later attempt: the script's telling of it, once in the visit.
+    if (_told_in[cue] == _attempt || _retold.count(cue) || AudioDirector::line_count(cue) == 0) return;
+    _retold.insert(cue);
+    queue_script(cue);
 }
 
 void AudioIntegrator::queue_script(std::string_view cue) {
@@ -100,6 +108,7 @@ void AudioIntegrator::skip_current() {
 
 void AudioIntegrator::rewind() {
     skip_current();
+    ++_attempt;
     queue_radio("chrono_rewind");
     if (tree())
         if (auto* director = tree()->find<AudioDirector>("AudioDirector")) director->queue_radio("chrono_rewind");
@@ -136,7 +145,7 @@ void AudioIntegrator::_start_next() {
         }
         _current = &line;
         const std::string path = std::string(AUDIO_DIR) + std::string(line.file);
-        _voiced = _player && Resources::exists(path) && _player->play_resource(path);
+        _voiced = _player && !line.file.empty() && Resources::exists(path) && _player->play_resource(path);
         _text_left = _voiced ? 0.0 : TEXT_ONLY_SECONDS;
         if (Services* s = Services::get()) s->bus().radio_line.emit(line.speaker, worded(line));
         // A handler of radio_line may have skipped the radio.

@@ -12,6 +12,7 @@
 #include "game/services/Services.h"
 
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -48,8 +49,11 @@ public:
 
     AudioIntegrator();
 
-    /// The cue player's cue: accepted once per visit, its recorded lines join the queue in
-    /// order. Unknown and repeated cues are ignored. `delay` is accepted and not used.
+    /// The cue player's cue: the first time in a visit its recorded lines join the queue in
+    /// order. The first time its moment comes round again after a rewind it is told once
+    /// more, in the script director's words for it (a second attempt hears the moment told
+    /// afresh, not the same recording); other repeats and unknown cues are ignored. `delay`
+    /// is not used.
     void queue_radio(const std::string& cue, float delay = 0.0f);
     /// The script director's lines of a cue, every time it is asked (unknown cues ignored).
     void queue_script(std::string_view cue);
@@ -102,6 +106,10 @@ private:
 
     std::deque<Entry> _queue;
     std::set<std::string, std::less<>> _played_once;
+    // The attempt (rewinds so far) in which each cue was first told, and the cues told again.
+    std::map<std::string, int, std::less<>> _told_in;
+    std::set<std::string, std::less<>> _retold;
+    int _attempt = 0;
     const RadioCueLine* _current = nullptr;
     bool _voiced = false;
     double _text_left = 0.0;  // time left of a line without a voice, seconds

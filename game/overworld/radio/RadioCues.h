@@ -34,7 +34,11 @@ struct RadioCueLine {
     RadioFeed feed;
     std::string_view cue;     ///< cue key ("intro_pancake")
     int speaker;              ///< 0 ARIS, 1 SLATE, 2 VESPERA (see AudioDirector::Speaker)
-    std::string_view file;    ///< "cue_<cue>_<speaker>_<n>.wav" or "script_<cue>_<speaker>_<n>.wav"
+    /// "cue_<cue>_<speaker>_<n>.wav" or "script_<cue>_<speaker>_<n>.wav"; "" for a line that is
+    /// never said, so it gets no voice: the choices the slice never offers, the script's
+    /// telling of the Heliovore and the surf (told once, in the cue's words) and the map's
+    /// line naming the key the prompt already names.
+    std::string_view file;
     std::string_view text;
     std::string_view pad;
     std::string_view spoken;
@@ -106,7 +110,7 @@ inline constexpr std::array<RadioCueLine, 77> RADIO_LINES = {{
      "Stay near heat. Every degree counts now.", "", "", RadioMoment::THAW},
     {RadioFeed::SCRIPT, "atmo_clamp", 1, "script_atmo_clamp_1_2.wav",
      "Shield lattice is holding. For now.", "", "", RadioMoment::THAW},
-    {RadioFeed::SCRIPT, "first_burn", 0, "script_first_burn_0_0.wav",
+    {RadioFeed::SCRIPT, "first_burn", 0, "",
      "The thruster is lit. Open the Astrolabe with T.", "The thruster is lit. Open the Astrolabe with {astrolabe_toggle}.", "The thruster is lit. Open the Astrolabe.", RadioMoment::PLOT},
     {RadioFeed::SCRIPT, "first_burn", 0, "script_first_burn_0_1.wav",
      "Aim the burn down the green corridor toward New Hearth.", "", "", RadioMoment::PLOT},
@@ -132,29 +136,29 @@ inline constexpr std::array<RadioCueLine, 77> RADIO_LINES = {{
      "Then we don't let them finish. Pulse on sight.", "", "", RadioMoment::FREEZE},
     {RadioFeed::SCRIPT, "umbra_reveal", 1, "script_umbra_reveal_1_6.wav",
      "Runner, you're the only gun we've got down there.", "", "", RadioMoment::FREEZE},
-    {RadioFeed::SCRIPT, "grav_skim", 0, "script_grav_skim_0_0.wav",
+    {RadioFeed::SCRIPT, "grav_skim", 0, "",
      "Gravity skim ahead. Let the giant bend our path.", "", "", RadioMoment::ALWAYS},
-    {RadioFeed::SCRIPT, "litho_shield", 1, "script_litho_shield_1_0.wav",
+    {RadioFeed::SCRIPT, "litho_shield", 1, "",
      "Lithosphere shields up. Brace for the shear.", "", "", RadioMoment::ALWAYS},
-    {RadioFeed::SCRIPT, "litho_shield", 1, "script_litho_shield_1_1.wav",
+    {RadioFeed::SCRIPT, "litho_shield", 1, "",
      "The plates will hold if the core does.", "", "", RadioMoment::ALWAYS},
-    {RadioFeed::SCRIPT, "leviathan", 0, "script_leviathan_0_0.wav",
+    {RadioFeed::SCRIPT, "leviathan", 0, "",
      "Something enormous is moving out past the belt.", "", "", RadioMoment::HELIOVORE},
-    {RadioFeed::SCRIPT, "leviathan", 0, "script_leviathan_0_1.wav",
+    {RadioFeed::SCRIPT, "leviathan", 0, "",
      "Gravity readings are off the scale.", "", "", RadioMoment::HELIOVORE},
-    {RadioFeed::SCRIPT, "leviathan", 0, "script_leviathan_0_2.wav",
+    {RadioFeed::SCRIPT, "leviathan", 0, "",
      "It's not a star. It's alive.", "", "", RadioMoment::HELIOVORE},
-    {RadioFeed::SCRIPT, "leviathan", 0, "script_leviathan_0_3.wav",
+    {RadioFeed::SCRIPT, "leviathan", 0, "",
      "And it's turning toward our heat.", "", "", RadioMoment::HELIOVORE},
-    {RadioFeed::SCRIPT, "leviathan", 1, "script_leviathan_1_4.wav",
+    {RadioFeed::SCRIPT, "leviathan", 1, "",
      "Leviathan class. Hold your course, nobody panic.", "", "", RadioMoment::HELIOVORE},
-    {RadioFeed::SCRIPT, "leviathan", 1, "script_leviathan_1_5.wav",
+    {RadioFeed::SCRIPT, "leviathan", 1, "",
      "Don't wake it. Don't give it a reason.", "", "", RadioMoment::HELIOVORE},
-    {RadioFeed::SCRIPT, "supernova_surf", 0, "script_supernova_surf_0_0.wav",
+    {RadioFeed::SCRIPT, "supernova_surf", 0, "",
      "The old star is going nova!", "", "", RadioMoment::FINALE},
-    {RadioFeed::SCRIPT, "supernova_surf", 0, "script_supernova_surf_0_1.wav",
+    {RadioFeed::SCRIPT, "supernova_surf", 0, "",
      "Ride the shock front, it's our way out.", "", "", RadioMoment::FINALE},
-    {RadioFeed::SCRIPT, "supernova_surf", 1, "script_supernova_surf_1_2.wav",
+    {RadioFeed::SCRIPT, "supernova_surf", 1, "",
      "All thrusters, full power. Surf us home!", "", "", RadioMoment::FINALE},
     {RadioFeed::SCRIPT, "victory", 1, "script_victory_1_0.wav",
      "Orbit is holding. Confirm, orbit is holding.", "", "", RadioMoment::ALWAYS},

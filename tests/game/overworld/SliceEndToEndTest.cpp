@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -106,7 +107,16 @@ protected:
     // From the thaw's start over the ridge, three cores, the charge, the
     // burn on the Astrolabe, the freeze by the lit thruster, to the slice's completion.
     // `ponder`: seconds spent looking at the map before the burn.
-    void play_to_completion(bool first_attempt = true, double ponder = 0.0);
+    void play_to_completion(bool first_attempt = true, double ponder = 0.0) {
+        play_to_freeze(first_attempt, ponder);
+        hold_the_freeze();
+    }
+    void play_to_freeze(bool first_attempt, double ponder);
+    void hold_the_freeze();
+    // From the ridge's far side west to the fault rail and onto it.
+    void ride_the_rail();
+    // Off the world's edge: the death card, and its rewind.
+    void fall_and_rewind();
     // Off the pad, round the rock and over the ridge on the heat-hook.
     void cross_ridge(bool first_attempt);
 
@@ -151,7 +161,7 @@ void SliceEndToEnd::cross_ridge(bool first_attempt) {
     ASSERT_LT(runner->global_position().z, -28.0f) << "over the ridge";
 }
 
-void SliceEndToEnd::play_to_completion(bool first_attempt, double ponder) {
+void SliceEndToEnd::play_to_freeze(bool first_attempt, double ponder) {
     EXPECT_NE(runner, nullptr);
     EXPECT_NE(role, nullptr);
     EXPECT_NE(loop, nullptr);
@@ -217,6 +227,9 @@ void SliceEndToEnd::play_to_completion(bool first_attempt, double ponder) {
     EXPECT_EQ(hud_text("NavLabel").rfind("\u2192 LIT THRUSTER", 0), 0u);
     h.step_seconds(3.0);
     shot("freeze");
+}
+
+void SliceEndToEnd::hold_the_freeze() {
     // Hold the pad and pulse the Umbra troopers off the thruster whenever the pulse is ready.
     for (int i = 0; i < 91 * 2 && loop->state == S::FREEZE; ++i) {
         if (i % 15 == 0) h.tap_key("Q");
@@ -251,25 +264,7 @@ TEST_F(SliceEndToEnd, FromTheThawToCompletionOnTheKeys) {
     EXPECT_GT(radio_log.lines, 10);
 }
 
-// A slow player: lingers at the start until the sun's warning, crosses the ridge and rides
-// the fault rail, falls off the world and rewinds, then plays the slice through and lets the
-// escape card run out,
-// so the finale's surf runs to its end. Every voice file of the cues is heard on the way,
-// and every line of the finale before the main menu.
-TEST_F(SliceEndToEnd, ASlowPlayerWithARewindHearsEveryCueAndTheWholeFinale) {
-    ASSERT_NE(runner, nullptr);
-    ASSERT_NE(role, nullptr);
-    auto* radio = h.find<AudioIntegrator>(AudioIntegrator::NAME);
-    ASSERT_NE(radio, nullptr);
-    std::vector<std::string> finale_lines;
-    radio->line_started.connect([&](const RadioCueLine& l) {
-        if (bus().current_phase() == Phase::SLICE_COMPLETE) finale_lines.push_back(std::string(l.file));
-    });
-
-    ASSERT_TRUE(until([&] { return bus().solar_distance() >= 0.8f; }, 220.0)) << "the sun's warning";
-    h.step_seconds(1.0);
-    // Over the ridge, west along its far side to the fault rail's start, and onto it.
-    cross_ridge(true);
+void SliceEndToEnd::ride_the_rail() {
     ASSERT_TRUE(walk_to({-21.0f, 0.0f, -33.0f}, 1.5f));
     auto* grinder = dynamic_cast<GrindRole*>(h.find("CoreRunner"));
     ASSERT_NE(grinder, nullptr);
@@ -281,10 +276,10 @@ TEST_F(SliceEndToEnd, ASlowPlayerWithARewindHearsEveryCueAndTheWholeFinale) {
     }
     h.key("W", false);
     EXPECT_TRUE(grinder->is_grinding()) << "on the rail";
-    EXPECT_TRUE(until([&] { return radio->was_played("first_grind"); }, 2.0));
     h.step_seconds(3.0);
+}
 
-    // Off the world: the death card, and its rewind.
+void SliceEndToEnd::fall_and_rewind() {
     bus().runner_fell.emit();
     h.step(2);
     auto* death = h.find<DeathOverlay>("DeathOverlay");
@@ -292,7 +287,45 @@ TEST_F(SliceEndToEnd, ASlowPlayerWithARewindHearsEveryCueAndTheWholeFinale) {
     ASSERT_TRUE(death->rewind_button() && death->rewind_button()->is_visible_in_tree());
     click(death->rewind_button());
     ASSERT_TRUE(until([&] { return loop->state == S::THAW; }, 3.0));
-    h.step_seconds(20.0);  // the rewind's words
+}
+
+// A slow player who keeps falling: lingers at the start until the sun's warning, crosses the
+// ridge, rides the fault rail and falls off the world; on the next attempt lingers through
+// the rewind's words and the start told afresh, until the warning again, rides the rail
+// again and falls; then plays to the freeze and falls there; then ponders the map, holds
+// the freeze, and lets the escape card run out, so the finale's surf runs to its end. Every
+// voice file the game ships is heard on the way but the escape's answers to how it is
+// played (EscapePlay hears those), and every line of the finale before the main menu.
+TEST_F(SliceEndToEnd, ASlowPlayerWhoKeepsFallingHearsEveryVoiceAndTheWholeFinale) {
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(role, nullptr);
+    auto* radio = h.find<AudioIntegrator>(AudioIntegrator::NAME);
+    ASSERT_NE(radio, nullptr);
+    std::vector<std::string> finale_lines;
+    radio->line_started.connect([&](const RadioCueLine& l) {
+        if (bus().current_phase() == Phase::SLICE_COMPLETE) finale_lines.push_back(std::string(l.file));
+    });
+    const auto linger_till_the_warning = [&] {
+        ASSERT_TRUE(until([&] { return bus().solar_distance() >= 0.8f; }, 220.0)) << "the sun's warning";
+        h.step_seconds(1.0);
+    };
+
+    linger_till_the_warning();
+    cross_ridge(true);
+    ride_the_rail();
+    EXPECT_TRUE(radio->was_played("first_grind"));
+    fall_and_rewind();
+
+    linger_till_the_warning();
+    cross_ridge(false);
+    ride_the_rail();
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 20.0));
+    fall_and_rewind();
+
+    play_to_freeze(false, 12.0);
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 60.0)) << "the freeze's words";
+    fall_and_rewind();
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 60.0));
 
     play_to_completion(false, 12.0);
     ASSERT_EQ(loop->state, S::COMPLETE);
@@ -303,17 +336,15 @@ TEST_F(SliceEndToEnd, ASlowPlayerWithARewindHearsEveryCueAndTheWholeFinale) {
 
     EXPECT_TRUE(radio_log.faults.empty()) << radio_log.report();
     std::vector<std::string> unheard;
-    // (The escape's answers to how it is played, "escape_...", depend on the play: EscapePlay.)
     for (const RadioCueLine& l : RADIO_LINES)
-        if (l.feed == RadioFeed::CUE && l.cue.rfind("escape_", 0) != 0 && !radio_log.voiced.count(std::string(l.file)))
+        if (!l.file.empty() && l.cue.rfind("escape_", 0) != 0 && !radio_log.voiced.count(std::string(l.file)))
             unheard.push_back(std::string(l.file));
     EXPECT_TRUE(unheard.empty()) << "never heard: " << ::testing::PrintToString(unheard);
     // The finale's own lines, all of them before the menu.
     for (const RadioCueLine& l : RADIO_LINES)
-        if (l.feed == RadioFeed::SCRIPT && (l.cue == "supernova_surf" || l.cue == "victory")) {
-            EXPECT_TRUE(radio_log.voiced.count(std::string(l.file))) << l.file;
+        if (!l.file.empty() && (l.cue == "supernova_surf" || (l.feed == RadioFeed::SCRIPT && l.cue == "victory"))) {
+            EXPECT_NE(std::find(finale_lines.begin(), finale_lines.end(), std::string(l.file)), finale_lines.end()) << l.file;
         }
-    EXPECT_FALSE(finale_lines.empty());
 }
 
 } // namespace

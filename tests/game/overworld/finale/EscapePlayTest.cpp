@@ -11,11 +11,13 @@
 #include "game/overworld/finale/FinaleSequence.h"
 #include "game/overworld/planner/AstrolabeController.h"
 #include "game/overworld/radio/AudioIntegrator.h"
+#include "game/overworld/radio/RadioCues.h"
 #include "game/overworld/planner/GravityWell.h"
 #include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/world/MagneticFaultLine.h"
 #include "game/overworld/world/MountainRaiser.h"
 #include "game/progress/ChronoSaveManager.h"
+#include "tests/game/overworld/RadioWatch.h"
 #include "tests/game/overworld/RunnerRig.h"
 
 #include <glm/geometric.hpp>
@@ -261,25 +263,36 @@ TEST(EscapePlay, GrindingTheRailPopsTheClutchAndLandsTheRestOfTheBrake) {
 }
 
 // The radio answers what the player does: praise for what was done, a warning for what was not.
+// Between them the four flights say every one of the escape's voices, each heard whole.
 TEST(EscapePlay, TheRadioPraisesWhatWasDoneAndWarnsOfWhatWasNot) {
     const std::vector<std::string> praise = {"escape_plugged", "escape_venting", "escape_weave_clean", "escape_corridor"};
     const std::vector<std::string> warnings = {"escape_unplugged", "escape_vent_warning", "escape_debris_hit",
                                                "escape_corridor_warning"};
+    RadioLog log;
     for (unsigned play : {unsigned(Escape::NOTHING), unsigned(Escape::ALL)}) {
         SCOPED_TRACE(play);
         Escape e(60.0);
+        e.rig.f.add<RadioWatch>(log);
         e.fly(play);
         for (const std::string& cue : praise) EXPECT_EQ(e.radio->was_played(cue), play == Escape::ALL) << cue;
         for (const std::string& cue : warnings) EXPECT_EQ(e.radio->was_played(cue), play == Escape::NOTHING) << cue;
     }
     Escape brake(60.0);
+    brake.rig.f.add<RadioWatch>(log);
     brake.fly(Escape::GRIND | Escape::HOLD, false);
     EXPECT_TRUE(brake.radio->was_played("escape_clutch"));
     EXPECT_FALSE(brake.radio->was_played("escape_grind_warning")) << "on the rail before the nudge";
     Escape idle(60.0);
+    idle.rig.f.add<RadioWatch>(log);
     idle.fly(Escape::NOTHING, false);
     EXPECT_TRUE(idle.radio->was_played("escape_grind_warning"));
     EXPECT_FALSE(idle.radio->was_played("escape_clutch"));
+
+    EXPECT_TRUE(log.faults.empty()) << log.report();
+    for (const game::RadioCueLine& l : game::RADIO_LINES)
+        if (l.cue.rfind("escape_", 0) == 0) {
+            EXPECT_TRUE(log.voiced.count(std::string(l.file))) << "never heard: " << l.file;
+        }
 }
 
 TEST(EscapePlay, TheCompassPointsWhereEachActionIsDoneAndLetsGoWithTheFinale) {

@@ -18,10 +18,11 @@
 #include "support/VirtualPad.h"
 #include "tests/game/overworld/RadioWatch.h"
 #include "tests/game/overworld/SliceFixture.h"
+#include "tests/game/overworld/loop/PlayClock.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <filesystem>
 #include <set>
 
 namespace kel::test {
@@ -47,7 +48,7 @@ struct Said {
     std::string subtitle;
 };
 
-class RadioTest : public ::testing::Test {
+class RadioTest : public ::testing::Test, public PlayClock {
 protected:
     void SetUp() override {
         radio = f.add<AudioIntegrator>();
@@ -66,13 +67,8 @@ protected:
             EXPECT_TRUE(log.faults.empty()) << log.report();
         }
     }
-    bool until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
-            if (done()) return true;
-            f.h.step(1);
-        }
-        return done();
-    }
+    void frame() override { f.h.step(1); }
+    double now() override { return f.h.tree().time(); }
     std::vector<std::string> files() const {
         std::vector<std::string> out;
         for (const Said& s : said) out.push_back(s.file);
@@ -94,6 +90,7 @@ TEST(RadioLines, EveryLineHasItsVoiceFileFromTheOneTable) {
     Resources::set_root(KEL_SOURCE_DIR);
     std::set<std::string_view> files;
     for (const RadioCueLine& line : game::RADIO_LINES) {
+        if (line.file.empty()) continue;  // never said: no voice
         const std::string expect = std::string(line.feed == RadioFeed::CUE ? "cue_" : "script_") + std::string(line.cue) +
                                    "_" + std::to_string(line.speaker) + "_";
         EXPECT_EQ(line.file.substr(0, expect.size()), expect) << line.file;
@@ -108,8 +105,14 @@ TEST(RadioLines, EveryLineHasItsVoiceFileFromTheOneTable) {
             EXPECT_EQ(line.spoken.find('{'), std::string_view::npos) << line.file;
         }
     }
-    EXPECT_EQ(files.size(), game::RADIO_LINES.size()) << "one file per line";
+    // What ships is exactly the table's voices: no file left over from a line that lost its voice.
+    std::set<std::string> shipped;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(KEL_SOURCE_DIR) + "/audio/radio"))
+        if (e.path().extension() == ".wav") shipped.insert(e.path().filename().string());
+    EXPECT_EQ(shipped, std::set<std::string>(files.begin(), files.end()));
+    EXPECT_EQ(files.size(), 64u);
     EXPECT_EQ(AudioIntegrator::subtitle_for("cue_nothing_0_0.wav"), "...");
+    EXPECT_EQ(AudioIntegrator::subtitle_for(""), "...");
     EXPECT_EQ(AudioDirector::line_count("umbra_reveal"), 7);
     EXPECT_EQ(AudioDirector::line_count("nothing"), 0);
 }
@@ -146,9 +149,10 @@ TEST(RadioLines, EachMomentHoldsOnlyInItsState) {
 }
 
 TEST_F(RadioTest, BothFeedsShareOneQueueAndEachLineFollowsTheVoiceBeforeIt) {
-    // The freeze: the director answers the phase change, the core loop queues its cue in the
-    // same frame; the recorded cue leads, then the script, one voice after another.
+    // Both feeds asked for the same moment in one frame (as the finale asks for its victory):
+    // the recorded cue leads, then the script, one voice after another.
     f.bus().set_current_phase(Phase::FREEZE);
+    director->queue_radio("first_freeze");
     radio->queue_radio("first_freeze");
     radio->queue_radio("first_freeze");  // once per visit
     radio->queue_radio("no_such_cue");   // ignored
@@ -171,7 +175,7 @@ TEST_F(RadioTest, LinesPastTheirMomentAreDroppedOnTheFastPathAndSaidToASlowPlaye
         SCOPED_TRACE(fast ? "fast" : "slow");
         said.clear();
         dropped.clear();
-        f.bus().reset_run();  // the thaw: the director queues its hook lines
+        f.bus().reset_run();
         radio->skip_current();
         f.bus().set_current_phase(Phase::THAW);
         f.h.step(1);
@@ -202,30 +206,32 @@ TEST_F(RadioTest, LinesPastTheirMomentAreDroppedOnTheFastPathAndSaidToASlowPlaye
 
 TEST_F(RadioTest, ALineNamingTheControlThePromptShowsIsNotSaid) {
     game::DeviceWording words(f.bus());
-    static constexpr game::DeviceWording::Text PRESS_T{"PRESS T", "PRESS {astrolabe_toggle}"};
-    f.bus().set_current_phase(Phase::BURN);
-    words.say_prompt(PRESS_T);
-    EXPECT_TRUE(game::DeviceWording::names_on_screen("astrolabe_toggle"));
-    EXPECT_FALSE(game::DeviceWording::names_on_screen("pulse"));
-    EXPECT_FALSE(game::DeviceWording::names_on_screen("astrolabe"));
-    director->queue_radio("first_burn");
-    ASSERT_TRUE(until([&] { return radio->idle(); }, 20.0));
-    EXPECT_EQ(files(), std::vector<std::string>{"script_first_burn_0_1.wav"});
-    EXPECT_TRUE(dropped.count("script_first_burn_0_0.wav"));
+    static constexpr game::DeviceWording::Text PULSE{"PRESS Q \u2014 PULSE", "PRESS {pulse} \u2014 PULSE"};
+    f.bus().set_current_phase(Phase::FREEZE);
+    words.say_prompt(PULSE);
+    EXPECT_TRUE(game::DeviceWording::names_on_screen("pulse"));
+    EXPECT_FALSE(game::DeviceWording::names_on_screen("astrolabe_toggle"));
+    EXPECT_FALSE(game::DeviceWording::names_on_screen("pul"));
+    director->queue_radio("first_freeze");
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 30.0));
+    EXPECT_EQ(files(), (std::vector<std::string>{"script_first_freeze_1_0.wav", "script_first_freeze_1_1.wav",
+                                                 "script_first_freeze_0_2.wav"}));
+    EXPECT_TRUE(dropped.count("script_first_freeze_0_3.wav"));
 
     // Once another text replaces the prompt, the line is worth saying again.
     said.clear();
     f.bus().set_prompt("");
-    EXPECT_FALSE(game::DeviceWording::names_on_screen("astrolabe_toggle"));
-    director->queue_radio("first_burn");
-    ASSERT_TRUE(until([&] { return radio->idle(); }, 20.0));
-    EXPECT_EQ(files().size(), 2u);
+    EXPECT_FALSE(game::DeviceWording::names_on_screen("pulse"));
+    director->queue_radio("first_freeze");
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 30.0));
+    EXPECT_EQ(files().size(), 4u);
 }
 
 TEST_F(RadioTest, TabSkipsTheLineAndEverythingQueuedFromBothFeeds) {
     f.bus().set_current_phase(Phase::FREEZE);
     radio->queue_radio("first_freeze");
     radio->queue_radio("umbra_reveal");
+    director->queue_radio("umbra_reveal");
     f.h.step_seconds(1.0);
     ASSERT_TRUE(radio->playing());
     ASSERT_GT(radio->queued(), 4u);
@@ -244,23 +250,35 @@ TEST_F(RadioTest, TabSkipsTheLineAndEverythingQueuedFromBothFeeds) {
     EXPECT_EQ(said.size(), 2u);
 }
 
-TEST_F(RadioTest, ARewindClearsTheQueueAndTellsTheRewind) {
+// What the core loop does at a rewind: the rewind's event, the run back at its start, and
+// the start's cues asked for again.
+TEST_F(RadioTest, ARewindClearsTheQueueTellsTheRewindAndTheStartAfreshOnce) {
+    f.bus().set_current_phase(Phase::THAW);
+    radio->queue_radio("first_hook");
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 20.0));
     f.bus().set_current_phase(Phase::FREEZE);
     radio->queue_radio("first_freeze");
     f.h.step_seconds(1.0);
-    // What the core loop does: the rewind's event, then the run back at its start.
-    f.bus().chrono_rewind_triggered.emit();
-    f.bus().reset_run();
-    f.h.step(1);
-    ASSERT_TRUE(until([&] { return radio->idle(); }, 60.0));
-    const std::vector<std::string> all = files();
-    ASSERT_FALSE(all.empty());
-    const std::vector<std::string> heard(all.begin() + 1, all.end());
-    EXPECT_EQ(heard, (std::vector<std::string>{"cue_chrono_rewind_0_0.wav", "cue_chrono_rewind_1_0.wav",
-                                               "script_chrono_rewind_0_0.wav", "script_chrono_rewind_0_1.wav",
-                                               "script_chrono_rewind_1_2.wav", "script_chrono_rewind_1_3.wav",
-                                               "script_first_hook_0_0.wav", "script_first_hook_0_1.wav"}));
+    said.clear();
+    const auto rewind = [&] {
+        f.bus().chrono_rewind_triggered.emit();
+        f.bus().reset_run();
+        radio->queue_radio("first_hook");
+        radio->queue_radio("first_hook");  // the tutorial asks too
+        f.h.step(1);
+        ASSERT_TRUE(until([&] { return radio->idle(); }, 60.0));
+    };
+    rewind();
+    EXPECT_EQ(files(), (std::vector<std::string>{"cue_chrono_rewind_0_0.wav", "cue_chrono_rewind_1_0.wav",
+                                                 "script_chrono_rewind_0_0.wav", "script_chrono_rewind_0_1.wav",
+                                                 "script_chrono_rewind_1_2.wav", "script_chrono_rewind_1_3.wav",
+                                                 "script_first_hook_0_0.wav", "script_first_hook_0_1.wav"}));
     EXPECT_TRUE(dropped.empty()) << "the freeze's lines were cleared, not left to go stale";
+    // A second rewind: the rewind in its script's words, and the start already told afresh.
+    said.clear();
+    rewind();
+    EXPECT_EQ(files(), (std::vector<std::string>{"script_chrono_rewind_0_0.wav", "script_chrono_rewind_0_1.wav",
+                                                 "script_chrono_rewind_1_2.wav", "script_chrono_rewind_1_3.wav"}));
 }
 
 TEST_F(RadioTest, TheSubtitleNamesThePadsButtonAndTheVoiceSaysTheAction) {
