@@ -291,6 +291,10 @@ TEST(WorldLook, TheHeliovoreTheEscapeCardAndTheFinale) {
         Slice s(size);
         if (!s.enter()) GTEST_SKIP() << "no GL context here";
         const std::string tag = std::to_string(size.x) + "x" + std::to_string(size.y);
+        // As after the freeze: the slice complete (else the thaw's drain freezes the runner
+        // to death under the finale).
+        if (auto* loop = s.tree().find<game::CoreLoopManager>("CoreLoopManager")) loop->state = game::CoreLoopManager::S::COMPLETE;
+        s.bus().set_current_phase(game::Phase::SLICE_COMPLETE);
         s.bus().set_solar_distance(1.0f);
         auto* heliovore = s.tree().find<game::HeliovoreEncounter>("HeliovoreEncounter");
         ASSERT_NE(heliovore, nullptr);
@@ -314,17 +318,27 @@ TEST(WorldLook, TheHeliovoreTheEscapeCardAndTheFinale) {
         ASSERT_TRUE(finale->active);
         s.stand(PAD);
         s.shoot("finale-1-dive", 100);
-        while (finale->stage != game::FinaleSequence::Stage::SUPERNOVA_IGNITE) s.game.step(1);
+        using FStage = game::FinaleSequence::Stage;
+        // Each stage waited for within a bound, so a stage that never ends fails the tour
+        // instead of hanging it.
+        const auto run_while = [&](FStage st, double dt) {
+            for (int i = 0; i < 3000 && finale->stage == st; ++i) s.game.step(1, dt);
+            EXPECT_NE(finale->stage, st) << "stuck in stage " << int(st);
+        };
+        run_while(FStage::CHRONO_CORE_DIVE, 1.0 / 60.0);
         s.shoot("finale-2-ignite", 10);
-        while (finale->stage != game::FinaleSequence::Stage::DUAL_SURF) s.game.step(1);
+        run_while(FStage::SUPERNOVA_IGNITE, 1.0 / 60.0);
         s.shoot("finale-3-surf", 60);
-        // Fast through the long stages: the finale runs on the frame time.
-        while (finale->stage != game::FinaleSequence::Stage::CONTINENTAL_BRAKE) s.game.step(1, 0.25);
-        s.shoot("finale-4-brake", 3);
-        while (finale->stage != game::FinaleSequence::Stage::PARALLEL_PARK) s.game.step(1, 0.25);
-        for (int i = 0; i < 60; ++i) s.game.step(1, 0.25);
+        // Fast through the long stages, at the most ticks a frame runs. After a whole surf
+        // the brake lasts one tick (the air-brake's brake is TheEscapePlayed's): past it, not at it.
+        const double fast = SceneTree::MAX_TICKS_PER_FRAME * SceneTree::PHYSICS_DT;
+        run_while(FStage::DUAL_SURF, fast);
+        run_while(FStage::CONTINENTAL_BRAKE, fast);
+        ASSERT_EQ(finale->stage, FStage::PARALLEL_PARK);
+        for (int i = 0; i < 60; ++i) s.game.step(1, fast);
         s.shoot("finale-5-park", 3);
-        while (finale->stage != game::FinaleSequence::Stage::VICTORY) s.game.step(1, 0.25);
+        run_while(FStage::PARALLEL_PARK, fast);
+        ASSERT_EQ(finale->stage, FStage::VICTORY);
         s.stand(PAD);
         s.shoot("finale-6-victory", 90);
     }

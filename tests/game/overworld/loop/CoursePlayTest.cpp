@@ -7,6 +7,10 @@
 //
 // KEL_PLAY_RECORD=FILE writes the 60 fps run's input as a replay (--replay=FILE with
 // --fixed-dt=0.0166667 plays it again in a window, for pictures).
+//
+// Then the whole slice so played, to the main menu, and its recording replayed with the
+// radio watched every frame (KEL_SLICE_RECORD=FILE writes it again: tests/data/replay/
+// keys_mouse_slice.jsonl).
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene3d/Camera3D.h"
@@ -15,6 +19,9 @@
 #include "game/overworld/actors/CoreRunner.h"
 #include "game/overworld/actors/GrappleAnchor.h"
 #include "game/overworld/actors/VolatileCorePickup.h"
+#include "game/overworld/finale/ChoiceSystem.h"
+#include "game/overworld/loop/CoreLoopManager.h"
+#include "game/overworld/planner/AstrolabeUI.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -23,6 +30,7 @@
 #include "tests/game/overworld/loop/PlayClock.h"
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -207,6 +215,134 @@ TEST(CoursePlay, PadRockHookRidgeCoresAndCharge) {
         EXPECT_TRUE(p.radio.faults.empty()) << p.radio.report();
         EXPECT_GE(p.radio.lines, 2);
     }
+}
+
+// The whole slice on the keys and the mouse, as a person plays it, to the main menu: the
+// course as above, the burn aimed on the map with the mouse, the freeze held at the lit
+// thruster pulsing the troopers, the Heliovore's card read and the air-brake taken, the
+// escape left to fly itself. Replayed by TheRecordedRunReplaysWithTheRadioInStep.
+void play_the_slice(Player& p) {
+    using S = game::CoreLoopManager::S;
+    game::PlanetaryStateBus& bus = game::Services::get()->bus();
+    auto* loop = p.h.find<game::CoreLoopManager>("CoreLoopManager");
+    ASSERT_NE(loop, nullptr);
+    p.wait(1.0);
+    p.hold("W");
+    ASSERT_TRUE(p.until([&] { return p.at().z < -5.4f; }, 3.0));
+    p.tap("Space");
+    ASSERT_TRUE(p.until([&] { return p.at().z < -15.0f; }, 3.0));
+    p.let_go("W");
+    p.wait(0.5);
+    auto* mid = p.h.find<game::GrappleAnchor>("Anchor_Mid");
+    ASSERT_NE(mid, nullptr);
+    p.look_at(mid->global_position());
+    p.frame();
+    p.right_click();
+    ASSERT_EQ(p.runner->hook_state, CoreRunner::HookState::ATTACHED);
+    p.hold("W");
+    ASSERT_TRUE(p.until([&] { return p.at().z < -27.0f; }, 4.0));
+    p.right_click();
+    ASSERT_TRUE(p.until([&] { return p.runner->is_on_floor(); }, 4.0));
+    p.let_go("W");
+    p.turn(PI * 0.5f, -p.runner->pitch() - 0.08f);
+    p.hold("W");
+    p.hold("Left Shift");
+    const float x0 = p.at().x;
+    p.until([&] { return p.at().x < x0 - 10.0f; }, 3.0);
+    p.let_go("Left Shift");
+    p.let_go("W");
+    for (int i : {0, 1, 2}) {
+        auto* core = p.h.find<game::VolatileCorePickup>("Core_" + std::to_string(i));
+        ASSERT_NE(core, nullptr);
+        ASSERT_TRUE(p.walk_to(core->global_position(), 0.5f, 8.0, true)) << "core " << i;
+        ASSERT_TRUE(p.until([&] { return core->collected; }, 1.0)) << "core " << i;
+    }
+    auto* thruster = p.h.find<game::ContinentalThruster>("MainThruster");
+    ASSERT_NE(thruster, nullptr);
+    ASSERT_TRUE(p.walk_to(thruster->global_position() + glm::vec3(2.0f, 0.0f, 6.0f), 0.6f, 10.0));
+    p.wait(0.3);
+    p.hold("E");
+    ASSERT_TRUE(p.until([&] { return loop->state == S::BURN_READY; }, 6.0));
+    p.let_go("E");
+    p.wait(1.0);
+
+    // The map: the mouse toward New Hearth, full power, the burn; if the orbit swings away
+    // from the corridor, shut it, wait, look again.
+    auto* planner = bus.ref_as<game::AstrolabeUI>("astrolabe");
+    ASSERT_NE(planner, nullptr);
+    const auto aim = [&] {
+        p.tap("T");
+        ASSERT_TRUE(planner->open);
+        const glm::vec2 centre = p.h.tree().viewport_size() * 0.5f;
+        const glm::dvec2 to = glm::normalize(*planner->dest_world - planner->planet_pos);
+        for (int i = 1; i <= 6; ++i) {  // the hand moving there
+            p.h.mouse_motion(centre + glm::vec2(to) * (160.0f * float(i) / 6.0f));
+            p.wait(0.05);
+        }
+        for (int i = 0; i < 5; ++i) p.tap("W");
+        p.wait(1.5);  // a look at the course
+    };
+    aim();
+    for (int tries = 0; tries < 10 && planner->corridor_half_angle() <= 0.0; ++tries) {
+        p.tap("Escape");
+        p.wait(2.0);
+        aim();
+    }
+    ASSERT_TRUE(planner->burn_is_aligned(planner->planned_dv()));
+    p.tap("Return");
+    ASSERT_EQ(loop->state, S::BURN);
+    p.wait(0.5);
+    p.tap("Escape");
+    ASSERT_FALSE(planner->open);
+
+    // The freeze, by the lit thruster, the pulse whenever it is ready.
+    ASSERT_TRUE(p.until([&] { return loop->state == S::FREEZE; }, 10.0));
+    for (int i = 0; i < 40 && loop->state == S::FREEZE; ++i) {
+        p.tap("Q");
+        p.wait(5.0);
+    }
+    ASSERT_EQ(loop->state, S::COMPLETE);
+
+    // The Heliovore's card: read, then the air-brake; the escape flies itself to the menu.
+    auto* card = p.h.find<game::ChoiceSystem>(game::ChoiceSystem::NAME);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(p.until([&] { return card->active_choice() == "leviathan_escape"; }, 40.0));
+    p.wait(4.0);
+    p.tap("2");
+    ASSERT_TRUE(p.until([&] { return p.h.tree().current_screen_path() == "scenes/ui/MainMenu"; }, 200.0));
+}
+
+TEST(CoursePlay, TheWholeSliceOnTheKeysAndMouseToTheMenu) {
+    std::vector<std::string> args;
+    if (const char* rec = std::getenv("KEL_SLICE_RECORD")) args.push_back(std::string("--record=") + rec);
+    Player p(60.0, args);
+    ASSERT_NE(p.runner, nullptr);
+    play_the_slice(p);
+    EXPECT_TRUE(p.radio.faults.empty()) << p.radio.report();
+    EXPECT_GT(p.radio.lines, 10);
+}
+
+// The recorded run fed back frame by frame, nothing else reaching the game: it plays the
+// slice through to the menu again, and the radio keeps to its voices and subtitles at
+// every frame of it.
+TEST(CoursePlay, TheRecordedRunReplaysWithTheRadioInStep) {
+    GameHarness h({std::string("--replay=") + KEL_TEST_DATA + "/replay/keys_mouse_slice.jsonl"});
+    ASSERT_TRUE(h.ok()) << h.error();
+    ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
+    RadioLog radio;
+    h.tree().current_screen()->make<RadioWatch>(radio);
+    bool completed = false, burnt = false;
+    for (int i = 0; i < 60 * 600 && h.tree().current_screen_path() != "scenes/ui/MainMenu"; ++i) {
+        h.step(1);
+        const game::PlanetaryStateBus& bus = game::Services::get()->bus();
+        completed |= bus.current_phase() == game::Phase::SLICE_COMPLETE;
+        burnt |= bus.burn_count > 0;
+    }
+    EXPECT_TRUE(burnt);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(h.tree().current_screen_path(), "scenes/ui/MainMenu");
+    EXPECT_TRUE(radio.faults.empty()) << radio.report();
+    EXPECT_GT(radio.lines, 10);
 }
 
 // The ridge has no way round: its rocks and the terrain's spur beyond them stand well above
