@@ -31,7 +31,8 @@ void CoreRunner::start_grind(PathFollow3D& follower, float speed_multiplier) {
     _grind_speed = std::clamp(std::abs(moving), tune.walk_speed, tune.sprint_speed) * std::max(speed_multiplier, 0.1f);
     _grind = &follower;
     _play("land");
-    // The first ride of the visit gets a word on the radio (the radio says a cue once).
+    // The first ride gets a word on the radio, and the first after a rewind another (the
+    // radio keeps count).
     if (tree())
         if (auto* radio = tree()->find<AudioIntegrator>(AudioIntegrator::NAME)) radio->queue_radio("first_grind");
 }
