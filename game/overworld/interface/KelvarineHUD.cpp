@@ -105,7 +105,7 @@ void KelvarineHUD::ready() {
     _on_thermal(bus.thermal_momentum());
     _cores->set_text(format("VOLATILE CORES: %d", bus.cores_carried()));
     _fuel->set_text(format("THRUSTER FUEL: %d", int(bus.thruster_fuel())));
-    _phase->set_text(phase_line(bus.current_phase()));
+    _set_phase_text(phase_line(bus.current_phase()));
     bus.objective_changed.connect(this, &KelvarineHUD::_set_objective);
     bus.prompt_changed.connect(this, &KelvarineHUD::_set_prompt);
     bus.thermal_changed.connect(this, &KelvarineHUD::_on_thermal);
@@ -177,6 +177,7 @@ void KelvarineHUD::_build() {
     _prompt_panel = hud_panel(root, "PromptPanel");
     pin_centre(_prompt_panel, 0.5f, 1.0f, -58.0f);
     _prompt = hud_label(_prompt_panel, "PromptLabel", "", 18, Color(1.0f, 0.97f, 0.9f), 0.6f);
+    _prompt->set_align(TextAlign::CENTER);
     _prompt_panel->hide();
     _crosshair = hud_label(root, "Crosshair", "+", 24, PALE, 0.2f);
     _crosshair->set_preset(Preset::CENTER);
@@ -197,6 +198,9 @@ void KelvarineHUD::_build() {
     _cryo->hide();
 
     _compass = root->make<ObjectiveCompass>();
+    // The marker never lies on the HUD's own texts: a target behind the objective, the
+    // countdown or the navigation line gets an arrow below the whole column instead.
+    _compass->keep_clear_of({_status_panel, _column, _prompt_panel, _kept, _cryo});
     if (_chrono) {
         move_child(_chrono, child_count() - 1);  // above everything else
         _chrono->set_preset(Preset::FULL_RECT);
@@ -211,6 +215,7 @@ void KelvarineHUD::notification(Notification what) {
     if (what == Notification::WINDOW_RESIZED) {
         _fit();
         if (_objective) _set_objective_text(_objective->text());
+        if (_prompt) _set_prompt_text(_prompt->text());
     }
 }
 
@@ -259,6 +264,22 @@ void KelvarineHUD::_set_objective_text(const std::string& text) {
     _column->set_offsets(shift, 16.0f, shift, 16.0f);
 }
 
+// The prompt wraps when it is wider than the window (a large interface scale on a small
+// window), so it never runs off both edges.
+void KelvarineHUD::_set_prompt_text(const std::string& text) {
+    _prompt->set_autowrap(false);
+    _prompt->set_custom_minimum_size({0.0f, 0.0f});
+    _prompt->set_text(text);
+    const float margins = 28.0f;  // the panel's own
+    const float room = canvas_area_width() - 28.0f - margins;
+    if (_prompt->text_size().x <= room) return;
+    _prompt->set_autowrap(true);
+    float h = 0.0f;
+    if (const Font* font = _prompt->font())
+        h = font->layout(text, {_prompt->font_size(), room, TextAlign::CENTER, 0.0f}).size.y;
+    _prompt->set_custom_minimum_size({room, h});
+}
+
 float KelvarineHUD::canvas_area_width() const {
     if (!tree()) return 1280.0f;
     const glm::vec2 vp = tree()->viewport_size();
@@ -266,7 +287,7 @@ float KelvarineHUD::canvas_area_width() const {
 }
 
 void KelvarineHUD::_set_prompt(const std::string& text) {
-    _prompt->set_text(text);
+    _set_prompt_text(text);
     _prompt_panel->set_visible(!text.empty());
     _prompt_arrived = true;
 }
@@ -279,8 +300,15 @@ void KelvarineHUD::_on_thermal(float v) {
     }
 }
 
+void KelvarineHUD::_set_phase_text(const char* line) {
+    if (_phase->text() == line) return;
+    _phase->set_text(line);
+    // The status panel may have widened: the objective keeps clear of it.
+    if (_objective) _set_objective_text(_objective->text());
+}
+
 void KelvarineHUD::_on_phase(int, int new_phase) {
-    _phase->set_text(phase_line(Phase(new_phase)));
+    _set_phase_text(phase_line(Phase(new_phase)));
     if (Phase(new_phase) != Phase::FREEZE) _countdown->set_text("");
     _countdown->set_visible(Phase(new_phase) == Phase::FREEZE);
 }
@@ -383,8 +411,7 @@ void KelvarineHUD::_refresh_frame() {
     Services* s = Services::get();
     if (!s || !is_visible()) return;
     if (const auto* loop = dynamic_cast<const CoreLoopRole*>(_loop())) {
-        const char* line = phase_line(s->bus().current_phase(), loop->planet_holding());
-        if (_phase->text() != line) _phase->set_text(line);
+        _set_phase_text(phase_line(s->bus().current_phase(), loop->planet_holding()));
     }
     if (s->bus().current_phase() == Phase::FREEZE)
         if (const auto* loop = dynamic_cast<const CoreLoopRole*>(_loop())) {

@@ -61,7 +61,9 @@ private:
     void _set_objective_text(const std::string& text);
     float canvas_area_width() const;
     void _set_prompt(const std::string& text);
+    void _set_prompt_text(const std::string& text);
     void _on_thermal(float v);
+    void _set_phase_text(const char* line);
     void _on_phase(int old_phase, int new_phase);
     void _on_aim(const std::string& state);
     void _on_mode(int old_mode, int new_mode);

@@ -1,5 +1,8 @@
 // The overworld HUD's readouts and the objective compass's placement.
+#include "engine/gfx/Canvas.h"
+#include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
+#include "game/art/SectorArt.h"
 #include "game/overworld/interface/KelvarineHUD.h"
 #include "game/overworld/interface/ObjectiveCompass.h"
 #include "game/overworld/loop/CoreLoopManager.h"
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kel::test {
 namespace {
@@ -234,6 +239,170 @@ TEST_F(HudTest, CompassMarksTheTargetOnlyInGameplayWithACamera) {
     f.bus().set_current_phase(Phase::BURN);
     f.h.step(1);
     EXPECT_EQ(hud->compass()->last_marker().kind, Marker::NONE);
+}
+
+// ---- the compass laid out with the HUD, at every window size and interface scale ----------
+
+// A runner whose camera puts the target wherever the case asks.
+class AimedRunner : public FakeRunner {
+public:
+    bool project_to_screen(glm::vec3, glm::vec2, glm::vec2& s, bool& behind) const override {
+        s = at;
+        behind = back;
+        return has_camera;
+    }
+    glm::vec2 at{0.0f};
+    bool back = false;
+};
+
+struct HudAtSize {
+    HudAtSize() {
+        loop = f.add<game::CoreLoopManager>();
+        runner = f.add<AimedRunner>();
+        hud = f.screen().add(KelvarineHUD::instantiate());
+        f.input_mode().set_mode(Mode::OVERWORLD);
+        f.h.step(2);
+    }
+    ~HudAtSize() { game::SectorArt::set_interface_scale(1.0f); }
+    void resize(glm::vec2 vp, float interface_scale) {
+        game::SectorArt::set_interface_scale(interface_scale);
+        f.h.tree().set_viewport_size(vp);
+        f.h.tree().notify_all(Notification::WINDOW_RESIZED);
+        f.h.step(2);
+    }
+    /// A control's rectangle in viewport pixels, measured from the HUD's own layout.
+    Rect2 on_screen(const std::string& name) const {
+        const auto* c = dynamic_cast<const Control*>(hud->find_node(name));
+        if (!c || !c->is_visible_in_tree()) return {};
+        const Rect2 r = c->global_rect();
+        const glm::vec2 a = hud->to_screen(r.position), b = hud->to_screen(r.end());
+        return {a, b - a};
+    }
+    /// Where the compass's strokes land this frame (viewport pixels; empty when it draws nothing).
+    Rect2 drawn_marker() {
+        Canvas c;
+        c.begin(f.h.tree().viewport_size());
+        c.push_layer(KelvarineHUD::LAYER, hud->camera_transform());
+        hud->compass()->draw(c);
+        if (c.vertices().empty()) return {};
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (const CanvasVertex& v : c.vertices()) {
+            lo = glm::min(lo, v.pos);
+            hi = glm::max(hi, v.pos);
+        }
+        return {lo, hi - lo};
+    }
+
+    SliceFixture f;
+    game::CoreLoopManager* loop = nullptr;
+    AimedRunner* runner = nullptr;
+    KelvarineHUD* hud = nullptr;
+};
+
+bool meet(const Rect2& a, const Rect2& b) { return a.intersection(b).has_area(); }
+
+// The marker never lies on the objective, the countdown, the navigation line or the other
+// panels, and stays inside the window: straight above and straight behind (an arrow at top
+// centre), a target behind the navigation line or the objective (an arrow below them,
+// pointing up), toward the status panel and toward the prompt. Its strokes, and the
+// navigation line, grow with the window and the interface scale alike.
+TEST(HudCompassLayout, TheMarkerKeepsClearOfTheHudAndScalesWithIt) {
+    HudAtSize t;
+    t.f.bus().set_current_phase(Phase::FREEZE);  // countdown and navigation line both showing
+    t.f.bus().set_objective("REACH THE LIT THRUSTER AND HOLD ON");
+    t.f.bus().set_prompt("CORE HEAT LOW \u2014 stand near the lit thruster to slow the freeze");
+    t.loop->freeze_timer = 10.0;
+    const glm::vec2 sizes[] = {{800, 600}, {1280, 720}, {1920, 1080}, {2340, 1080}};
+    const float scales[] = {0.9f, 1.0f, 1.25f, 1.5f};
+    const char* panels[] = {"StatusPanel", "ObjectivePanel", "CountdownLabel", "NavLabel", "PromptPanel"};
+    constexpr float FEATHER = 1.0f;  // the anti-aliased fringe, half a pixel on either side
+    float arrow_per_k = 0.0f, reticle_per_k = 0.0f, nav_per_k = 0.0f;  // from the first row
+    for (glm::vec2 vp : sizes)
+        for (float scale : scales) {
+            t.resize(vp, scale);
+            const std::string row = std::to_string(int(vp.x)) + "x" + std::to_string(int(vp.y)) + " at " +
+                                    std::to_string(int(std::lround(scale * 100))) + "%";
+            const float k = std::max(0.5f, std::min(vp.x / 1000.0f, vp.y / 720.0f)) * scale;
+            const glm::vec2 centre = vp * 0.5f;
+            const Rect2 nav = t.on_screen("NavLabel"), objective = t.on_screen("ObjectivePanel");
+            ASSERT_TRUE(nav.has_area()) << row;
+            ASSERT_TRUE(objective.has_area()) << row;
+            // The HUD's own panels stay inside the window and off each other.
+            const Rect2 window({0.0f, 0.0f}, vp);
+            for (const char* p : panels) {
+                const Rect2 r = t.on_screen(p);
+                EXPECT_EQ(r.intersection(window), r) << row << ": " << p << " leaves the window";
+            }
+            EXPECT_FALSE(meet(t.on_screen("StatusPanel"), t.on_screen("ObjectivePanel"))) << row;
+            // The navigation line grows as the HUD does.
+            if (nav_per_k == 0.0f) nav_per_k = nav.size.y / k;
+            EXPECT_NEAR(nav.size.y / k, nav_per_k, 0.1f * nav_per_k) << row;
+
+            struct Aim {
+                const char* what;
+                glm::vec2 at;
+                bool behind;
+                Marker::Kind kind;
+            };
+            const Aim aims[] = {
+                {"far above", {centre.x, -5000.0f}, false, Marker::ARROW},
+                {"straight behind", {centre.x, centre.y + 200.0f}, true, Marker::ARROW},
+                {"behind the navigation line", nav.center(), false, Marker::ARROW},
+                {"behind the objective", objective.center(), false, Marker::ARROW},
+                {"up and left", {-5000.0f, -3000.0f}, false, Marker::ARROW},
+                {"far below", {centre.x + 10.0f, 9000.0f}, false, Marker::ARROW},
+                {"in the open", centre + glm::vec2(0.15f * vp.x, -0.1f * vp.y), false, Marker::RETICLE},
+            };
+            for (const Aim& a : aims) {
+                t.runner->at = a.at;
+                t.runner->back = a.behind;
+                const Rect2 drawn = t.drawn_marker();
+                const Marker& m = t.hud->compass()->last_marker();
+                const std::string where = row + ", " + a.what;
+                ASSERT_EQ(m.kind, a.kind) << where;
+                ASSERT_TRUE(drawn.has_area()) << where;
+                EXPECT_TRUE(drawn.position.x >= 0.0f && drawn.position.y >= 0.0f && drawn.end().x <= vp.x &&
+                            drawn.end().y <= vp.y)
+                    << where;
+                for (const char* p : panels)
+                    EXPECT_FALSE(meet(drawn, t.on_screen(p))) << where << ": the marker lies on " << p;
+                if (m.kind == Marker::RETICLE) {
+                    EXPECT_NEAR(m.pos.x, a.at.x, 1e-3f) << where;
+                    EXPECT_NEAR(m.pos.y, a.at.y, 1e-3f) << where;
+                    const float per_k = (drawn.size.x - FEATHER) / k;
+                    if (reticle_per_k == 0.0f) reticle_per_k = per_k;
+                    EXPECT_NEAR(per_k, reticle_per_k, 0.05f * reticle_per_k) << where;
+                } else {
+                    // Still on the line from the centre toward the target.
+                    glm::vec2 toward = a.at - centre;
+                    if (a.behind) toward = -toward;
+                    EXPECT_GT(glm::dot(m.dir, glm::normalize(toward)), 0.999f) << where;
+                    EXPECT_GT(glm::dot(m.pos - centre, m.dir), 0.0f) << where;
+                    if (std::string(a.what) == "far above") {
+                        const float per_k = (drawn.size.x - FEATHER) / k;
+                        if (arrow_per_k == 0.0f) arrow_per_k = per_k;
+                        EXPECT_NEAR(per_k, arrow_per_k, 0.05f * arrow_per_k) << where;
+                    }
+                }
+            }
+        }
+}
+
+// The phase line that says the planet holds widens the status panel: the objective moves
+// clear of it at once rather than at its next change.
+TEST(HudCompassLayout, TheObjectiveKeepsClearOfAWidenedStatusPanel) {
+    HudAtSize t;
+    t.f.bus().set_current_phase(Phase::THAW);
+    t.f.bus().set_objective(game::CoreLoopManager::OBJECTIVE_CHARGE.keys);
+    for (glm::vec2 vp : {glm::vec2(800, 600), glm::vec2(1280, 720), glm::vec2(2340, 1080)}) {
+        t.resize(vp, 1.0f);
+        t.loop->state = game::CoreLoopManager::S::THAW;
+        t.f.h.step(2);
+        t.loop->state = game::CoreLoopManager::S::CHARGING;
+        t.f.h.step(2);
+        ASSERT_NE(t.hud->label("PhaseLabel")->text().find("holds"), std::string::npos);
+        EXPECT_FALSE(meet(t.on_screen("StatusPanel"), t.on_screen("ObjectivePanel"))) << vp.x << "x" << vp.y;
+    }
 }
 
 } // namespace
