@@ -24,7 +24,8 @@ std::string DeviceWording::wording(const Text& text) {
     if (!text.pad) return text.keys;
     // A pad and the touch controls both name their buttons by glyph.
     const InputDevice d = InputPrompt::device();
-    if (d == InputDevice::GAMEPAD || d == InputDevice::TOUCH) return InputPrompt::format(text.pad);
+    if (d == InputDevice::TOUCH) return InputPrompt::format(text.touch ? text.touch : text.pad);
+    if (d == InputDevice::GAMEPAD) return InputPrompt::format(text.pad);
     // The keyboard's own text names the default keys; once one of them is rebound, the text
     // is the pad's, worded for the keyboard (the look is the mouse's, bound to no key).
     if (ControlBindings::keys_are_default(text.pad)) return text.keys;

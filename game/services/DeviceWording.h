@@ -1,6 +1,8 @@
 // Texts that name a control, worded for the device in hand. Each comes as written for the
-// keyboard (the mouse and touch read it too) and, where it names a control, with the pad's
-// buttons in place of "{action}" (through InputPrompt), picked when a pad was used last.
+// keyboard (the mouse reads it too) and, where it names a control, with the pad's buttons
+// in place of "{action}" (through InputPrompt), picked when a pad was used last; a touch
+// screen reads the pad's words with its on-screen buttons, or words of its own where a
+// finger does something else than a pad's thumb ("TAP" where a trigger is pulled).
 //
 // A DeviceWording puts such texts up as the bus's objective and prompt and words them again
 // at once when the player changes device, while they are still the ones shown: any text
@@ -18,13 +20,15 @@ class PlanetaryStateBus;
 
 class DeviceWording : public Tracked {
 public:
-    /// One text in its two wordings; `pad` null: it names no control, the same on every device.
+    /// One text in its wordings; `pad` null: it names no control, the same on every device.
+    /// `touch` null: a touch screen reads `pad`. Both name the same actions.
     struct Text {
         const char* keys;
         const char* pad = nullptr;
+        const char* touch = nullptr;
     };
     /// The text for the device in use (InputPrompt::device()): a pad's, or a touch
-    /// screen's (its on-screen buttons), fill the controls of `pad` in.
+    /// screen's (its on-screen buttons), fill the controls of `pad` (`touch`) in.
     static std::string wording(const Text& text);
 
     /// Whether an objective or prompt on screen now, put up by any DeviceWording, names the

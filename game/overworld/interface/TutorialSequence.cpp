@@ -15,7 +15,8 @@ namespace kel::game {
 
 namespace {
 
-// The objective and prompt of each step, as the keyboard reads them and with the pad's controls.
+// The objective and prompt of each step, as the keyboard reads them, with the pad's controls
+// and, where a finger does something else, as a touch screen reads them.
 struct Step {
     DeviceWording::Text objective;
     DeviceWording::Text prompt;
@@ -28,7 +29,8 @@ constexpr Step STEPS[] = {
     {{"CROSS THE ROCK \u2014 JUMP WITH SPACE", "CROSS THE ROCK \u2014 JUMP WITH {jump}"},
      {"SPACE to jump \u00b7 coyote-time is forgiving", "{jump} to jump \u00b7 coyote-time is forgiving"}},
     {{"GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, RIGHT-CLICK",
-      "GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, PULL {hook_grapple}"},
+      "GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, PULL {hook_grapple}",
+      "GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, TAP {hook_grapple}"},
      {"Crosshair turns VALID near anchors \u00b7 release with right-click again",
       "Crosshair turns VALID near anchors \u00b7 release with {hook_grapple} again"}},
     {{"HARVEST VOLATILE CORES \u2014 WALK INTO THE GOLD LIGHT"}, {"Cores glow gold. You need 3 to charge the thruster."}},
@@ -37,7 +39,8 @@ constexpr Step STEPS[] = {
 
 // Under the red-green palette the anchors glow a pale white, and the step says so.
 constexpr Step GRAPPLE_PALE{{"GRAPPLE THE GAP \u2014 AIM AT A PALE ANCHOR, RIGHT-CLICK",
-                             "GRAPPLE THE GAP \u2014 AIM AT A PALE ANCHOR, PULL {hook_grapple}"},
+                             "GRAPPLE THE GAP \u2014 AIM AT A PALE ANCHOR, PULL {hook_grapple}",
+                             "GRAPPLE THE GAP \u2014 AIM AT A PALE ANCHOR, TAP {hook_grapple}"},
                             STEPS[2].prompt};
 
 } // namespace

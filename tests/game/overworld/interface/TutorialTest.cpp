@@ -1,5 +1,7 @@
 // The tutorial's five steps, their order, and its indifference to rewinds.
+#include "engine/input/InputPrompt.h"
 #include "game/art/SectorArt.h"
+#include "game/overworld/interface/TouchControls.h"
 #include "game/overworld/interface/TutorialSequence.h"
 #include "game/overworld/loop/CoreLoopManager.h"
 #include "game/overworld/radio/AudioIntegrator.h"
@@ -146,6 +148,41 @@ TEST_F(TutorialTest, StepsNameThePadsControlsWhenAPadWasUsedLast) {
     plug_pad(f, PadKind::XBOX);
     EXPECT_EQ(objective, "HARVEST VOLATILE CORES  (1/3)");
     EXPECT_EQ(prompt, "");
+}
+
+// Played by finger, the steps name the buttons on screen and what a finger does with them:
+// the grapple is a tap, not a trigger's pull, and nothing names a key or the mouse.
+TEST_F(TutorialTest, OnATouchScreenTheStepsNameTheButtonsOnScreen) {
+    f.add<game::TouchControls>();
+    f.input_mode().set_mode(game::Mode::OVERWORLD);
+    f.h.step(1);
+    f.h.touch(TouchPhase::PRESS, {900.0f, 300.0f});
+    f.h.step(1);
+    f.h.touch(TouchPhase::RELEASE, {900.0f, 300.0f});
+    f.h.step(1);
+    ASSERT_EQ(InputPrompt::device(), InputDevice::TOUCH);
+    const struct {
+        const char *objective, *prompt;
+        glm::vec3 next;
+    } cases[] = {
+        {"ORIENTATION \u2014 LOOK AROUND [DRAG]", "[LEFT THUMB]: move \u00b7 [DRAG]: look \u00b7 [S]: sprint",
+         {0.0f, 1.0f, -8.0f}},
+        {"CROSS THE ROCK \u2014 JUMP WITH [J]", "[J] to jump \u00b7 coyote-time is forgiving", {0.0f, 1.2f, -14.0f}},
+        {"GRAPPLE THE GAP \u2014 AIM AT A BLUE ANCHOR, TAP [G]",
+         "Crosshair turns VALID near anchors \u00b7 release with [G] again", {0.0f, 1.2f, -36.0f}},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(tutorial->step, i);
+        EXPECT_EQ(objective, cases[i].objective);
+        EXPECT_EQ(prompt, cases[i].prompt);
+        runner->set_position(cases[i].next);
+        f.h.step(1);
+    }
+    // A pad picked up mid-step: its own verb again.
+    plug_pad(f, PadKind::XBOX);
+    EXPECT_EQ(objective, "HARVEST VOLATILE CORES \u2014 WALK INTO THE GOLD LIGHT");
+    EXPECT_EQ(game::DeviceWording::wording({"A", "PULL {hook_grapple}", "TAP {hook_grapple}"}), "PULL [RT]");
 }
 
 TEST_F(TutorialTest, ARewindNeitherRestartsNorSkipsAStep) {
