@@ -129,8 +129,10 @@ void AudioIntegrator::_stop_current() {
 }
 
 // One rule for every line, when its turn comes: it is still true, and the objective or
-// prompt on screen does not already name the control it names.
+// prompt on screen does not already name the control it names. A line given no voice is
+// never said: its subtitle would show with nothing spoken.
 bool AudioIntegrator::_worth_saying(const RadioCueLine& line) {
+    if (line.file.empty()) return false;
     if (Services* s = Services::get()) _facts.read(s->bus());
     return _facts.still_true(line.moment) && !DeviceWording::names_on_screen(line.names_action());
 }
@@ -145,7 +147,7 @@ void AudioIntegrator::_start_next() {
         }
         _current = &line;
         const std::string path = std::string(AUDIO_DIR) + std::string(line.file);
-        _voiced = _player && !line.file.empty() && Resources::exists(path) && _player->play_resource(path);
+        _voiced = _player && Resources::exists(path) && _player->play_resource(path);
         _text_left = _voiced ? 0.0 : TEXT_ONLY_SECONDS;
         if (Services* s = Services::get()) s->bus().radio_line.emit(line.speaker, worded(line));
         // A handler of radio_line may have skipped the radio.

@@ -421,7 +421,7 @@ TEST_F(EndingRadioTest, TheWayOutWaitsForTheFinalesLastLinesWithinABound) {
         int lines = 0;
         r->line_started.connect([&](const game::RadioCueLine& line) {
             lines += line.cue == "victory";  // not the escape's answers to the play
-            if (endless) r->queue_script("litho_shield");
+            if (endless) r->queue_script("victory");
         });
         g.bus().continental_brake_engaged.emit();
         for (int i = 0; i < 60 * 60 && finale->stage != FStage::VICTORY; ++i) g.h.step(1);

@@ -227,6 +227,18 @@ TEST_F(RadioTest, ALineNamingTheControlThePromptShowsIsNotSaid) {
     EXPECT_EQ(files().size(), 4u);
 }
 
+TEST_F(RadioTest, ALineGivenNoVoiceIsNeverSaid) {
+    // The Heliovore told by both feeds: the script's telling has no voice, so only the cue's is said.
+    int unvoiced = 0;
+    radio->line_dropped.connect([&](const RadioCueLine& l) { unvoiced += l.file.empty(); });
+    f.bus().set_current_phase(Phase::SLICE_COMPLETE);
+    director->queue_radio("leviathan");
+    radio->queue_radio("leviathan");
+    ASSERT_TRUE(until([&] { return radio->idle(); }, 30.0));
+    EXPECT_EQ(files(), (std::vector<std::string>{"cue_leviathan_0_0.wav", "cue_leviathan_1_0.wav", "cue_leviathan_0_2.wav"}));
+    EXPECT_EQ(unvoiced, AudioDirector::line_count("leviathan"));
+}
+
 TEST_F(RadioTest, TabSkipsTheLineAndEverythingQueuedFromBothFeeds) {
     f.bus().set_current_phase(Phase::FREEZE);
     radio->queue_radio("first_freeze");
