@@ -108,12 +108,38 @@ void SubtitleDisplay::notification(Notification what) {
 
 // Text is laid out at the window's interface scale, so it stays sharp and
 // inside an 800 x 600 window.
+float SubtitleDisplay::_scale() const { return tree() ? MenuStyle::hud_scale(tree()->viewport_size()) : 1.0f; }
+
+int SubtitleDisplay::_speaker_font_px(float k) const {
+    const float size = SubtitleOptions::SIZE_SCALE[std::clamp(_size_step, 0, SubtitleOptions::SIZE_STEPS - 1)];
+    return MenuStyle::font_px(float(_speaker_px) * std::max(1.0f, size * 0.9f), k);
+}
+
+int SubtitleDisplay::_line_font_px(float k) const {
+    const float size = SubtitleOptions::SIZE_SCALE[std::clamp(_size_step, 0, SubtitleOptions::SIZE_STEPS - 1)];
+    return MenuStyle::font_px(float(_line_px) * size, k);
+}
+
+// Worked out from the fonts and the box's own margins, not from the box as it stands: the
+// answer must not depend on whether a line is up, or on which layer refits first.
+float SubtitleDisplay::room_for(int lines) const {
+    const float k = _scale();
+    float room = std::round(BOX_BOTTOM * k);
+    if (!_speaker || !_line) return room;
+    if (auto* panel = dynamic_cast<const PanelContainer*>(_box))
+        if (const StyleBox* style = panel->style()) room += style->margin_top() + style->margin_bottom();
+    if (const auto* column = _box ? _box->find<VBox>("SubtitleLines") : nullptr) room += float(column->separation());
+    if (const Font* f = _speaker->font()) room += std::ceil(f->line_height(_speaker_font_px(k)));
+    if (const Font* f = _line->font()) room += float(std::max(1, lines)) * f->line_height(_line_font_px(k));
+    return std::ceil(room);
+}
+
 void SubtitleDisplay::_fit() {
     if (!tree() || !_speaker || !_line) return;
-    const float k = MenuStyle::hud_scale(tree()->viewport_size());
+    const float k = _scale();
     const float size = SubtitleOptions::SIZE_SCALE[std::clamp(_size_step, 0, SubtitleOptions::SIZE_STEPS - 1)];
-    _speaker->set_font_size(MenuStyle::font_px(float(_speaker_px) * std::max(1.0f, size * 0.9f), k));
-    _line->set_font_size(MenuStyle::font_px(float(_line_px) * size, k));
+    _speaker->set_font_size(_speaker_font_px(k));
+    _line->set_font_size(_line_font_px(k));
     // Larger text takes a wider box before it wraps, within the window.
     float w = std::min(tree()->viewport_size().x * 0.92f, 720.0f * k * std::max(1.0f, size));
     if (_touch_margin > 0.0f) w = std::min(w, std::max(tree()->viewport_size().x - 2.0f * _touch_margin, 240.0f * k));

@@ -47,6 +47,10 @@ public:
     float opacity() const;
     Label* speaker_label() const { return _speaker; }
     Label* line_label() const { return _line; }
+    /// How far above the window's bottom the box reaches, pixels, when it holds a speaker
+    /// and `lines` lines of text, at the window's size and the chosen text size: what a
+    /// screen keeps free under its own content (the Astrolabe's plot) for a line of the radio.
+    float room_for(int lines) const;
 
 protected:
     void ready() override;
@@ -59,6 +63,9 @@ private:
     void _fade(float to, double seconds);
     void _fit();
     void _apply_options();
+    float _scale() const;
+    int _speaker_font_px(float k) const;
+    int _line_font_px(float k) const;
 
     bool _is_showing = false;
     bool _shown_option = true;

@@ -9,6 +9,7 @@
 #include "game/art/SectorArt.h"
 #include "game/menus/MenuStyle.h"
 #include "game/overworld/interface/OverlayStyle.h"
+#include "game/overworld/interface/SubtitleDisplay.h"
 #include "game/progress/ChronoSaveManager.h"
 #include "game/services/ControlBindings.h"
 #include "game/services/DeviceWording.h"
@@ -154,7 +155,12 @@ void AstrolabeUI::_layout() {
         buttons->set_offsets(-std::round(230.0f * k), bottom - h, std::round(230.0f * k), bottom);
     }
     const float top = std::round(PLOT_TOP * k);
-    const float bottom = vp.y - std::round(PLOT_BOTTOM_ROOM * k);
+    // The subtitles are laid out at the HUD's scale and the chosen text size, which can be
+    // larger than the map's: the plot ends above a two-line radio line as they draw it.
+    float room = std::round(PLOT_BOTTOM_ROOM * k);
+    if (const auto* subtitles = tree()->find<SubtitleDisplay>("SubtitleDisplay"))
+        room = std::max(room, subtitles->room_for(2) + std::round(6.0f * k));
+    const float bottom = vp.y - room;
     const float side = std::round(18.0f * k);
     _plot = Rect2({side, top}, {std::max(vp.x - 2.0f * side, 1.0f), std::max(bottom - top, 1.0f)});
 }
@@ -179,6 +185,7 @@ void AstrolabeUI::open_map() {
     if (open) return;
     open = true;
     _touch_opened = Input::get().last_device() == InputDevice::TOUCH;
+    _layout();  // the subtitles' size may have changed since
     show();
     if (Services* s = Services::get()) s->input_mode().set_mode(Mode::ASTROLABE);
     const double speed = glm::length(planet_vel);

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/app/Game.h"
+#include "game/art/SectorArt.h"
 #include "game/menus/MenuStyle.h"
 #include "game/overworld/interface/PauseMenu.h"
 #include "game/overworld/interface/SubtitleDisplay.h"
@@ -52,33 +53,41 @@ struct Slice {
 
 constexpr glm::vec2 SIZES[] = {{800, 600}, {1280, 720}, {1920, 1080}, {2340, 1080}};
 
+// At every interface scale: the subtitles grow with the HUD's scale, the map's own text
+// stops at 100 %, so the plot must make room for them by their size, not its own.
 TEST(SliceLayout, TheMapsPlotKeepsClearOfItsTextButtonsAndSubtitles) {
     Slice s;
     AstrolabeUI* map = s.planner();
     ASSERT_NE(map, nullptr);
     s.bus().set_thruster_fuel(s.bus().thruster_fuel_max);
-    s.bus().radio_line.emit(0, "A LINE OF THE RADIO, SHOWN WHILE THE MAP IS OPEN.");
+    // The radio's line as the map opens, two lines long in the box.
+    s.bus().radio_line.emit(0, "The thruster is lit! Open the Astrolabe and plot a course for New Hearth.");
     map->open_map();
-    for (glm::vec2 size : SIZES) {
-        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
-        s.h.tree().set_viewport_size(size);
-        s.h.step(2);
-        const Rect2 plot = map->plot_rect();
-        EXPECT_TRUE(Rect2({0, 0}, size).intersection(plot).size == plot.size) << "inside the window " << text(plot);
-        EXPECT_GT(plot.size.y, size.y * 0.45f) << "most of the height";
-        for (const char* name : {"AstrolabeTitle", "FuelLine", "CorridorHint", "ExecuteButton", "CancelButton", "StatusLine",
-                                 "PowerLine", "SubtitleBox"}) {
-            Control* c = s.control(name);
-            ASSERT_NE(c, nullptr) << name;
-            EXPECT_FALSE(overlap(plot, c->global_rect())) << name << " " << text(c->global_rect()) << " under the plot "
-                                                          << text(plot);
+    for (float scale : {1.0f, 1.5f})
+        for (glm::vec2 size : SIZES) {
+            SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + " at " +
+                         std::to_string(int(scale * 100)) + "%");
+            game::SectorArt::set_interface_scale(scale);
+            s.h.tree().set_viewport_size(size);
+            s.h.tree().notify_all(Notification::WINDOW_RESIZED);
+            s.h.step(2);
+            const Rect2 plot = map->plot_rect();
+            EXPECT_TRUE(Rect2({0, 0}, size).intersection(plot).size == plot.size) << "inside the window " << text(plot);
+            EXPECT_GT(plot.size.y, size.y * 0.3f) << "a good part of the height";
+            for (const char* name : {"AstrolabeTitle", "FuelLine", "CorridorHint", "ExecuteButton", "CancelButton",
+                                     "StatusLine", "PowerLine", "SubtitleBox"}) {
+                Control* c = s.control(name);
+                ASSERT_NE(c, nullptr) << name;
+                EXPECT_FALSE(overlap(plot, c->global_rect())) << name << " " << text(c->global_rect())
+                                                              << " under the plot " << text(plot);
+            }
+            EXPECT_FALSE(overlap(s.control("SubtitleBox")->global_rect(), s.control("ExecuteButton")->global_rect()));
+            EXPECT_TRUE(plot.has_point(map->map_to_screen(map->planet_pos))) << "the planet at the plot's heart";
+            const float finger = game::MenuStyle::touch_target_px(size);
+            for (const char* name : {"ExecuteButton", "CancelButton"})
+                EXPECT_GE(s.control(name)->size().y, finger) << name << " is a finger's size";
         }
-        EXPECT_FALSE(overlap(s.control("SubtitleBox")->global_rect(), s.control("ExecuteButton")->global_rect()));
-        EXPECT_TRUE(plot.has_point(map->map_to_screen(map->planet_pos))) << "the planet at the plot's heart";
-        const float finger = game::MenuStyle::touch_target_px(size);
-        for (const char* name : {"ExecuteButton", "CancelButton"})
-            EXPECT_GE(s.control(name)->size().y, finger) << name << " is a finger's size";
-    }
+    game::SectorArt::set_interface_scale(1.0f);
 }
 
 TEST(SliceLayout, SubtitlesKeepClearOfThePromptAndPauseButtonsOfTheMenus) {
