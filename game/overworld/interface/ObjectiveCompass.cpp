@@ -106,8 +106,9 @@ ObjectiveCompass::Marker ObjectiveCompass::place(glm::vec2 projected, bool behin
     return m;
 }
 
-std::vector<Rect2> ObjectiveCompass::keep_clear_rects() const {
-    std::vector<Rect2> out;
+std::span<const Rect2> ObjectiveCompass::keep_clear_rects() const {
+    std::vector<Rect2>& out = _panels;
+    out.clear();
     const CanvasLayerNode* layer = canvas_layer();
     for (const Control* c : _keep_clear) {
         if (!c || !c->is_visible_in_tree() || !c->size().x || !c->size().y) continue;
@@ -141,8 +142,7 @@ ObjectiveCompass::Marker ObjectiveCompass::_marker_now() const {
     bool behind = false;
     if (!runner->project_to_screen(w.target_position(), viewport, screen, behind)) return {};
     // The bracket and the arrow grow with the HUD's own scale, as its text does.
-    const std::vector<Rect2> panels = keep_clear_rects();
-    return place(screen, behind, viewport, MenuStyle::hud_scale(viewport), panels);
+    return place(screen, behind, viewport, MenuStyle::hud_scale(viewport), keep_clear_rects());
 }
 
 void ObjectiveCompass::draw(Canvas& c) {

@@ -48,8 +48,8 @@ public:
 
     /// Controls of the same layer the marker never covers (hidden ones are ignored).
     void keep_clear_of(std::vector<const Control*> controls) { _keep_clear = std::move(controls); }
-    /// The rectangles it keeps clear of now, viewport pixels.
-    std::vector<Rect2> keep_clear_rects() const;
+    /// The rectangles it keeps clear of now, viewport pixels (a buffer reused every frame).
+    std::span<const Rect2> keep_clear_rects() const;
 
     /// The marker of the last drawn frame (NONE when nothing was drawn).
     const Marker& last_marker() const { return _last; }
@@ -63,6 +63,7 @@ private:
     mutable Node* _runner_node = nullptr;
     mutable std::weak_ptr<void> _runner_life;
     std::vector<const Control*> _keep_clear;
+    mutable std::vector<Rect2> _panels;
     Marker _last;
 };
 
