@@ -11,7 +11,8 @@
 //
 // Each goal is printed beside its figure at the end (the frame's median with repetitions),
 // with the draw calls (goal <= 100) and the process's resident memory after the frames
-// (goal <= 150 MB on either tier at 1280 x 720).
+// (goal <= 150 MB on either tier at 1280 x 720). KEL_BENCH_PASSES=1 adds each pass's
+// milliseconds (shadow_ms, opaque_ms, post_ms, ...), every pass finished before the next.
 //
 //   ./build/bench/bench_overworld_freeze
 //   LP_NUM_THREADS=2 taskset -c 2,3 ./build/bench/bench_overworld_freeze   (as on a two-core machine)
@@ -122,17 +123,38 @@ void BM_FreezeFrameGL(benchmark::State& state) {
     place();
     game.step(5);
     game.finish();
+    Renderer3D& r3 = SceneRenderer3D::of(tree)->renderer();
+    const bool passes = std::getenv("KEL_BENCH_PASSES") != nullptr;
+    r3.set_pass_timing(passes);
+    PassTimes3D sum;
+    int timed = 0;
     for (auto _ : state) {
         game.step(1);
         game.finish();
+        const PassTimes3D& t = r3.stats().pass_ms;
+        sum.shadow += t.shadow, sum.sky += t.sky, sum.opaque += t.opaque, sum.background += t.background;
+        sum.translucent += t.translucent, sum.post += t.post;
+        ++timed;
     }
-    const RenderStats3D& s = SceneRenderer3D::of(tree)->renderer().stats();
+    r3.set_pass_timing(false);
+    if (passes && timed) {
+        const double n = timed;
+        state.counters["shadow_ms"] = sum.shadow / n;
+        state.counters["sky_ms"] = sum.sky / n;
+        state.counters["opaque_ms"] = sum.opaque / n;
+        state.counters["background_ms"] = sum.background / n;
+        state.counters["translucent_ms"] = sum.translucent / n;
+        state.counters["post_ms"] = sum.post / n;
+    }
+    const RenderStats3D& s = r3.stats();
     state.counters["troopers"] = double(tree.get_nodes_in_group("umbra_troopers").size());
     int beaming = 0;
     for (Node* n : tree.get_nodes_in_group("umbra_troopers"))
         if (auto* t = dynamic_cast<game::UmbraTrooper*>(n)) beaming += t->is_channeling();
     state.counters["beaming"] = double(beaming);
     state.counters["draw_calls"] = double(s.draw_calls);
+    state.counters["shadow_calls"] = double(s.shadow_draw_calls);
+    state.counters["post_calls"] = double(s.post_draw_calls);
     state.counters["triangles"] = double(s.triangles);
     state.counters["instances"] = double(s.instances_drawn);
     state.counters["rss_mb"] = resident_mb();

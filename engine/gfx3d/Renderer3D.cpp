@@ -149,6 +149,9 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     _build_shadow_volume(cam, scene.sun, b);
     _build_features(b);
     _build_draw_lists(scene, b);
+    _merge_repeats(_frame.opaque_draws, false);
+    _merge_repeats(_frame.shadow_draws, false);
+    _merge_repeats(_frame.translucent_draws, true);
     _sort_draw_lists();
     _stats.lights_in_view = _frame.lights.size();
 }
@@ -568,6 +571,64 @@ void Renderer3D::_add_batch_draws(const ItemDraw& it, const FrameBuild& b) {
                       Shader3DFeature::DEPTH_ONLY, false);
         }
     }
+}
+
+// Draws of one mesh range with one material, feature set and set of lights become one
+// instanced draw: a squad of troopers is a handful of draws, not six per trooper. Their
+// instances are copied together to the end of the frame's array. Opaque and shadow draws
+// may be drawn in any order (the depth test decides); among translucent ones only additive
+// blending gives the same picture in any order, so only those are merged.
+void Renderer3D::_merge_repeats(std::vector<DrawCall3D>& list, bool additive_only) {
+    if (list.size() < 2) return;
+    Frame3D& f = _frame;
+    auto mergeable = [&](const DrawCall3D& d) { return !additive_only || d.material->blend == Blend3D::ADD; };
+    auto less = [](const DrawCall3D& a, const DrawCall3D& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.first_index != b.first_index) return a.first_index < b.first_index;
+        if (a.index_count != b.index_count) return a.index_count < b.index_count;
+        if (a.features != b.features) return a.features < b.features;
+        if (a.light_count != b.light_count) return a.light_count < b.light_count;
+        return std::lexicographical_compare(a.lights, a.lights + a.light_count, b.lights, b.lights + b.light_count);
+    };
+    auto same = [&](const DrawCall3D& a, const DrawCall3D& b) { return !less(a, b) && !less(b, a); };
+    _merge_order.clear();
+    for (uint32_t i = 0; i < list.size(); ++i)
+        if (mergeable(list[i])) _merge_order.push_back(i);
+    if (_merge_order.size() < 2) return;
+    std::sort(_merge_order.begin(), _merge_order.end(), [&](uint32_t a, uint32_t b) {
+        return less(list[a], list[b]) || (!less(list[b], list[a]) && a < b);
+    });
+    // Room for every instance that moves, so the copies never read a moved array.
+    size_t moving = 0;
+    for (size_t k = 0; k + 1 < _merge_order.size(); ++k)
+        if (same(list[_merge_order[k]], list[_merge_order[k + 1]])) moving += list[_merge_order[k]].instance_count + list[_merge_order[k + 1]].instance_count;
+    if (!moving) return;
+    f.instances.reserve(f.instances.size() + moving);
+    _merge_keep.assign(list.size(), 1);
+    for (size_t k = 0; k < _merge_order.size();) {
+        size_t end = k + 1;
+        while (end < _merge_order.size() && same(list[_merge_order[k]], list[_merge_order[end]])) ++end;
+        if (end - k > 1) {
+            DrawCall3D& head = list[_merge_order[k]];
+            const uint32_t first = uint32_t(f.instances.size());
+            float depth = head.depth;
+            for (size_t j = k; j < end; ++j) {
+                const DrawCall3D& d = list[_merge_order[j]];
+                for (uint32_t i = 0; i < d.instance_count; ++i) f.instances.push_back(f.instances[d.instance_first + i]);
+                depth = std::min(depth, d.depth);
+                if (j > k) _merge_keep[_merge_order[j]] = 0;
+            }
+            head.instance_first = first;
+            head.instance_count = uint32_t(f.instances.size()) - first;
+            head.depth = depth;
+        }
+        k = end;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (_merge_keep[i]) list[out++] = list[i];
+    list.resize(out);
 }
 
 // Opaque near to far (less shading hidden later); translucent far to near by priority.

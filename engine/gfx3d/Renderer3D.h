@@ -1,8 +1,8 @@
 // Draws a RenderScene3D: culls by frustum (chunks of split meshes and every instance of a
 // batch on their own), picks terrain detail by distance, gives each draw the point lights that
-// reach it, fits the sun's shadow map, sorts, and hands the frame to its back end: OpenGL on a
-// GL device, nothing on the null device (headless), which still gets the same draw lists and
-// counts. Passes on GL: shadow map, sky cube map (when it changed), opaque, sky, translucent,
+// reach it, fits the sun's shadow map, draws repeats of one mesh and material as one instanced
+// call, sorts, and hands the frame to its back end: OpenGL on a GL device, nothing on the null
+// device (headless), which still gets the same draw lists and counts. Passes on GL: shadow map, sky cube map (when it changed), opaque, sky, translucent,
 // then bloom and the tone-mapping blit (HDR target, with bloom), or tone mapping in the shaders
 // and a plain blit (an 8-bit target at a lower resolution) or none (straight onto the window).
 //
@@ -117,6 +117,7 @@ private:
                    uint32_t inst_count, const Aabb& world_box, uint32_t features, bool lights) const;
     std::vector<DrawCall3D>& _colour_list(const ItemDraw& it);
     void _pick_lights(const Aabb& world_box, DrawCall3D& d) const;
+    void _merge_repeats(std::vector<DrawCall3D>& list, bool additive_only);
     void _sort_draw_lists();
     void _count();
 
@@ -141,6 +142,8 @@ private:
     // Scratch reused every frame.
     std::vector<uint32_t> _visible;
     std::vector<std::pair<float, uint32_t>> _light_order;
+    std::vector<uint32_t> _merge_order;
+    std::vector<uint8_t> _merge_keep;
 };
 
 } // namespace kel

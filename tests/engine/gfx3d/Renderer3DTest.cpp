@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -49,11 +50,11 @@ struct Fixture {
 
 TEST(Renderer3D, CullsWhatIsOutOfViewAndSortsWhatIsIn) {
     Fixture fx;
-    MeshRef box = Primitives::box({1, 1, 1});
+    MeshRef box = Primitives::box({1, 1, 1}), other = Primitives::box({1, 1, 1});
     auto glass = StandardMaterial3D::create(Color(1, 1, 1, 0.5f));
     glass->set_translucent(true);
     fx.add(box, {0, 0, -20});
-    fx.add(box, {0, 0, -5});
+    fx.add(other, {0, 0, -5});
     fx.add(box, {0, 0, 10});     // behind
     fx.add(box, {300, 0, -10});  // far to the side
     fx.add(box, {0, 0, -8}, glass.get());
@@ -151,14 +152,65 @@ TEST(Renderer3D, EachDrawGetsTheNearestLightsThatReachItAtMostEight) {
     EXPECT_EQ(f.opaque_draws[1].light_count, 0) << "the far box is out of every light's range";
 }
 
+TEST(Renderer3D, RepeatsOfOneMeshAndMaterialDrawAsOneInstancedCall) {
+    Fixture fx;
+    MeshRef body = Primitives::box({0.5f, 1.8f, 0.5f}), visor = Primitives::box({0.2f, 0.05f, 0.05f});
+    auto cloth = StandardMaterial3D::create(Color(0.2f, 0.1f, 0.3f));
+    auto glow = StandardMaterial3D::create(Color(1, 0.5f, 0.7f));
+    glow->cast_shadows = false;
+    auto sheath = StandardMaterial3D::create(Color(0.4f, 0.8f, 1.0f, 0.3f));
+    sheath->blend = Blend3D::ADD;
+    sheath->set_unshaded(true); // unshaded: no lights of its own to tell its draws apart
+    auto glass = StandardMaterial3D::create(Color(1, 1, 1, 0.5f));
+    glass->set_translucent(true);
+    // A squad of twelve: body and visor each, a sheath that adds light, a pane that blends over.
+    for (int i = 0; i < 12; ++i) {
+        const glm::vec3 p(float(i % 4) * 2.0f - 3.0f, 0.0f, -12.0f - float(i / 4) * 3.0f);
+        fx.add(body, p, cloth.get());
+        fx.add(visor, p + glm::vec3(0, 1.5f, 0.3f), glow.get());
+        fx.add(body, p, sheath.get()).cast_shadows = false;
+        fx.add(visor, p, glass.get());
+    }
+    fx.add(body, {0, 0, -8}); // the same mesh, another material: a draw of its own
+    fx.scene.lights.push_back({{-3, 1, -12}, Color::white(), 1.0f, 1.5f}); // reaches the nearest left trooper only
+    fx.scene.sun = {true, glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f)), Color::white(), 2.0f, true, 70.0f, 1.0f};
+    const Frame3D& f = fx.render();
+    auto count = [&](const std::vector<DrawCall3D>& list, const Material3D* m) {
+        uint32_t draws = 0, instances = 0;
+        for (const DrawCall3D& d : list)
+            if (d.material == m) ++draws, instances += d.instance_count;
+        return std::pair(draws, instances);
+    };
+    EXPECT_EQ(count(f.opaque_draws, cloth.get()), std::pair(2u, 12u)) << "the one the light reaches apart, the rest together";
+    EXPECT_EQ(count(f.opaque_draws, glow.get()), std::pair(2u, 12u));
+    EXPECT_EQ(count(f.translucent_draws, sheath.get()), std::pair(1u, 12u)) << "added light: any order";
+    EXPECT_EQ(count(f.translucent_draws, glass.get()), std::pair(12u, 12u)) << "blended panes keep far to near";
+    EXPECT_EQ(count(f.shadow_draws, cloth.get()), std::pair(1u, 12u));
+    EXPECT_EQ(count(f.shadow_draws, glow.get()), std::pair(0u, 0u));
+    EXPECT_EQ(f.opaque_draws.size(), 5u);
+    for (const DrawCall3D& d : f.opaque_draws)
+        if (d.material == cloth.get() && d.instance_count == 12 - 1) {
+            // Every instance of the merged draw is one of the squad's bodies, each once.
+            std::vector<float> xz;
+            for (uint32_t i = 0; i < d.instance_count; ++i) {
+                const glm::vec3 o = f.instances[d.instance_first + i].origin();
+                xz.push_back(o.x * 100.0f + o.z);
+            }
+            std::sort(xz.begin(), xz.end());
+            EXPECT_EQ(std::adjacent_find(xz.begin(), xz.end()), xz.end());
+        }
+    for (size_t i = 1; i < f.opaque_draws.size(); ++i) EXPECT_LE(f.opaque_draws[i - 1].depth, f.opaque_draws[i].depth);
+}
+
 TEST(Renderer3D, SunShadowsTakeOpaqueCastersOnly) {
     Fixture fx;
     MeshRef box = Primitives::box({1, 1, 1});
     auto glass = StandardMaterial3D::create(Color(1, 1, 1, 0.5f));
     glass->set_translucent(true);
+    MeshRef other = Primitives::box({1, 1, 1});
     fx.add(box, {0, 0, -10});
     fx.add(box, {2, 0, -12}, glass.get());
-    fx.add(box, {-2, 20, 4}); // behind and above the camera: its shadow falls into view
+    fx.add(other, {-2, 20, 4}); // behind and above the camera: its shadow falls into view
     fx.add(box, {0, 0, 6});   // behind the camera, its shadow falls behind it too
     fx.add(box, {-40, 0, -10}); // off to the side, its shadow falls down and away
     fx.scene.sun = {true, glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f)), Color::white(), 2.0f, true, 70.0f, 1.0f};
