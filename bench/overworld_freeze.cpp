@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -62,6 +63,13 @@ double resident_mb() {
         std::getline(in, key);
     }
     return 0.0;
+}
+
+// CPU time of every thread of this process, ms.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 void BM_FloraSubmit(benchmark::State& state) {
@@ -128,6 +136,7 @@ void BM_FreezeFrameGL(benchmark::State& state) {
     r3.set_pass_timing(passes);
     PassTimes3D sum;
     int timed = 0;
+    const double cpu_start = process_cpu_ms();
     for (auto _ : state) {
         game.step(1);
         game.finish();
@@ -137,6 +146,9 @@ void BM_FreezeFrameGL(benchmark::State& state) {
         ++timed;
     }
     r3.set_pass_timing(false);
+    // Every thread's CPU time (llvmpipe's included) per frame: what the frame costs whatever
+    // else the machine runs; on two otherwise idle cores the frame takes at least half of it.
+    if (timed) state.counters["cpu_all_ms"] = (process_cpu_ms() - cpu_start) / timed;
     if (passes && timed) {
         const double n = timed;
         state.counters["shadow_ms"] = sum.shadow / n;
@@ -166,7 +178,7 @@ BENCHMARK(BM_FreezeFrameGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     struct Figure {
-        double ms = 0.0, draw_calls = 0.0, rss_mb = 0.0;
+        double ms = 0.0, cpu_all_ms = 0.0, draw_calls = 0.0, rss_mb = 0.0;
         bool median = false;
     };
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -183,6 +195,7 @@ public:
                 return it == r.counters.end() ? 0.0 : double(it->second);
             };
             f.draw_calls = counter("draw_calls");
+            f.cpu_all_ms = counter("cpu_all_ms");
             f.rss_mb = counter("rss_mb");
         }
         ConsoleReporter::ReportRuns(runs);
@@ -199,10 +212,10 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     for (const auto& [arg, f] : reporter.figures) {
         const bool low = arg == "1";
-        std::printf("freeze frame %s, %s threads: %.1f ms (goal <= %s ms on two cores%s); draw calls %.0f (goal <= 100); "
-                    "resident %.0f MB (goal <= 150)\n",
+        std::printf("freeze frame %s, %s threads: %.1f ms (goal <= %s ms on two cores%s; CPU of all threads %.1f ms); "
+                    "draw calls %.0f (goal <= 100); resident %.0f MB (goal <= 150)\n",
                     low ? "low" : "high", threads ? threads : "all", f.ms, low ? "16.6" : "33",
-                    low ? ", <= 25 on one" : "", f.draw_calls, f.rss_mb);
+                    low ? ", <= 25 on one" : "", f.cpu_all_ms, f.draw_calls, f.rss_mb);
     }
     benchmark::Shutdown();
     return 0;

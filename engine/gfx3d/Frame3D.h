@@ -82,6 +82,11 @@ struct Frame3D {
     glm::mat4 shadow_matrix{1.0f};          ///< world -> shadow map 0..1
     glm::vec4 shadow_params{0.0f};          ///< texel size, fade start, fade end, normal offset
     float shadow_opacity = 1.0f;
+    /// The ground and the kept batches (flora) cast into a map of their own, kept from frame to
+    /// frame; it is drawn again only on frames that set this (the map's square or the sun moved
+    /// enough, or one of those casters changed). The moving casters (shadow_draws) go on top of
+    /// a copy of it every frame.
+    bool shadow_static_redraw = false;
 
     // The sky.
     const Material3D* sky = nullptr;
@@ -90,6 +95,7 @@ struct Frame3D {
     std::vector<FrameLight3D> lights;
     std::vector<Instance3D> instances;
     std::vector<DrawCall3D> shadow_draws, opaque_draws, translucent_draws;
+    std::vector<DrawCall3D> static_shadow_draws;  ///< into the kept map, on frames that redraw it
 };
 
 } // namespace kel

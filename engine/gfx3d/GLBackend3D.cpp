@@ -165,6 +165,8 @@ public:
         for (Target& t : _bloom) free_target(t);
         if (_shadow_fbo) glDeleteFramebuffers(1, &_shadow_fbo);
         if (_shadow_tex) glDeleteTextures(1, &_shadow_tex);
+        if (_still_fbo) glDeleteFramebuffers(1, &_still_fbo);
+        if (_still_tex) glDeleteTextures(1, &_still_tex);
         if (_sky_fbo) glDeleteFramebuffers(1, &_sky_fbo);
         if (_sky_cube) glDeleteTextures(1, &_sky_cube);
         glDeleteBuffers(1, &_instance_vbo);
@@ -508,48 +510,38 @@ private:
     void bind_frame_textures(const Frame3D& f) {
         bind_noise();
         glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-        glBindTexture(GL_TEXTURE_2D, f.shadows ? _shadow_tex : 0);
+        glBindTexture(GL_TEXTURE_2D, f.shadows ? _shadow_sampled : 0);
         glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
         glBindTexture(GL_TEXTURE_CUBE_MAP, f.sky ? _sky_cube : 0);
         glActiveTexture(GL_TEXTURE0);
         _units_owner = nullptr;
     }
 
-    void shadow_pass(const Frame3D& f) {
-        const int size = f.quality.shadow_map_size;
-        if (!_shadow_tex || _shadow_size != size) {
-            if (!_shadow_tex) {
-                glGenTextures(1, &_shadow_tex);
-                glGenFramebuffers(1, &_shadow_fbo);
-            }
-            glBindTexture(GL_TEXTURE_2D, _shadow_tex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
-            const GLenum none = GL_NONE;
-            glDrawBuffers(1, &none);
-            glReadBuffer(GL_NONE);
-            _shadow_size = size;
+    // A depth texture for the sun's map and its framebuffer, made or resized.
+    void ensure_shadow_map(GLuint& tex, GLuint& fbo, int& have, int size) {
+        if (tex && have == size) return;
+        if (!tex) {
+            glGenTextures(1, &tex);
+            glGenFramebuffers(1, &fbo);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-        glViewport(0, 0, size, size);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        // The shadow map cannot be bound while it is drawn into.
-        glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        for (const DrawCall3D& d : f.shadow_draws) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        have = size;
+    }
+
+    void shadow_casters(const Frame3D& f, const std::vector<DrawCall3D>& list) {
+        for (const DrawCall3D& d : list) {
             const ShaderProgramRef& sp = d.material->shader()->variant(Shader3DFeature::DEPTH_ONLY);
             if (!sp) continue;
             ProgramGL* pg = program(*sp, d.material->shader().get());
@@ -562,6 +554,40 @@ private:
             bind_instances(d.instance_first);
             glDrawElementsInstanced(GL_TRIANGLES, GLsizei(d.index_count), GL_UNSIGNED_INT,
                                     reinterpret_cast<void*>(uintptr_t(d.first_index) * sizeof(uint32_t)), GLsizei(d.instance_count));
+        }
+    }
+
+    // The ground and the plants into the kept map when the frame says so (or the map is new);
+    // then, with moving casters, a copy of it with them on top, else the kept map itself is
+    // what the frame samples.
+    void shadow_pass(const Frame3D& f) {
+        const int size = f.quality.shadow_map_size;
+        const bool fresh = !_still_tex || _still_size != size;
+        ensure_shadow_map(_still_tex, _still_fbo, _still_size, size);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        // A shadow map cannot be bound while it is drawn into.
+        glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glViewport(0, 0, size, size);
+        if (fresh || f.shadow_static_redraw) {
+            glBindFramebuffer(GL_FRAMEBUFFER, _still_fbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            shadow_casters(f, f.static_shadow_draws);
+        }
+        _shadow_sampled = _still_tex;
+        if (!f.shadow_draws.empty()) {
+            ensure_shadow_map(_shadow_tex, _shadow_fbo, _shadow_size, size);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, _still_fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadow_fbo);
+            glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+            shadow_casters(f, f.shadow_draws);
+            _shadow_sampled = _shadow_tex;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -848,8 +874,11 @@ private:
     Target _hdr;
     Target _aa;  ///< the reduced target smoothed (low tier)
     std::vector<Target> _bloom;
-    GLuint _shadow_fbo = 0, _shadow_tex = 0;
+    GLuint _shadow_fbo = 0, _shadow_tex = 0;  ///< the kept map's copy with the moving casters
     int _shadow_size = 0;
+    GLuint _still_fbo = 0, _still_tex = 0;    ///< the kept map: the ground and the plants
+    int _still_size = 0;
+    GLuint _shadow_sampled = 0;               ///< the one the frame samples
     GLuint _sky_fbo = 0, _sky_cube = 0;
     int _sky_size = 0, _sky_levels = 1;
     bool _sky_mips = false;

@@ -1,6 +1,7 @@
 #include "engine/gfx3d/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -9,10 +10,19 @@
 
 namespace kel {
 
+namespace {
+// One count for every mesh: a version names one state of one mesh program-wide, so a new mesh
+// at a freed one's address is never taken for it (the kept shadow map relies on that).
+std::atomic<uint64_t> g_mesh_versions{1};
+uint64_t next_version() { return g_mesh_versions.fetch_add(1, std::memory_order_relaxed) + 1; }
+} // namespace
+
+
 MeshRef Mesh::create(MeshArrays arrays) {
     MeshRef m(new Mesh());
     m->_a = std::move(arrays);
     m->_repair();
+    m->_version = next_version();
     return m;
 }
 
@@ -55,7 +65,7 @@ void Mesh::commit() {
     // A split mesh keeps only its full detail (skirts included) until it is split again.
     if (!_chunks.empty()) _a.indices.resize(_full_index_count);
     _repair();
-    ++_version;
+    _version = next_version();
 }
 
 void Mesh::generate_normals() {
@@ -77,7 +87,7 @@ void Mesh::generate_normals() {
 
 void Mesh::flip_winding() {
     for (size_t t = 0; t + 2 < _a.indices.size(); t += 3) std::swap(_a.indices[t + 1], _a.indices[t + 2]);
-    ++_version;
+    _version = next_version();
 }
 
 void Mesh::make_flat() {
@@ -217,7 +227,7 @@ bool Mesh::split_grid(int nx, int nz, int cells, int lods, float skirt_depth, st
     _lod_count = lods;
     _bounds = Aabb();
     for (const glm::vec3& p : _a.positions) _bounds.expand(p);
-    ++_version;
+    _version = next_version();
     return true;
 }
 

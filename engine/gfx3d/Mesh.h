@@ -60,8 +60,8 @@ public:
     void commit();
 
     const Aabb& bounds() const { return _bounds; }
-    /// Grows on every commit (the renderer re-uploads changed meshes; dynamic meshes such as
-    /// ribbons may commit every frame).
+    /// Changes on every commit, to a value no other mesh has had (the renderer re-uploads
+    /// changed meshes; dynamic meshes such as ribbons may commit every frame).
     uint64_t version() const { return _version; }
     size_t vertex_count() const { return _a.positions.size(); }
     /// Triangles of the whole mesh at full detail.
@@ -95,7 +95,7 @@ private:
     void _repair();
     MeshArrays _a;
     Aabb _bounds;
-    uint64_t _version = 1;
+    uint64_t _version = 0;
     uint32_t _full_index_count = 0;
     std::vector<MeshChunk> _chunks;
     int _lod_count = 1;

@@ -52,6 +52,19 @@ constexpr uint64_t SKY_FACE_STEP = 2;
 constexpr float SKY_JUMP = 0.1f;
 constexpr uint8_t SKY_ALL_FACES = 0x3f;
 
+// The sun's map moves in steps of this many texels, and with the sun only once it has turned
+// by SHADOW_SUN_TURN radians (a 10 m tree's shadow moves 4 cm): between steps the kept map of
+// the ground and the plants is good as it is.
+constexpr int SHADOW_SNAP_TEXELS = 8;
+constexpr float SHADOW_SUN_TURN = 0.004f;
+
+// FNV-1a over the bytes of a value: the identity of the kept shadow map's contents.
+template <class T>
+void hash_into(uint64_t& h, const T& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+}
+
 } // namespace
 
 Renderer3D::Renderer3D(RenderDevice& device) : _device(device), _backend(Backend3D::create(device)) {
@@ -151,6 +164,8 @@ void Renderer3D::_build(const RenderScene3D& scene, glm::ivec2 drawable) {
     _build_draw_lists(scene, b);
     _merge_repeats(_frame.opaque_draws, false);
     _merge_repeats(_frame.shadow_draws, false);
+    _merge_repeats(_frame.static_shadow_draws, false);
+    _settle_static_shadows();
     _merge_repeats(_frame.translucent_draws, true);
     _sort_draw_lists();
     _stats.lights_in_view = _frame.lights.size();
@@ -295,8 +310,11 @@ void Renderer3D::_pick_lights(const Aabb& world_box, DrawCall3D& d) const {
 }
 
 // Shadow volume: a sphere around the view frustum's first shadow_distance metres, so the
-// map does not change size as the camera turns, its centre snapped to whole texels so it
-// does not shimmer as the camera moves.
+// map does not change size as the camera turns. Its centre is snapped to a grid of
+// SHADOW_SNAP_TEXELS texels (and the sphere grown to cover the view wherever the centre lies in
+// its cell), so the map neither shimmers as the camera moves nor moves at all while the view
+// stays within a cell: the kept map of what stands still is then good for the next frame too.
+// The sun's direction is likewise kept until it turns by SHADOW_SUN_TURN.
 void Renderer3D::_build_shadow_volume(const CameraData3D& cam, const SunData3D& sun, FrameBuild& b) {
     Frame3D& f = _frame;
     const QualitySettings3D& q = _settings;
@@ -312,17 +330,22 @@ void Renderer3D::_build_shadow_volume(const CameraData3D& cam, const SunData3D& 
     float zc = std::min(dist, 0.5f * (near + dist) * (1.0f + k2));
     float radius = std::sqrt(std::max((dist - zc) * (dist - zc) + dist * dist * k2, (zc - near) * (zc - near) + near * near * k2));
     radius = std::ceil(radius);
+    // Grown so that a centre up to half a cell away on each axis still covers the view.
+    const float cells = float(q.shadow_map_size) / float(SHADOW_SNAP_TEXELS);
+    radius /= std::max(1.0f - 1.4143f / cells, 0.5f);
     const glm::vec3 center = f.camera_position + b.forward * zc;
-    const glm::vec3 light_dir = -f.sun_direction; // the way the light travels
+    glm::vec3 light_dir = -f.sun_direction; // the way the light travels
+    if (glm::dot(light_dir, _shadow_light_dir) >= std::cos(SHADOW_SUN_TURN)) light_dir = _shadow_light_dir;
+    else _shadow_light_dir = light_dir;
     const glm::vec3 up = std::abs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const float margin = 80.0f; // casters behind the volume toward the sun
     glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), light_dir, up);
     glm::vec3 c_ls = glm::vec3(light_view * glm::vec4(center, 1.0f));
     const float texel = 2.0f * radius / float(q.shadow_map_size);
-    c_ls.x = std::floor(c_ls.x / texel) * texel;
-    c_ls.y = std::floor(c_ls.y / texel) * texel;
+    const float cell = texel * float(SHADOW_SNAP_TEXELS);
+    c_ls = glm::floor(c_ls / cell + 0.5f) * cell;
     glm::mat4 ortho = glm::ortho(c_ls.x - radius, c_ls.x + radius, c_ls.y - radius, c_ls.y + radius,
-                                 -c_ls.z - radius - margin, -c_ls.z + radius);
+                                 -c_ls.z - radius - margin - cell, -c_ls.z + radius + cell);
     f.shadow_view_projection = ortho * light_view;
     const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     f.shadow_matrix = bias * f.shadow_view_projection;
@@ -352,6 +375,8 @@ void Renderer3D::_build_draw_lists(const RenderScene3D& scene, const FrameBuild&
     f.shadow_draws.clear();
     f.opaque_draws.clear();
     f.translucent_draws.clear();
+    f.static_shadow_draws.clear();
+    _static_shadow_key_now = 0xcbf29ce484222325ULL;
     _stats.items = scene.items.size();
     for (const RenderItem3D& item : scene.items) {
         const Mesh* mesh = item.mesh;
@@ -400,7 +425,10 @@ void Renderer3D::_add_single_draws(const ItemDraw& it, const FrameBuild& b) {
     const Aabb world_box = mesh->bounds().transformed(item.transform);
     const bool in_view = b.frustum.intersects(world_box) &&
                          (item.visibility_range <= 0.0f || world_box.distance_to(f.camera_position) <= item.visibility_range);
-    const bool in_shadow = it.casts && b.may_shadow(world_box);
+    // A split mesh (the ground) goes into the kept map, as far as the map reaches: what of it
+    // can shadow the view changes with every turn of the camera, the map need not.
+    const bool still = !mesh->chunks().empty();
+    const bool in_shadow = it.casts && (still ? b.shadow_frustum.intersects(world_box) : b.may_shadow(world_box));
     if (!in_view && !in_shadow) {
         ++_stats.items_culled;
         return;
@@ -421,14 +449,19 @@ void Renderer3D::_add_single_draws(const ItemDraw& it, const FrameBuild& b) {
         const float steps = std::floor(std::log2(d / q.lod_distance));
         return std::clamp(1 + (steps < float(lods) ? int(steps) : lods), 0, lods - 1);
     };
+    if (in_shadow) {
+        hash_into(_static_shadow_key_now, mesh);
+        hash_into(_static_shadow_key_now, mesh->version());
+        hash_into(_static_shadow_key_now, item.transform);
+    }
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 0 && !in_view) continue;
         if (pass == 1 && !in_shadow) continue;
-        std::vector<DrawCall3D>& to = pass == 0 ? list : f.shadow_draws;
+        std::vector<DrawCall3D>& to = pass == 0 ? list : f.static_shadow_draws;
         const size_t start = to.size();
         for (const MeshChunk& ch : chunks) {
             const Aabb box = ch.bounds.transformed(item.transform);
-            if (pass == 0 ? !b.frustum.intersects(box) : !b.may_shadow(box)) continue;
+            if (pass == 0 ? !b.frustum.intersects(box) : !b.shadow_frustum.intersects(box)) continue;
             const float d = box.distance_to(f.camera_position);
             int lod = lod_for(d);
             if (pass == 1) lod = std::min(lods - 1, lod + 1); // shadows can be coarser
@@ -538,6 +571,15 @@ void Renderer3D::_add_batch_draws(const ItemDraw& it, const FrameBuild& b) {
     const RenderItem3D& item = it.item;
     const float range = item.visibility_range > 0.0f ? item.visibility_range * _settings.instance_distance_scale : 0.0f;
     const PlacedBatch& placed = _placed(item);
+    // A batch with kept placements (the flora) goes into the kept shadow map, as far as the
+    // map reaches; one that names no state of its instances is drawn every frame.
+    const bool still = item.instances_version != 0;
+    if (still && it.casts) {
+        hash_into(_static_shadow_key_now, item.mesh);
+        hash_into(_static_shadow_key_now, item.mesh->version());
+        hash_into(_static_shadow_key_now, item.instances_version);
+        hash_into(_static_shadow_key_now, item.transform);
+    }
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && !it.casts) break;
         const uint32_t first = uint32_t(f.instances.size());
@@ -550,10 +592,11 @@ void Renderer3D::_add_batch_draws(const ItemDraw& it, const FrameBuild& b) {
                 continue;
             }
             if (pass == 0 ? !b.frustum.intersects_sphere(c, r)
-                          : !(b.shadow_frustum.intersects_sphere(c, r) && b.casters.intersects_sphere(c, r))) {
+                          : !(b.shadow_frustum.intersects_sphere(c, r) && (still || b.casters.intersects_sphere(c, r)))) {
                 if (pass == 0) ++_stats.instances_culled;
                 continue;
             }
+            if (pass == 1 && still) hash_into(_static_shadow_key_now, uint32_t(i));
             f.instances.push_back(placed.world[i]);
             visible.expand(c - glm::vec3(r));
             visible.expand(c + glm::vec3(r));
@@ -567,8 +610,8 @@ void Renderer3D::_add_batch_draws(const ItemDraw& it, const FrameBuild& b) {
             _stats.instances_drawn += count;
             _add_draw(_colour_list(it), it, 0, item.mesh->full_index_count(), first, count, visible, it.features, true);
         } else {
-            _add_draw(f.shadow_draws, it, 0, item.mesh->full_index_count(), first, count, visible,
-                      Shader3DFeature::DEPTH_ONLY, false);
+            _add_draw(still ? f.static_shadow_draws : f.shadow_draws, it, 0, item.mesh->full_index_count(), first, count,
+                      visible, Shader3DFeature::DEPTH_ONLY, false);
         }
     }
 }
@@ -631,6 +674,29 @@ void Renderer3D::_merge_repeats(std::vector<DrawCall3D>& list, bool additive_onl
     list.resize(out);
 }
 
+// Whether the kept map of what stands still must be drawn again: when what it holds, where it
+// lies or its size changed.
+void Renderer3D::_settle_static_shadows() {
+    Frame3D& f = _frame;
+    if (!f.shadows) {
+        f.shadow_static_redraw = false;
+        f.static_shadow_draws.clear();
+        return;
+    }
+    uint64_t key = _static_shadow_key_now;
+    hash_into(key, _settings.shadow_map_size);
+    hash_into(key, f.shadow_view_projection);
+    for (const DrawCall3D& d : f.static_shadow_draws) {
+        hash_into(key, d.mesh);
+        hash_into(key, d.first_index);
+        hash_into(key, d.index_count);
+        hash_into(key, d.instance_count);
+    }
+    f.shadow_static_redraw = !_static_shadow_valid || key != _static_shadow_key;
+    _static_shadow_key = key;
+    _static_shadow_valid = true;
+}
+
 // Opaque near to far (less shading hidden later); translucent far to near by priority.
 void Renderer3D::_sort_draw_lists() {
     Frame3D& f = _frame;
@@ -652,6 +718,7 @@ void Renderer3D::_count() {
         }
     };
     add(f.shadow_draws, _stats.shadow_draw_calls, _stats.shadow_triangles);
+    if (f.shadow_static_redraw) add(f.static_shadow_draws, _stats.shadow_draw_calls, _stats.shadow_triangles);
     size_t calls = 0, tris = 0;
     add(f.opaque_draws, calls, tris);
     add(f.translucent_draws, calls, tris);

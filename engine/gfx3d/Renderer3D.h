@@ -2,9 +2,11 @@
 // batch on their own), picks terrain detail by distance, gives each draw the point lights that
 // reach it, fits the sun's shadow map, draws repeats of one mesh and material as one instanced
 // call, sorts, and hands the frame to its back end: OpenGL on a GL device, nothing on the null
-// device (headless), which still gets the same draw lists and counts. Passes on GL: shadow map, sky cube map (when it changed), opaque, sky, translucent,
-// then bloom and the tone-mapping blit (HDR target, with bloom), or tone mapping in the shaders
-// and a plain blit (an 8-bit target at a lower resolution) or none (straight onto the window).
+// device (headless), which still gets the same draw lists and counts. Passes on GL: shadow map
+// (what stands still kept from frame to frame), sky cube map (when it changed), opaque, sky,
+// translucent, then bloom and the tone-mapping blit (HDR target, with bloom), or tone mapping in
+// the shaders and a plain blit (an 8-bit target at a lower resolution) or none (straight onto
+// the window).
 //
 //   Renderer3D r(canvas_renderer.device());
 //   r.render(scene, drawable_size);   // after the frame began, before the 2D canvas draws
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/gfx/RenderDevice.h"
 #include "engine/gfx3d/Frame3D.h"
@@ -31,7 +34,7 @@ struct Aabb;
 struct RenderStats3D {
     size_t draw_calls = 0;        ///< every 3D draw call of every pass (post-processing included)
     size_t triangles = 0;         ///< every triangle submitted (instances and the shadow pass included)
-    size_t shadow_draw_calls = 0;
+    size_t shadow_draw_calls = 0;   ///< the kept map's included on frames that redraw it
     size_t shadow_triangles = 0;
     size_t post_draw_calls = 0;   ///< sky, bloom and blit passes
     size_t items = 0;             ///< items in the scene
@@ -118,6 +121,7 @@ private:
     std::vector<DrawCall3D>& _colour_list(const ItemDraw& it);
     void _pick_lights(const Aabb& world_box, DrawCall3D& d) const;
     void _merge_repeats(std::vector<DrawCall3D>& list, bool additive_only);
+    void _settle_static_shadows();
     void _sort_draw_lists();
     void _count();
 
@@ -142,6 +146,10 @@ private:
     // Scratch reused every frame.
     std::vector<uint32_t> _visible;
     std::vector<std::pair<float, uint32_t>> _light_order;
+    // The kept shadow map of what stands still: what it was drawn with.
+    uint64_t _static_shadow_key = 0, _static_shadow_key_now = 0;
+    bool _static_shadow_valid = false;
+    glm::vec3 _shadow_light_dir{0.0f};  ///< the way the light travelled when the map was placed
     std::vector<uint32_t> _merge_order;
     std::vector<uint8_t> _merge_keep;
 };
