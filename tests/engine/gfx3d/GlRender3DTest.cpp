@@ -13,6 +13,7 @@
 #include "engine/gfx/RenderDevice.h"
 #include "engine/gfx3d/Environment.h"
 #include "engine/gfx3d/GlobalShaderParams.h"
+#include "engine/gfx3d/InstanceBatch.h"
 #include "engine/gfx3d/Material3D.h"
 #include "engine/gfx3d/Primitives.h"
 #include "engine/gfx3d/Renderer3D.h"
@@ -245,4 +246,79 @@ TEST(GlRender3D, WhiteBalanceGreysTheLightAndKeepsItsBrightness) {
     const glm::vec3 half = blue * Renderer3D::white_balance(blue, 0.5f);
     EXPECT_GT(half.b, half.r) << "half balanced, it stays cold";
     EXPECT_LT(half.b / half.r, blue.b / blue.r);
+}
+
+// A frame drawn over the kept shadow map (the ground and a pillar that stands still), with a
+// moving caster put on a copy of it, is the frame drawn with every caster cast each frame; and the caster's shadow
+// really moves (the comparison is not between two pictures without it).
+TEST(GlRender3D, TheKeptShadowMapGivesTheSamePictureAsOneDrawnWhole) {
+    test::GlWindow gl(W, H);
+    if (!gl.ok()) GTEST_SKIP() << "no OpenGL context could be created: " << gl.why;
+    auto dev = RenderDevice::create_gl({W, H});
+    ASSERT_TRUE(dev);
+    dev->set_shader_time(1.0);
+    MeshArrays a;
+    for (int iz = 0; iz < 41; ++iz)
+        for (int ix = 0; ix < 41; ++ix) a.positions.push_back({float(ix) * 0.5f - 10.0f, 0.0f, float(iz) * 0.5f - 10.0f});
+    a.normals.assign(a.positions.size(), glm::vec3(0, 1, 0));
+    MeshRef ground = Mesh::create(a), box = Primitives::box({1, 2, 1});
+    ASSERT_TRUE(ground->split_grid(41, 41, 10, 2));
+    auto stone = StandardMaterial3D::create(Color(0.7f, 0.7f, 0.7f));
+    RenderScene3D scene;
+    scene.has_camera = true;
+    scene.camera.world = glm::inverse(glm::lookAt(glm::vec3(0, 4, 6), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0)));
+    scene.sun = {true, glm::normalize(glm::vec3(-0.5f, -1.0f, -0.3f)), Color::white(), 3.0f, true, 30.0f, 1.0f};
+    RenderItem3D item;
+    item.mesh = ground.get();
+    item.material = stone.get();
+    scene.items.push_back(item);
+    // A pillar that stands still, as a kept batch: its shadow comes from the kept map.
+    InstanceBatch pillars(1);
+    pillars.set_transform(0, glm::translate(glm::mat4(1.0f), glm::vec3(0, 1.0f, -3.0f)));
+    RenderItem3D pillar = item;
+    pillar.mesh = box.get();
+    pillar.instances = pillars.instances();
+    pillar.instances_version = pillars.version();
+    item.mesh = box.get();
+    scene.items.push_back(item);
+    scene.items.push_back(pillar);
+    auto place = [&](float x) { scene.items[1].transform = glm::translate(glm::mat4(1.0f), glm::vec3(x, 1.0f, 0)); };
+    auto draw = [&](Renderer3D& r) {
+        dev->begin_frame(Color::black());
+        r.render(scene, {W, H});
+        dev->end_frame();
+        return dev->read_pixels();
+    };
+    for (QualityTier tier : {QualityTier::HIGH, QualityTier::LOW}) {
+        SCOPED_TRACE(quality_tier_name(tier));
+        Renderer3D kept(*dev);
+        kept.set_quality(tier);
+        place(-1.5f);
+        const Image before = draw(kept);
+        place(1.5f);
+        const Image moved = draw(kept);
+        EXPECT_FALSE(kept.last_frame().shadow_static_redraw);
+        // The reference casts the pillar with the moving box (a batch naming no kept state).
+        scene.items[2].instances_version = 0;
+        Renderer3D fresh(*dev);
+        fresh.set_quality(tier);
+        const Image whole = draw(fresh);
+        uint32_t cast = 0;
+        for (const DrawCall3D& d : fresh.last_frame().shadow_draws) cast += d.instance_count;
+        EXPECT_EQ(cast, 2u) << "the box and the pillar, each frame";
+        scene.items[2].instances_version = pillars.version();
+        ASSERT_EQ(moved.pixels.size(), whole.pixels.size());
+        EXPECT_TRUE(moved.pixels == whole.pixels);
+        EXPECT_FALSE(moved.pixels == before.pixels) << "the box and its shadow moved";
+        // With nothing moving casting, the kept map is sampled as it is.
+        scene.items[1].cast_shadows = false;
+        const Image still = draw(kept);
+        EXPECT_TRUE(kept.last_frame().shadow_draws.empty());
+        scene.items[2].instances_version = 0;
+        Renderer3D fresh2(*dev);
+        fresh2.set_quality(tier);
+        EXPECT_TRUE(still.pixels == draw(fresh2).pixels);
+        scene.items[2].instances_version = pillars.version();
+        scene.items[1].cast_shadows = true;
+    }
 }

@@ -13,6 +13,7 @@
 #include "engine/gfx/RenderDevice.h"
 #include "engine/gfx3d/Environment.h"
 #include "engine/gfx3d/GlobalShaderParams.h"
+#include "engine/gfx3d/InstanceBatch.h"
 #include "engine/gfx3d/Material3D.h"
 #include "engine/gfx3d/Primitives.h"
 #include "engine/gfx3d/Renderer3D.h"
@@ -240,6 +241,59 @@ TEST(Renderer3D, SunShadowsTakeOpaqueCastersOnly) {
     fx.scene.sun.shadows = false;
     fx.render();
     EXPECT_TRUE(fx.r.last_frame().shadow_draws.empty());
+}
+
+// The ground and kept batches go into a shadow map kept between frames: drawn again when the
+// view moves by a step of the map's grid, the sun turns, or one of them changes; never for a
+// moving caster, which is drawn every frame on its own.
+TEST(Renderer3D, TheKeptShadowMapIsRedrawnOnlyWhenWhatItHoldsOrWhereItLiesChanges) {
+    Fixture fx;
+    MeshArrays a;
+    for (int iz = 0; iz < 101; ++iz)
+        for (int ix = 0; ix < 101; ++ix) a.positions.push_back({float(ix) - 50.0f, 0.0f, float(iz) - 50.0f});
+    a.normals.assign(a.positions.size(), glm::vec3(0, 1, 0));
+    MeshRef ground = Mesh::create(a), box = Primitives::box({1, 1, 1});
+    ASSERT_TRUE(ground->split_grid(101, 101, 10, 3));
+    InstanceBatch plants(8);
+    for (int i = 0; i < 8; ++i) plants.set_transform(i, at({float(i) * 2.0f - 8.0f, 0.5f, -12.0f}));
+    fx.add(ground, {0, 0, 0});
+    RenderItem3D& flora = fx.add(box, {0, 0, 0});
+    flora.instances = plants.instances();
+    flora.instances_version = plants.version();
+    fx.add(box, {1, 0.5f, -6}); // a trooper: moves every frame
+    fx.scene.camera.world = at({0, 2, 0});
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f));
+    fx.scene.sun = {true, sun, Color::white(), 2.0f, true, 40.0f, 1.0f};
+    auto redraws = [&] { return fx.render().shadow_static_redraw; };
+
+    EXPECT_TRUE(redraws()) << "first sight";
+    const Frame3D& f = fx.r.last_frame();
+    ASSERT_FALSE(f.static_shadow_draws.empty());
+    ASSERT_EQ(f.shadow_draws.size(), 1u) << "the moving box alone";
+    EXPECT_EQ(fx.r.stats().shadow_draw_calls, f.static_shadow_draws.size() + 1);
+    EXPECT_FALSE(redraws());
+    EXPECT_EQ(fx.r.stats().shadow_draw_calls, 1u) << "only the moving caster is drawn";
+    for (int i = 0; i < 10; ++i) {
+        fx.scene.items[2].transform = at({1.0f + 0.1f * float(i), 0.5f, -6});
+        EXPECT_FALSE(redraws()) << "a moving caster leaves the kept map alone";
+    }
+    fx.scene.camera.world = at({0.01f, 2, 0});
+    EXPECT_FALSE(redraws()) << "a centimetre is within a step of the grid";
+    fx.scene.camera.world = at({3.0f, 2, 0});
+    EXPECT_TRUE(redraws()) << "three metres is not";
+    EXPECT_FALSE(redraws());
+    fx.scene.sun.direction = glm::normalize(sun + glm::vec3(0.001f, 0, 0));
+    EXPECT_FALSE(redraws()) << "the sun turned by less than a step";
+    fx.scene.sun.direction = glm::normalize(sun + glm::vec3(0.05f, 0, 0));
+    EXPECT_TRUE(redraws());
+    plants.set_transform(3, at({0, 0.5f, -14.0f}));
+    fx.scene.items[1].instances_version = plants.version();
+    EXPECT_TRUE(redraws()) << "a plant moved";
+    fx.r.set_quality(QualityTier::LOW);
+    EXPECT_TRUE(redraws()) << "the map's size changed";
+    fx.scene.sun.shadows = false;
+    EXPECT_FALSE(redraws());
+    EXPECT_TRUE(fx.r.last_frame().static_shadow_draws.empty());
 }
 
 TEST(Renderer3D, SoftwareRenderersStartOnTheLowTier) {
