@@ -89,7 +89,12 @@ Label* KelvarineHUD::label(const std::string& name) const { return find<Label>(n
 
 Color KelvarineHUD::heat_color() const {
     const float ratio = _heat / 100.0f;
-    return ratio > 0.5f ? HEAT_GREEN : ratio > 0.3f ? HEAT_YELLOW : HEAT_RED;
+    return ratio > HEAT_LOW ? HEAT_GREEN : ratio > HEAT_CRITICAL ? HEAT_YELLOW : HEAT_RED;
+}
+
+const char* KelvarineHUD::heat_state() const {
+    const float ratio = _heat / 100.0f;
+    return ratio > HEAT_LOW ? "" : ratio > HEAT_CRITICAL ? "LOW" : "CRITICAL";
 }
 
 // ---- building -------------------------------------------------------------------------------
@@ -139,7 +144,14 @@ void KelvarineHUD::_build() {
     status->set_position({18.0f, 16.0f});
     auto* col = status->make<VBox>("StatusColumn", 5);
     col->set_mouse_filter(MouseFilter::IGNORE);
-    _caption = hud_label(col, "HeatCaption", "CORE HEAT", 13, SectorArt::ICE, 0.7f);
+    // The caption's row also names the band the heat is in, so the bar's tint is never
+    // the only telling of it.
+    auto* caption_row = col->make<HBox>("HeatCaptionRow", 8);
+    caption_row->set_mouse_filter(MouseFilter::IGNORE);
+    _caption = hud_label(caption_row, "HeatCaption", "CORE HEAT", 13, SectorArt::ICE, 0.7f);
+    _caption->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    _heat_state = hud_label(caption_row, "HeatState", "", 13, HEAT_YELLOW, 0.7f);
+    _heat_state->set_align(TextAlign::RIGHT);
     _heat_bar = col->make<Control>("HeatBar");
     _heat_bar->set_custom_minimum_size({206.0f, 14.0f});
     _heat_bar->set_mouse_filter(MouseFilter::IGNORE);
@@ -150,8 +162,11 @@ void KelvarineHUD::_build() {
         if (ratio > 0.0f)
             c.draw_rounded_rect({{1.0f, 1.0f}, {std::max(2.0f, (sz.x - 2.0f) * ratio), sz.y - 2.0f}}, CornerRadii(3.0f),
                                 heat_color());
-        // Where the low-heat warning sets in.
-        c.draw_line({sz.x * 0.3f, 1.0f}, {sz.x * 0.3f, sz.y - 1.0f}, Color(1.0f, 1.0f, 1.0f, 0.35f), 1.0f);
+        // Ticks where the bands meet: the low band starts at the short tick, the critical one
+        // (and the low-heat warning) at the long one, which also juts out of the bar.
+        c.draw_line({sz.x * HEAT_LOW, sz.y * 0.45f}, {sz.x * HEAT_LOW, sz.y - 1.0f}, Color(1.0f, 1.0f, 1.0f, 0.5f), 1.0f);
+        c.draw_line({sz.x * HEAT_CRITICAL, -3.0f}, {sz.x * HEAT_CRITICAL, sz.y + 3.0f}, Color(1.0f, 1.0f, 1.0f, 0.6f),
+                    1.5f);
     };
     _cores = hud_label(col, "CoresLabel", "VOLATILE CORES: 0", 15, SectorArt::DUST);
     _fuel = hud_label(col, "FuelLabel", "THRUSTER FUEL: 0", 15, SectorArt::GREEN);
@@ -294,7 +309,14 @@ void KelvarineHUD::_set_prompt(const std::string& text) {
 
 void KelvarineHUD::_on_thermal(float v) {
     _heat = v;
-    if (!thermal_shown_warned && v / 100.0f < 0.3f) {
+    if (_heat_state) {
+        const char* state = heat_state();
+        if (_heat_state->text() != state) {
+            _heat_state->set_text(state);
+            _heat_state->set_color(heat_color());
+        }
+    }
+    if (!thermal_shown_warned && v / 100.0f < HEAT_CRITICAL) {
         thermal_shown_warned = true;
         _set_prompt("CORE HEAT LOW \u2014 stand near the lit thruster to slow the freeze");
     }

@@ -42,9 +42,14 @@ public:
     bool _chrono_active = false;
 
     Label* label(const std::string& name) const;
-    /// The heat bar's value (0 .. 100) and tint.
+    static constexpr float HEAT_LOW = 0.5f;       ///< at or under this share the heat is low
+    static constexpr float HEAT_CRITICAL = 0.3f;  ///< at or under this share it is critical
+
+    /// The heat bar's value (0 .. 100), its tint and the band's name beside the caption
+    /// ("" while the heat is high, "LOW", "CRITICAL").
     float heat() const { return _heat; }
     Color heat_color() const;
+    const char* heat_state() const;
     ObjectiveCompass* compass() const { return _compass; }
     /// "rewind_progress" last given to the ChronoOverlay.
     float rewind_progress() const { return _rewind_progress; }
@@ -74,6 +79,7 @@ private:
     Control* _status_panel = nullptr;
     Control* _column = nullptr;
     Label* _caption = nullptr;
+    Label* _heat_state = nullptr;
     Control* _heat_bar = nullptr;
     Label* _cores = nullptr;
     Label* _fuel = nullptr;

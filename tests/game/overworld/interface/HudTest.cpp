@@ -95,13 +95,22 @@ TEST_F(HudTest, ReadoutsFollowTheBus) {
     EXPECT_EQ(text("PhaseLabel"), "THE THAW \u2014 harvest before the sun dies");
     EXPECT_EQ(text("CoresLabel"), "VOLATILE CORES: 3");
 
-    // Heat tints and the once-only low-heat prompt.
-    f.bus().set_thermal_momentum(51.0f);
-    EXPECT_EQ(hud->heat_color(), Color(0.35f, 0.9f, 0.5f));
-    f.bus().set_thermal_momentum(40.0f);
-    EXPECT_EQ(hud->heat_color(), Color(0.95f, 0.8f, 0.3f));
-    f.bus().set_thermal_momentum(29.0f);
-    EXPECT_EQ(hud->heat_color(), Color(1.0f, 0.35f, 0.3f));
+    // Heat tints, each band also named beside the caption (the tint is not the only telling),
+    // and the once-only low-heat prompt.
+    struct Band {
+        float heat;
+        Color tint;
+        const char* word;
+    };
+    for (const Band& b : {Band{51.0f, Color(0.35f, 0.9f, 0.5f), ""}, Band{50.0f, Color(0.95f, 0.8f, 0.3f), "LOW"},
+                          Band{40.0f, Color(0.95f, 0.8f, 0.3f), "LOW"}, Band{100.0f, Color(0.35f, 0.9f, 0.5f), ""},
+                          Band{30.0f, Color(1.0f, 0.35f, 0.3f), "CRITICAL"}, Band{35.0f, Color(0.95f, 0.8f, 0.3f), "LOW"},
+                          Band{29.0f, Color(1.0f, 0.35f, 0.3f), "CRITICAL"}}) {
+        f.bus().set_thermal_momentum(b.heat);
+        EXPECT_EQ(hud->heat_color(), b.tint) << b.heat;
+        EXPECT_EQ(text("HeatState"), b.word) << b.heat;
+        EXPECT_EQ(hud->label("HeatState")->color(), b.tint) << b.heat;
+    }
     EXPECT_EQ(text("PromptLabel"), "CORE HEAT LOW \u2014 stand near the lit thruster to slow the freeze");
     f.bus().set_prompt("");
     f.bus().set_thermal_momentum(20.0f);
