@@ -486,7 +486,9 @@ std::vector<Control*> Gui::_focus_candidates(const CanvasLayerNode*& layer_out, 
     }
     const CanvasLayerNode* layer = nullptr;
     bool have_layer = false;
-    if (Control* f = focused()) {
+    // A focused control that has since hidden (its whole layer put away, say) holds no layer:
+    // focus then goes to the topmost layer showing something focusable.
+    if (Control* f = focused(); f && usable(f)) {
         layer = f->canvas_layer();
         have_layer = true;
     } else {

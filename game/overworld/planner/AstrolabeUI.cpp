@@ -5,6 +5,7 @@
 #include "engine/input/InputPrompt.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Containers.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Label.h"
 #include "game/art/SectorArt.h"
 #include "game/menus/MenuStyle.h"
@@ -198,6 +199,15 @@ void AstrolabeUI::open_map() {
     _last_dir = preview_dir;
     _refresh_prompts();
     _refresh_lines();
+    _drop_focus();
+}
+
+// Each opening starts with no button focused, so Enter and A execute and Esc and B cancel as
+// the buttons say, until focus-next (Tab, the pad's Back) shows the ring on a button.
+void AstrolabeUI::_drop_focus() {
+    Gui* gui = Gui::of(tree());
+    Control* f = gui ? gui->focused() : nullptr;
+    if (f && (f == _execute || f == _cancel)) gui->clear_focus();
 }
 
 void AstrolabeUI::_refresh_prompts() {
@@ -226,6 +236,7 @@ std::string AstrolabeUI::status_text(InputDevice device, PadKind kind) {
 void AstrolabeUI::close() {
     if (!open) return;
     open = false;
+    _drop_focus();
     hide();
     if (Services* s = Services::get()) s->input_mode().set_mode(Mode::OVERWORLD);
     closed.emit();

@@ -133,6 +133,7 @@ private:
     void _layout();           // sizes and places everything for the window's size
     void _refresh_prompts();  // the controls line and the buttons name the device in use
     void _refresh_lines();
+    void _drop_focus();  // a button of the map's that holds the focus lets it go
     void _aim_at_screen(glm::vec2 screen);
     void _step_power(double delta);
     void _draw(Canvas& c);

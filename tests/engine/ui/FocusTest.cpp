@@ -134,6 +134,12 @@ TEST_F(FocusTest, FocusStaysInTheOverlayLayer) {
     h.tap_key("Tab");
     h.step();
     EXPECT_EQ(gui->focused(), x);
+    // The overlay put away as a whole: its hidden button holds no layer, and Tab finds the
+    // row beneath.
+    layer->hide();
+    h.tap_key("Tab");
+    h.step();
+    EXPECT_EQ(focused_name(), "A");
 }
 
 TEST_F(FocusTest, FocusedSliderStepsWithLeftAndRight) {

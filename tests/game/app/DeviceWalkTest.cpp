@@ -2,11 +2,14 @@
 // keyboard only, then a pad only (SDL's virtual joystick). The main menu, the settings
 // panel's three pages, the high-score board, the credits, the level select, the hangar, the
 // intro film, a campaign level (paused, flown on the rebound aim and burn, failed and
-// rewound, won), its results card and the next level, the overworld slice with its pause
-// menu and settings, the Astrolabe on its rebound key with power on the rebound move key, the
-// death card and its rewind. Each screen must be reached and left by that device's controls:
-// focus moves by focus-next (Tab, the pad's Back) and is taken by Enter or A. A failure and a
-// win are staged by placing the planet; everything else is the device's input.
+// rewound, won), its results card and the next level, a stage's last level and the story
+// chapter after it (advanced, then skipped) into the next stage, the overworld slice with its
+// pause menu and settings, the Astrolabe on its rebound key with power on the rebound move
+// key and both its buttons taken by focus, the death card and its rewind, the charge, the
+// burn, the escape card, the finale's ending card and the way out to the main menu. Each
+// screen must be reached and left by that device's controls: focus moves by focus-next
+// (Tab, the pad's Back) and is taken by Enter or A. Failures, wins, the cores carried, the
+// runner at the pad and the freeze's length are staged; everything else is the device's input.
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Gui.h"
@@ -16,11 +19,19 @@
 #include "game/menus/LevelSelect.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/SettingsPanel.h"
+#include "engine/scene3d/Node3D.h"
+#include "game/flight/SectorDefs.h"
+#include "game/overworld/finale/ChoiceSystem.h"
+#include "game/overworld/finale/FinaleSequence.h"
 #include "game/overworld/interface/DeathOverlay.h"
 #include "game/overworld/interface/PauseMenu.h"
+#include "game/overworld/loop/CoreLoopManager.h"
+#include "game/overworld/loop/MainGameController.h"
 #include "game/overworld/planner/AstrolabeUI.h"
 #include "game/sector/SectorGame.h"
+#include "game/story/StoryBridge.h"
 #include "game/services/ControlBindings.h"
+#include "game/services/ScreenHandover.h"
 #include "game/services/InputMode.h"
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
@@ -199,6 +210,36 @@ void walk(GameHarness& h, Walker& w) {
     ASSERT_TRUE(w.take("NextBtn")) << "results card: NEXT LEVEL";
     EXPECT_EQ(g->sector_index, 1) << "results card left for the next level";
     h.step_seconds(0.5);
+
+    // Staged: the stage's last level, won; its NEXT LEVEL plays the story chapter between the
+    // stages, whose lines the accept control advances and the back control skips.
+    g->_load_sector(SectorDefs::PER_STAGE - 1);
+    h.step_seconds(0.5);
+    w.action("aim_more", 20);
+    w.action("burn");
+    ASSERT_EQ(g->run.status, SectorRun::Status::RUNNING) << "the stage's last level flown";
+    const auto* last_star = g->run.def.goal_star();
+    ASSERT_NE(last_star, nullptr);
+    g->run.pos = last_star->pos + glm::dvec2(last_star->zone - 2.0, 0.0);
+    g->run.vel = glm::dvec2(0.0, -20.0);
+    ASSERT_TRUE(until(h, [&] { return g->_win_shown; }, 8.0)) << "the stage's last results card";
+    h.step_seconds(2.0);
+    ASSERT_TRUE(w.take("NextBtn"));
+    ASSERT_TRUE(until(h, [&] { return w.screen() == StoryHandover::PATH; }, 3.0)) << "story chapter reached";
+    auto* chapter = dynamic_cast<StoryBridge*>(h.tree().current_screen());
+    ASSERT_NE(chapter, nullptr);
+    ASSERT_TRUE(until(h, [&] { return chapter->_line_i >= 0; }, 6.0)) << "the chapter's first line";
+    const int first_line = chapter->_line_i;
+    w.accept();  // the line typed out at once
+    w.accept();  // the next line
+    h.step(2);
+    EXPECT_GT(chapter->_line_i, first_line) << "the accept control advances the chapter";
+    w.back();
+    ASSERT_TRUE(until(h, [&] { return w.screen() == SectorGame::PATH; }, 3.0)) << "story chapter skipped";
+    g = dynamic_cast<SectorGame*>(h.tree().current_screen());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->sector_index, SectorDefs::PER_STAGE) << "the next stage's first level";
+    h.step_seconds(0.5);
     w.pause();
     ASSERT_TRUE(w.take("LevelsPauseBtn"));
     ASSERT_TRUE(until(h, [&] { return w.screen() == LevelSelect::PATH; }, 2.0)) << "level left for the level select";
@@ -228,18 +269,21 @@ void walk(GameHarness& h, Walker& w) {
     ASSERT_NE(planner, nullptr);
     w.action("astrolabe_toggle");
     ASSERT_TRUE(planner->open) << "the rebound key opens the Astrolabe";
-    const double power = planner->preview_power;
-    if (!w.pad) {
-        w.action("move_forward");
-        EXPECT_GT(planner->preview_power, power) << "the rebound move key raises the power";
-    } else {
-        w.pad->tap(PadButton::DPAD_UP);
-        EXPECT_GT(planner->preview_power, power) << "the d-pad raises the power";
-    }
-    // Its buttons name their controls (Enter or A executes, Esc or B cancels): the map
-    // takes those rather than a focus walk.
-    w.back();
-    EXPECT_FALSE(planner->open) << "Astrolabe left";
+    const auto raise_power = [&] {
+        const double power = planner->preview_power;
+        if (!w.pad) {
+            w.action("move_forward");
+            EXPECT_GT(planner->preview_power, power) << "the rebound move key raises the power";
+        } else {
+            w.pad->tap(PadButton::DPAD_UP);
+            EXPECT_GT(planner->preview_power, power) << "the d-pad raises the power";
+        }
+    };
+    raise_power();
+    // Its buttons are reached by focus-next (the ring shows) and taken like any other.
+    ASSERT_TRUE(w.reach("CancelButton")) << "the Astrolabe's CANCEL reached";
+    w.accept();
+    EXPECT_FALSE(planner->open) << "Astrolabe left by its CANCEL button";
     EXPECT_EQ(mode.mode(), Mode::OVERWORLD);
 
     Services::get()->bus().runner_fell.emit();  // staged: off the world
@@ -250,9 +294,70 @@ void walk(GameHarness& h, Walker& w) {
     ASSERT_TRUE(w.take("RewindButton"));
     EXPECT_TRUE(until(h, [&] { return mode.mode() == Mode::OVERWORLD; }, 3.0)) << "death card left by its rewind";
 
-    w.pause();
-    ASSERT_TRUE(w.take("PauseQuitButton"));
-    EXPECT_TRUE(until(h, [&] { return w.screen() == MainMenu::PATH; }, 3.0)) << "slice left for the main menu";
+    // Staged: three cores carried and the runner at the pad; the charge on the device.
+    PlanetaryStateBus& bus = Services::get()->bus();
+    auto* loop = h.find<CoreLoopManager>("CoreLoopManager");
+    ASSERT_NE(loop, nullptr);
+    ASSERT_TRUE(until(h, [&] { return loop->state == CoreLoopManager::S::THAW; }, 3.0));
+    bus.set_cores_carried(3);
+    h.step(2);
+    ASSERT_EQ(loop->state, CoreLoopManager::S::CHARGING);
+    Node3D* runner = Node3D::as_3d(h.find("CoreRunner"));
+    ASSERT_NE(runner, nullptr);
+    runner->set_global_position(MainGameController::THRUSTER_ORIGIN + glm::vec3(0.0f, 1.0f, 6.2f));
+    h.step(2);
+    w.action("interact", 200);
+    ASSERT_EQ(loop->state, CoreLoopManager::S::BURN_READY) << "charged on the device's interact";
+
+    // The Astrolabe again: no ring left over from before, so Enter or A still executes until
+    // focus-next shows one; its EXECUTE BURN taken by focus, then left by the back control
+    // with the ring still on a button.
+    w.action("astrolabe_toggle");
+    ASSERT_TRUE(planner->open);
+    EXPECT_NE(w.focused(), "ExecuteButton") << "the map opens with no button ringed";
+    EXPECT_NE(w.focused(), "CancelButton") << "the map opens with no button ringed";
+    raise_power();
+    ASSERT_TRUE(w.reach("ExecuteButton")) << "the Astrolabe's EXECUTE BURN reached";
+    w.accept();
+    EXPECT_EQ(loop->state, CoreLoopManager::S::BURN) << "the burn executed by its button";
+    EXPECT_TRUE(planner->open);
+    EXPECT_EQ(w.focused(), "ExecuteButton");
+    w.back();
+    EXPECT_FALSE(planner->open) << "Astrolabe left by the back control with a button ringed";
+
+    // Staged: the freeze nearly survived; the slice completes and its last act follows.
+    ASSERT_TRUE(until(h, [&] { return loop->state == CoreLoopManager::S::FREEZE; }, 6.0)) << "the freeze";
+    loop->freeze_timer = CoreLoopManager::TUNE.freeze_duration - 0.5;
+    bus.set_thermal_momentum(100.0f);
+    ASSERT_TRUE(until(h, [&] { return loop->state == CoreLoopManager::S::COMPLETE; }, 2.0)) << "slice complete";
+    auto* card = h.find<ChoiceSystem>(ChoiceSystem::NAME);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(until(h, [&] { return card->active_choice() == "leviathan_escape"; }, 40.0)) << "escape card reached";
+    EXPECT_EQ(w.focused(), "OptionA") << "the escape card rings its first option";
+    ASSERT_TRUE(w.take("OptionB")) << "the escape card's air-brake taken";
+    auto* finale = h.find<FinaleSequence>(FinaleSequence::NAME);
+    ASSERT_NE(finale, nullptr);
+    ASSERT_TRUE(until(h, [&] { return !h.tree().is_paused() && !card->is_showing(); }, 5.0)) << "escape card left";
+    EXPECT_TRUE(finale->active) << "the finale runs";
+    EXPECT_EQ(finale->stage, FinaleSequence::Stage::CONTINENTAL_BRAKE) << "the air-brake's escape";
+    auto* ending = dynamic_cast<Control*>(h.find("EndingCard"));
+    ASSERT_NE(ending, nullptr);
+    ASSERT_TRUE(until(h, [&] { return ending->is_visible_in_tree(); }, 180.0)) << "the finale's ending card reached";
+    if (!w.pad) {
+        // The ending card gives way to the main menu by itself once the radio has spoken.
+        EXPECT_TRUE(until(h, [&] { return w.screen() == MainMenu::PATH; }, FinaleSequence::MENU_DELAY +
+                                                                              FinaleSequence::RADIO_WAIT_MAX + 2.0))
+            << "the ending leads out to the main menu";
+    } else {
+        // A player need not wait for it: the pause menu's QUIT leaves from the ending too.
+        w.pause();
+        ASSERT_EQ(mode.mode(), Mode::PAUSE) << "the ending pauses";
+        ASSERT_TRUE(w.take("PauseQuitButton"));
+        EXPECT_TRUE(until(h, [&] { return w.screen() == MainMenu::PATH; }, 3.0)) << "slice left for the main menu";
+    }
+    h.step_seconds(1.0);
+    EXPECT_EQ(w.screen(), MainMenu::PATH);
+    EXPECT_TRUE(w.reach("OverworldButton")) << "the main menu takes the device again";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // executed burn, both forecasts, the coasting orbit and the green corridor.
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Label.h"
 #include "game/overworld/planner/AstrolabeUI.h"
 #include "game/art/SectorArt.h"
@@ -271,6 +272,35 @@ TEST_F(AstrolabeTest, CancelLeavesTheOrbitAndFuelAndTheOrbitHoldsWhileOpen) {
     f.bus().reset_run();  // the rewind's reset_transient
     EXPECT_EQ(planner->planet_pos, glm::dvec2(0.0, 0.0));
     EXPECT_EQ(planner->planet_vel, glm::dvec2(34.0, 8.0));
+}
+
+// Its buttons are reached by focus-next like any menu's; a ring left on CANCEL does not
+// outlive the map, so the next opening's Enter executes as the button says.
+TEST_F(AstrolabeTest, TabRingsBothButtonsAndEachOpeningStartsWithEnterExecuting) {
+    f.bus().set_thruster_fuel(100.0f);
+    Gui* gui = Gui::of(&f.h.tree());
+    ASSERT_NE(gui, nullptr);
+    planner->open_map();
+    f.h.step(1);
+    f.h.tap_key("Tab");
+    f.h.step(1);
+    EXPECT_EQ(gui->focused(), planner->execute_button());
+    EXPECT_TRUE(gui->focus_visible());
+    f.h.tap_key("Tab");
+    f.h.step(1);
+    ASSERT_NE(gui->focused(), nullptr);
+    EXPECT_EQ(gui->focused()->name(), "CancelButton");
+    f.h.tap_key("Return");
+    f.h.step(1);
+    EXPECT_FALSE(planner->open) << "Enter took the ringed CANCEL";
+    EXPECT_TRUE(burns.empty());
+    planner->open_map();
+    f.h.step(1);
+    EXPECT_EQ(gui->focused(), nullptr) << "no ring left over";
+    f.h.tap_key("Return");
+    f.h.step(1);
+    EXPECT_EQ(burns.size(), 1u) << "Enter executes again";
+    EXPECT_TRUE(planner->open);
 }
 
 TEST_F(AstrolabeTest, TheGreenCorridorIsExactlyWhereBurnsAreJudgedAligned) {
