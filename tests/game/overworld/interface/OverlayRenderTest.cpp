@@ -96,8 +96,9 @@ void tour(glm::ivec2 size) {
     f.h.step(20);
     EXPECT_GT(shot("hud_thaw"), 4.0);
 
-    // The burn: no compass, the prompt names the key.
+    // The burn: no compass, the prompt names the key; the heat in its low band.
     s.bus().set_current_phase(Phase::BURN);
+    s.bus().set_thermal_momentum(42.0f);
     s.bus().set_thruster_fuel(100.0f);
     s.bus().set_objective("OPEN THE ASTROLABE (T) \u2014 SET COURSE FOR NEW HEARTH");
     s.bus().set_prompt("PRESS T");
