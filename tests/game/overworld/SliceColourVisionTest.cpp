@@ -4,7 +4,7 @@
 // beside the burn's forecast. Each picture is put through a simulation of the deficiency its
 // palette is for, and the marks' glowing pixels are compared in CIELAB. The default palette
 // is measured the same way and only reported (KEL_CONTRAST_REPORT=1 prints every figure;
-// KEL_WORLD_SHOTS=DIR keeps the pictures).
+// KEL_WORLD_SHOTS=DIR keeps the pictures). Both at 1280 x 720 and at 800 x 600.
 #include "engine/gfx/Image.h"
 #include "engine/gfx/RenderDevice.h"
 #include "engine/scene3d/Camera3D.h"
@@ -54,6 +54,11 @@ const Case CASES[] = {
 };
 
 constexpr double APART = 20.0;  // CIELAB: told apart at a glance
+
+// The window sizes the game is laid out for: its usual one and its smallest.
+constexpr glm::ivec2 WINDOW_SIZES[] = {{1280, 720}, {800, 600}};
+
+std::string size_tag(glm::ivec2 size) { return std::to_string(size.x) + "x" + std::to_string(size.y); }
 
 // The pixels a figure changes, the brightest third of them: the glow that carries its colour.
 std::vector<const uint8_t*> glow_of(const Image& with, const Image& without, glm::ivec2 lo, glm::ivec2 hi) {
@@ -107,9 +112,12 @@ struct Slice {
 
 TEST(SliceColourVision, CoresTroopersAndAnchorsStayApartForEachDeficiency) {
     const bool report = std::getenv("KEL_CONTRAST_REPORT") != nullptr;
+    for (const glm::ivec2 size : WINDOW_SIZES)
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.palette);
-        Slice s({1280, 720});
+        const std::string tag = size_tag(size);
+        SCOPED_TRACE(tag);
+        Slice s(size);
         // Set once the game is up (it applies the save's) and before the slice is built:
         // the marks take their palette when they are made.
         game::SectorArt::set_colour_vision(c.palette);
@@ -143,9 +151,9 @@ TEST(SliceColourVision, CoresTroopersAndAnchorsStayApartForEachDeficiency) {
         keep.reserve(2 * std::size(marks));
         for (const auto& m : marks) {
             for (const auto& other : marks) other.mark->set_visible(&other == &m);
-            keep.push_back(s.shoot(std::string("palette-") + c.palette + "-" + m.mark->name(), 4));
+            keep.push_back(s.shoot(std::string("palette-") + c.palette + "-" + m.mark->name() + "-" + tag, 4));
             m.mark->hide();
-            keep.push_back(s.shoot(std::string("palette-") + c.palette + "-" + m.mark->name() + "-empty", 1));
+            keep.push_back(s.shoot(std::string("palette-") + c.palette + "-" + m.mark->name() + "-empty-" + tag, 1));
             glm::vec2 lo(1e9f), hi(-1e9f);
             for (float x : {m.lo.x, m.hi.x})
                 for (float y : {m.lo.y, m.hi.y})
@@ -165,7 +173,8 @@ TEST(SliceColourVision, CoresTroopersAndAnchorsStayApartForEachDeficiency) {
                 for (int j = i + 1; j < 3; ++j) {
                     const double de = distance(seen_as[i], seen_as[j]);
                     if (report)
-                        std::printf("[palette] %-11s %-12s %s-%s dE %5.1f\n", c.palette, d.name, names[i], names[j], de);
+                        std::printf("[palette] %s %-11s %-12s %s-%s dE %5.1f\n", tag.c_str(), c.palette, d.name, names[i],
+                                    names[j], de);
                     if (c.judged) {
                         EXPECT_GE(de, APART) << names[i] << " and " << names[j] << " for " << d.name;
                     }
@@ -179,9 +188,12 @@ TEST(SliceColourVision, CoresTroopersAndAnchorsStayApartForEachDeficiency) {
 // steers into it): apart for each palette's players.
 TEST(SliceColourVision, TheAstrolabeCorridorStandsApartFromTheBurnPath) {
     const bool report = std::getenv("KEL_CONTRAST_REPORT") != nullptr;
+    for (const glm::ivec2 size : WINDOW_SIZES)
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.palette);
-        Slice s({1280, 720});
+        const std::string tag = size_tag(size);
+        SCOPED_TRACE(tag);
+        Slice s(size);
         game::SectorArt::set_colour_vision(c.palette);
         if (!s.enter()) GTEST_SKIP() << "no GL context here";
         auto* planner = s.tree().find<game::AstrolabeUI>("AstrolabeUI");
@@ -193,7 +205,7 @@ TEST(SliceColourVision, TheAstrolabeCorridorStandsApartFromTheBurnPath) {
         const glm::dvec2 to = glm::normalize(*planner->dest_world - planner->planet_pos);
         planner->preview_dir = glm::dvec2(to.x * 0.8 - to.y * 0.6, to.x * 0.6 + to.y * 0.8);
         planner->preview_power = 1.0;
-        const Image img = s.shoot(std::string("palette-") + c.palette + "-astrolabe", 3);
+        const Image img = s.shoot(std::string("palette-") + c.palette + "-astrolabe-" + tag, 3);
         ASSERT_GT(planner->corridor_half_angle(), 0.05);
 
         // The fan's rim: an arc just past the burn arrow's tip, at the rim's own radius.
@@ -224,7 +236,8 @@ TEST(SliceColourVision, TheAstrolabeCorridorStandsApartFromTheBurnPath) {
         ASSERT_GT(path.size(), 10u);
         for (const Deficiency& d : c.for_whom) {
             const double de = distance(typical(rim, *d.sim), typical(path, *d.sim));
-            if (report) std::printf("[palette] %-11s %-12s corridor-burn path dE %5.1f\n", c.palette, d.name, de);
+            if (report)
+                std::printf("[palette] %s %-11s %-12s corridor-burn path dE %5.1f\n", tag.c_str(), c.palette, d.name, de);
             if (c.judged) {
                 EXPECT_GE(de, APART) << d.name;
             }
