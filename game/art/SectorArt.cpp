@@ -1,6 +1,7 @@
 #include "game/art/SectorArt.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -103,6 +104,38 @@ Color SectorArt::corridor_colour(const std::string& mode) {
 }
 
 std::string SectorArt::corridor_name() { return s_colour_vision == "off" ? "GREEN CORRIDOR" : "CORRIDOR"; }
+
+std::string SectorArt::colour_words_for_palette(std::string text) {
+    if (s_colour_vision == "off") return text;
+    struct Swap {
+        const char* from;
+        const char* to;
+        bool red_green_only;
+    };
+    // The longer phrase first: "the green corridor" must not become "the corridor corridor".
+    static constexpr Swap SWAPS[] = {
+        {"green corridor", "corridor", false},
+        {"the green", "the corridor", false},
+        {"blue anchor", "pale anchor", true},
+    };
+    for (const Swap& w : SWAPS) {
+        if (w.red_green_only && s_colour_vision != "red_green") continue;
+        const std::string from(w.from), to(w.to);
+        for (size_t at = text.find(from); at != std::string::npos;) {
+            const size_t end = at + from.size();
+            // A word's start only: "the green" is not "the greenhouse"; "blue anchor" is
+            // also "blue anchors".
+            const bool plural = end < text.size() && text[end] == 's';
+            if (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])) && !plural) {
+                at = text.find(from, end);
+                continue;
+            }
+            text.replace(at, from.size(), to);
+            at = text.find(from, at + to.size());
+        }
+    }
+    return text;
+}
 
 Color SectorArt::goal_colour() { return goal_colour(s_colour_vision); }
 

@@ -108,6 +108,11 @@ public:
     static Color corridor_colour() { return corridor_colour(colour_vision()); }
     /// "GREEN CORRIDOR" with the default palette, "CORRIDOR" under a colour-vision palette.
     static std::string corridor_name();
+    /// A line of speech as its subtitle shows it under the palette in use: the corridor is
+    /// "the corridor" (not "the green corridor", nor "the green") under either palette, and
+    /// the anchors that red-green repaints are "pale". The recorded voice keeps its words;
+    /// with the default palette the text is returned as it is.
+    static std::string colour_words_for_palette(std::string text);
 
     // ---- Layer depths ---------------------------------------------------------------------
     // The 2D screens stack their layers the same way, back to front.

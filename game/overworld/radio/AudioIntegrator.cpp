@@ -4,6 +4,7 @@
 #include "engine/audio/AudioServer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
+#include "game/art/SectorArt.h"
 #include "game/overworld/radio/AudioDirector.h"
 #include "game/services/DeviceWording.h"
 #include "game/services/PlanetaryStateBus.h"
@@ -61,7 +62,9 @@ std::string_view AudioIntegrator::subtitle_for(std::string_view file) {
 
 std::string AudioIntegrator::worded(const RadioCueLine& line) {
     const std::string keys(line.text), pad(line.pad);
-    return DeviceWording::wording({keys.c_str(), line.pad.empty() ? nullptr : pad.c_str()});
+    // Under a colour-vision palette the subtitle names the repainted marks as they look.
+    return SectorArt::colour_words_for_palette(
+        DeviceWording::wording({keys.c_str(), line.pad.empty() ? nullptr : pad.c_str()}));
 }
 
 // The cue player's lines lead the moment: a cue goes before the script lines queued in the

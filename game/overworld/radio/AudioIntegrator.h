@@ -69,7 +69,7 @@ public:
 
     /// The subtitle of a voice file as written for the keyboard, "..." for a file the table lacks.
     static std::string_view subtitle_for(std::string_view file);
-    /// The subtitle of a line for the device in hand.
+    /// The subtitle of a line for the device in hand and the colour-vision palette in use.
     static std::string worded(const RadioCueLine& line);
 
     /// A line is being said now.

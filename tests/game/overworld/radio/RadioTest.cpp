@@ -8,6 +8,7 @@
 #include "engine/ui/Containers.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/StyleBox.h"
+#include "game/art/SectorArt.h"
 #include "game/overworld/interface/SubtitleDisplay.h"
 #include "game/overworld/radio/AudioDirector.h"
 #include "game/overworld/radio/AudioIntegrator.h"
@@ -404,6 +405,53 @@ TEST_F(RadioTest, SubtitlesShowTheSpeakerInColourAndFollowTheirOptions) {
     EXPECT_FLOAT_EQ(junk.background, 0.8f);
     EXPECT_FLOAT_EQ(game::SubtitleOptions::next_background(0.8f), 1.0f);
     EXPECT_FLOAT_EQ(game::SubtitleOptions::next_background(1.0f), 0.0f);
+}
+
+// Under a colour-vision palette the subtitles name the repainted marks as the player sees
+// them, as the on-screen texts do; the recorded voice keeps its words.
+TEST(RadioLines, UnderAPaletteTheSubtitlesDropTheColoursItRepaints) {
+    auto line = [](std::string_view file) -> const RadioCueLine& {
+        for (const RadioCueLine& l : game::RADIO_LINES)
+            if (l.file == file) return l;
+        ADD_FAILURE() << file;
+        return game::RADIO_LINES[0];
+    };
+    struct Case {
+        const char* palette;
+        const char* file;
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {"off", "cue_first_burn_0_1.wav", "Aim the burn down the green corridor. We have fuel for one good push."},
+        {"red_green", "cue_first_burn_0_1.wav", "Aim the burn down the corridor. We have fuel for one good push."},
+        {"blue_yellow", "script_first_burn_0_1.wav", "Aim the burn down the corridor toward New Hearth."},
+        {"red_green", "cue_escape_corridor_warning_0_0.wav", "We're outside the corridor. Steer into the corridor and hold it there."},
+        {"red_green", "cue_first_hook_0_0.wav", "That ridge is too tall to jump. Aim at a pale anchor and fire the heat-hook."},
+        {"blue_yellow", "cue_first_hook_0_0.wav", "That ridge is too tall to jump. Aim at a blue anchor and fire the heat-hook."},
+    };
+    for (const Case& c : cases) {
+        game::SectorArt::set_colour_vision(c.palette);
+        const RadioCueLine& l = line(c.file);
+        EXPECT_EQ(AudioIntegrator::worded(l), c.subtitle) << c.palette << " " << c.file;
+        EXPECT_EQ(l.words_spoken(), l.text) << "the voice keeps its words";
+    }
+    // No line of the table names a repainted colour under its palette.
+    for (const char* palette : {"red_green", "blue_yellow"}) {
+        game::SectorArt::set_colour_vision(palette);
+        for (const RadioCueLine& l : game::RADIO_LINES) {
+            const std::string shown = AudioIntegrator::worded(l);
+            EXPECT_EQ(shown.find("green"), std::string::npos) << palette << ": " << shown;
+            if (std::string(palette) == "red_green") {
+                EXPECT_EQ(shown.find("blue anchor"), std::string::npos) << shown;
+            }
+        }
+    }
+    game::SectorArt::set_colour_vision("off");
+    EXPECT_EQ(game::SectorArt::colour_words_for_palette("the greenhouse"), "the greenhouse");
+    game::SectorArt::set_colour_vision("red_green");
+    EXPECT_EQ(game::SectorArt::colour_words_for_palette("past the greenhouse, into the green."),
+              "past the greenhouse, into the corridor.");
+    game::SectorArt::set_colour_vision("off");
 }
 
 } // namespace
