@@ -311,10 +311,8 @@ void KelvarineHUD::_on_thermal(float v) {
     _heat = v;
     if (_heat_state) {
         const char* state = heat_state();
-        if (_heat_state->text() != state) {
-            _heat_state->set_text(state);
-            _heat_state->set_color(heat_color());
-        }
+        if (_heat_state->text() != state) _heat_state->set_text(state);
+        if (_heat_state->color() != heat_color()) _heat_state->set_color(heat_color());
     }
     if (!thermal_shown_warned && v / 100.0f < HEAT_CRITICAL) {
         thermal_shown_warned = true;
