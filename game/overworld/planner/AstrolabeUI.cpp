@@ -223,10 +223,10 @@ std::string AstrolabeUI::status_text(InputDevice device, PadKind kind) {
         return "TAP THE MAP: aim \u00b7 FARTHER FROM THE PLANET: more power \u00b7 EXECUTE BURN \u00b7 CANCEL";
     if (device != InputDevice::GAMEPAD) {
         // Named as printed on the keys while they are the defaults, by the bindings after.
-        static constexpr const char* REBOUND =
-            "MOUSE: aim burn \u00b7 {move_forward}/{move_back} or WHEEL: power \u00b7 {ui_accept}: execute \u00b7 {ui_cancel}: cancel";
+        static constexpr const char* REBOUND = "MOUSE or {move_left}/{move_right}: aim burn \u00b7 {move_forward}/{move_back} "
+                                               "or WHEEL: power \u00b7 {ui_accept}: execute \u00b7 {ui_cancel}: cancel";
         if (ControlBindings::keys_are_default(REBOUND))
-            return "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
+            return "MOUSE or A/D: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel";
         return InputPrompt::format(REBOUND, InputDevice::KEYBOARD, kind);
     }
     return InputPrompt::axis_glyph(PadAxis::LEFT_X, kind) + " aim burn \u00b7 [D-PAD] power \u00b7 " +
@@ -442,11 +442,16 @@ void AstrolabeUI::unhandled_input(InputEvent& ev) {
         if (ev.pressed && ev.button == MouseButton::WHEEL_DOWN) _step_power(-0.1);
         if (ev.is_action_pressed("move_forward")) _step_power(0.1);
         if (ev.is_action_pressed("move_back")) _step_power(-0.1);
+        if (ev.is_action_pressed("move_left")) _turn_aim(-AIM_STEP);
+        if (ev.is_action_pressed("move_right")) _turn_aim(AIM_STEP);
         break;
     case InputType::KEY:
-        // The keys that move the runner forward and back step the power, rebound ones too.
+        // The keys that move the runner forward and back step the power, and those that move
+        // it left and right turn the aim, rebound ones too: the keyboard alone plans a burn.
         if (ev.is_action_pressed("move_forward", true)) _step_power(0.1);
         if (ev.is_action_pressed("move_back", true)) _step_power(-0.1);
+        if (ev.is_action_pressed("move_left", true)) _turn_aim(-AIM_STEP);
+        if (ev.is_action_pressed("move_right", true)) _turn_aim(AIM_STEP);
         break;
     case InputType::PAD_BUTTON:
         if (ev.pressed && ev.pad_button == PadButton::DPAD_UP) _step_power(0.1);
@@ -461,6 +466,12 @@ void AstrolabeUI::_aim_at_screen(glm::vec2 screen) {
     const glm::dvec2 d = screen_to_map(local) - planet_pos;
     const double len = glm::length(d);
     if (len > 1.0) preview_dir = d / len;
+}
+
+void AstrolabeUI::_turn_aim(double radians) {
+    // Positive turns clockwise on the screen (its y runs down).
+    const double c = std::cos(radians), si = std::sin(radians);
+    preview_dir = glm::normalize(glm::dvec2(preview_dir.x * c - preview_dir.y * si, preview_dir.x * si + preview_dir.y * c));
 }
 
 void AstrolabeUI::_step_power(double delta) {

@@ -37,6 +37,7 @@ public:
     static constexpr int LAYER = 15;
     static constexpr double AIM_EPSILON = 0.005;      ///< radians of aim change that recompute the paths
     static constexpr double POWER_EPSILON = 0.001;
+    static constexpr double AIM_STEP = 0.0872664626;  ///< radians a move-left or -right key turns the aim (5°)
     /// A touch this far from the planet (px at interface scale 1) aims at power 0;
     /// TOUCH_POWER_SPAN further, full power.
     static constexpr float TOUCH_POWER_FROM = 40.0f;
@@ -136,6 +137,7 @@ private:
     void _drop_focus();  // a button of the map's that holds the focus lets it go
     void _aim_at_screen(glm::vec2 screen);
     void _step_power(double delta);
+    void _turn_aim(double radians);
     void _draw(Canvas& c);
     void _draw_corridor(Canvas& c, glm::vec2 planet);
     void _find_corridor_reopening();

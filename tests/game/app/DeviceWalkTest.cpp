@@ -317,6 +317,17 @@ void walk(GameHarness& h, Walker& w) {
     EXPECT_NE(w.focused(), "ExecuteButton") << "the map opens with no button ringed";
     EXPECT_NE(w.focused(), "CancelButton") << "the map opens with no button ringed";
     raise_power();
+    // The device alone turns the aim: the move-right key, or the left stick.
+    const glm::dvec2 aim = planner->preview_dir;
+    if (!w.pad) {
+        w.action("move_right");
+    } else {
+        w.pad->set(PadAxis::LEFT_X, 1.0f);
+        h.step(2);
+        w.pad->set(PadAxis::LEFT_X, 0.0f);
+        h.step(1);
+    }
+    EXPECT_GT(glm::length(planner->preview_dir - aim), 0.05) << "the device turns the aim";
     ASSERT_TRUE(w.reach("ExecuteButton")) << "the Astrolabe's EXECUTE BURN reached";
     w.accept();
     EXPECT_EQ(loop->state, CoreLoopManager::S::BURN) << "the burn executed by its button";

@@ -271,12 +271,22 @@ TEST(LookTour, TheControlsPageAndEachPalette) {
             // The slice's 3D marks are pictured by SliceColourVisionTest (KEL_WORLD_SHOTS).
             t.open(OVERWORLD_SCREEN);
             t.h.step_seconds(1.0);
+            // The last palette's map with the move keys rebound: its longest controls line.
+            const bool rebound = std::string(palette) == "blue_yellow";
+            if (rebound)
+                for (auto [action, key] : {std::pair{"move_forward", "I"}, {"move_back", "K"}, {"move_left", "J"}, {"move_right", "L"}}) {
+                    Input::Binding b;
+                    b.key = key;
+                    ControlBindings::rebind(action, b);
+                }
+            if (rebound) t.h.tap_key("Left Shift");  // the keyboard in hand, not the finger of the campaign
             if (auto* planner = Services::get()->bus().ref_as<AstrolabeUI>("astrolabe")) {
                 planner->open_map();
                 t.h.step(3);
-                t.shot(std::string("palette-") + palette + "-astrolabe");
+                t.shot(std::string("palette-") + palette + "-astrolabe" + (rebound ? "-rebound" : ""));
                 planner->close();
             }
+            if (rebound) ControlBindings::reset();
         }
         SectorArt::set_colour_vision("off");
     }

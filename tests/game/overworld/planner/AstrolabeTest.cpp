@@ -54,7 +54,7 @@ TEST_F(AstrolabeTest, OpensAimedAlongTheVelocityAtHalfPower) {
     EXPECT_NEAR(glm::length(planner->preview_dir - glm::normalize(glm::dvec2(34.0, 8.0))), 0.0, 1e-12);
     EXPECT_EQ(planner->power_label()->text(), "BURN: 50%  (1.5 s of thrust)   \u00b7   \u0394v \u2248 39");
     EXPECT_EQ(planner->status_label()->text(),
-              "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel");
+              "MOUSE or A/D: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel");
     EXPECT_EQ(planner->fuel_label()->text(), "THRUSTER FUEL: 0 / 100   \u00b7   BURN COST: 60");
     ASSERT_NE(f.h.find<Button>("ExecuteButton"), nullptr);
     EXPECT_EQ(f.h.find<Button>("ExecuteButton")->text(), "EXECUTE BURN  [ENTER]");
@@ -133,7 +133,7 @@ TEST_F(AstrolabeTest, RebindingMoveKeysStepsThePowerAndRenamesTheHints) {
     planner->open_map();
     f.h.step(1);
     EXPECT_EQ(planner->status_label()->text(),
-              "MOUSE: aim burn \u00b7 [I]/[K] or WHEEL: power \u00b7 [ENTER]: execute \u00b7 [ESC]: cancel");
+              "MOUSE or [A]/[D]: aim burn \u00b7 [I]/[K] or WHEEL: power \u00b7 [ENTER]: execute \u00b7 [ESC]: cancel");
     f.h.tap_key("W");  // no longer moves forward
     f.h.step(1);
     EXPECT_DOUBLE_EQ(planner->preview_power, 0.5);
@@ -148,7 +148,7 @@ TEST_F(AstrolabeTest, RebindingMoveKeysStepsThePowerAndRenamesTheHints) {
     ControlBindings::reset();
     EXPECT_EQ(AstrolabeUI::raise_power_text(), "RAISE POWER (W)");
     EXPECT_EQ(AstrolabeUI::status_text(InputDevice::KEYBOARD, PadKind::GENERIC),
-              "MOUSE: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel");
+              "MOUSE or A/D: aim burn \u00b7 W/S or WHEEL: power \u00b7 ENTER: execute \u00b7 ESC: cancel");
 }
 
 TEST_F(AstrolabeTest, KeysWheelAndPointerAim) {
@@ -169,6 +169,19 @@ TEST_F(AstrolabeTest, KeysWheelAndPointerAim) {
     for (int i = 0; i < 12; ++i) f.h.tap_key("S");
     f.h.step(1);
     EXPECT_EQ(planner->preview_power, 0.0);
+
+    // The move-left and -right keys turn the aim 5° a press (repeats too), so the keyboard
+    // alone can plan a burn.
+    const glm::dvec2 along = planner->preview_dir;
+    const double start = std::atan2(along.y, along.x);
+    f.h.tap_key("D");
+    f.h.tap_key("D");
+    f.h.step(1);
+    EXPECT_NEAR(std::atan2(planner->preview_dir.y, planner->preview_dir.x), start + 2.0 * AstrolabeUI::AIM_STEP, 1e-9);
+    f.h.tap_key("A");
+    f.h.step(1);
+    EXPECT_NEAR(std::atan2(planner->preview_dir.y, planner->preview_dir.x), start + AstrolabeUI::AIM_STEP, 1e-9);
+    EXPECT_NEAR(glm::length(planner->preview_dir), 1.0, 1e-12);
 
     const glm::vec2 centre = planner->map_to_screen(planner->planet_pos);  // the plot's heart
     f.h.mouse_motion(centre + glm::vec2(0.0f, -120.0f));
