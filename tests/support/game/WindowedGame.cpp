@@ -58,6 +58,31 @@ void WindowedGame::touch(TouchPhase phase, glm::vec2 pos) {
     _app->inject(e);
 }
 
+void WindowedGame::key(const std::string& key_name, bool pressed) {
+    InputEvent e;
+    e.type = InputType::KEY;
+    e.key = key_name;
+    e.pressed = pressed;
+    _app->inject(e);
+}
+
+void WindowedGame::mouse_button(MouseButton b, bool pressed, glm::vec2 pos) {
+    InputEvent e;
+    e.type = InputType::MOUSE_BUTTON;
+    e.button = b;
+    e.pressed = pressed;
+    e.position = pos;
+    _app->inject(e);
+}
+
+void WindowedGame::mouse_motion(glm::vec2 pos, glm::vec2 rel) {
+    InputEvent e;
+    e.type = InputType::MOUSE_MOTION;
+    e.position = pos;
+    e.relative = rel;
+    _app->inject(e);
+}
+
 void WindowedGame::finish() {
     if (_renderer) _renderer->device().finish();
 }

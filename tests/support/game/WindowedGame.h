@@ -40,6 +40,14 @@ public:
     void step(int n = 1, double dt = 1.0 / 60.0);
     /// Queues a touch (finger 0) for the next frame.
     void touch(TouchPhase phase, glm::vec2 pos);
+    /// Queue a key, a mouse button or a mouse motion for the next frame, as the system
+    /// delivers them (so --record writes them).
+    void key(const std::string& key_name, bool pressed);
+    void mouse_button(MouseButton b, bool pressed, glm::vec2 pos);
+    void mouse_motion(glm::vec2 pos, glm::vec2 rel = {0, 0});
+    SceneTree& tree() { return _app->tree(); }
+    template <class T>
+    T* find(const std::string& name) const { return dynamic_cast<T*>(_app->tree().find_node(name)); }
     /// Waits until the GL device has finished every frame submitted so far.
     void finish();
 

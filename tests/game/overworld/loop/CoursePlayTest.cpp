@@ -8,9 +8,10 @@
 // KEL_PLAY_RECORD=FILE writes the 60 fps run's input as a replay (--replay=FILE with
 // --fixed-dt=0.0166667 plays it again in a window, for pictures).
 //
-// Then the whole slice so played, to the main menu, and its recording replayed with the
-// radio watched every frame (KEL_SLICE_RECORD=FILE writes it again: tests/data/replay/
-// keys_mouse_slice.jsonl).
+// Then the whole slice so played, to the main menu, and its recording (made in a window,
+// RecordTheSliceInAWindow: tests/data/replay/keys_mouse_slice.jsonl) replayed with the
+// radio watched every frame.
+#include "engine/core/RunSeed.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene3d/Camera3D.h"
@@ -26,6 +27,7 @@
 #include "game/services/PlanetaryStateBus.h"
 #include "game/services/Services.h"
 #include "support/game/GameHarness.h"
+#include "support/game/WindowedGame.h"
 #include "tests/game/overworld/RadioWatch.h"
 #include "tests/game/overworld/loop/PlayClock.h"
 
@@ -36,6 +38,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace kel::test {
 namespace {
@@ -44,17 +47,27 @@ using game::CoreRunner;
 
 constexpr float PI = 3.14159265f;
 
-/// Plays the slice with the inputs a player has, at one frame rate.
-class Player : public PlayClock {
+/// Plays the slice with the inputs a player has, at one frame rate, on a headless harness
+/// or in a window (WindowedGame).
+template <class H>
+class BasicPlayer : public PlayClock {
 public:
-    explicit Player(double fps, std::vector<std::string> args = {}) : h(std::move(args)), dt(1.0 / fps) {
-        EXPECT_TRUE(h.ok()) << h.error();
-        EXPECT_TRUE(h.start(game::OVERWORLD_SCREEN));
+    template <class... A>
+    explicit BasicPlayer(double fps, A&&... harness_args) : h(std::forward<A>(harness_args)...), dt(1.0 / fps) {
+        if constexpr (std::is_same_v<H, GameHarness>) {
+            EXPECT_TRUE(h.ok()) << h.error();
+            EXPECT_TRUE(h.start(game::OVERWORLD_SCREEN));
+        } else {
+            if (!h.ok()) return;  // no GL here: the test skips
+            EXPECT_TRUE(h.open(game::OVERWORLD_SCREEN));
+        }
         while (game::Services::get()->input_mode().mode() != game::Mode::OVERWORLD && h.tree().time() < 2.0) frame();
-        runner = h.find<CoreRunner>("CoreRunner");
-        h.tree().current_screen()->make<RadioWatch>(radio);
+        runner = dynamic_cast<CoreRunner*>(h.tree().find_node("CoreRunner"));
+        h.tree().current_screen()->template make<RadioWatch>(radio);
     }
-    ~Player() { Input::get().release_all(); }
+    ~BasicPlayer() { Input::get().release_all(); }
+    template <class T>
+    T* find(const std::string& name) { return dynamic_cast<T*>(h.tree().find_node(name)); }
 
     void frame() override {
         h.step(1, dt);
@@ -113,12 +126,13 @@ public:
     glm::vec3 at() const { return runner->global_position(); }
     float hspeed() const { return std::sqrt(runner->velocity.x * runner->velocity.x + runner->velocity.z * runner->velocity.z); }
 
-    GameHarness h;
+    H h;
     double dt;
     CoreRunner* runner = nullptr;
     std::function<void()> watch;  ///< after every frame
     RadioLog radio;               ///< what the radio and the subtitles did meanwhile
 };
+using Player = BasicPlayer<GameHarness>;
 
 TEST(CoursePlay, PadRockHookRidgeCoresAndCharge) {
     for (double fps : {30.0, 60.0, 144.0}) {
@@ -221,10 +235,11 @@ TEST(CoursePlay, PadRockHookRidgeCoresAndCharge) {
 // course as above, the burn aimed on the map with the mouse, the freeze held at the lit
 // thruster pulsing the troopers, the Heliovore's card read and the air-brake taken, the
 // escape left to fly itself. Replayed by TheRecordedRunReplaysWithTheRadioInStep.
-void play_the_slice(Player& p) {
+template <class P>
+void play_the_slice(P& p) {
     using S = game::CoreLoopManager::S;
     game::PlanetaryStateBus& bus = game::Services::get()->bus();
-    auto* loop = p.h.find<game::CoreLoopManager>("CoreLoopManager");
+    auto* loop = p.template find<game::CoreLoopManager>("CoreLoopManager");
     ASSERT_NE(loop, nullptr);
     p.wait(1.0);
     p.hold("W");
@@ -233,7 +248,7 @@ void play_the_slice(Player& p) {
     ASSERT_TRUE(p.until([&] { return p.at().z < -15.0f; }, 3.0));
     p.let_go("W");
     p.wait(0.5);
-    auto* mid = p.h.find<game::GrappleAnchor>("Anchor_Mid");
+    auto* mid = p.template find<game::GrappleAnchor>("Anchor_Mid");
     ASSERT_NE(mid, nullptr);
     p.look_at(mid->global_position());
     p.frame();
@@ -252,12 +267,12 @@ void play_the_slice(Player& p) {
     p.let_go("Left Shift");
     p.let_go("W");
     for (int i : {0, 1, 2}) {
-        auto* core = p.h.find<game::VolatileCorePickup>("Core_" + std::to_string(i));
+        auto* core = p.template find<game::VolatileCorePickup>("Core_" + std::to_string(i));
         ASSERT_NE(core, nullptr);
         ASSERT_TRUE(p.walk_to(core->global_position(), 0.5f, 8.0, true)) << "core " << i;
         ASSERT_TRUE(p.until([&] { return core->collected; }, 1.0)) << "core " << i;
     }
-    auto* thruster = p.h.find<game::ContinentalThruster>("MainThruster");
+    auto* thruster = p.template find<game::ContinentalThruster>("MainThruster");
     ASSERT_NE(thruster, nullptr);
     ASSERT_TRUE(p.walk_to(thruster->global_position() + glm::vec3(2.0f, 0.0f, 6.0f), 0.6f, 10.0));
     p.wait(0.3);
@@ -304,7 +319,7 @@ void play_the_slice(Player& p) {
     ASSERT_EQ(loop->state, S::COMPLETE);
 
     // The Heliovore's card: read, then the air-brake; the escape flies itself to the menu.
-    auto* card = p.h.find<game::ChoiceSystem>(game::ChoiceSystem::NAME);
+    auto* card = p.template find<game::ChoiceSystem>(game::ChoiceSystem::NAME);
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(p.until([&] { return card->active_choice() == "leviathan_escape"; }, 40.0));
     p.wait(4.0);
@@ -313,13 +328,28 @@ void play_the_slice(Player& p) {
 }
 
 TEST(CoursePlay, TheWholeSliceOnTheKeysAndMouseToTheMenu) {
-    std::vector<std::string> args;
-    if (const char* rec = std::getenv("KEL_SLICE_RECORD")) args.push_back(std::string("--record=") + rec);
-    Player p(60.0, args);
+    Player p(60.0);
     ASSERT_NE(p.runner, nullptr);
     play_the_slice(p);
     EXPECT_TRUE(p.radio.faults.empty()) << p.radio.report();
     EXPECT_GT(p.radio.lines, 10);
+}
+
+// The same play in a window drawn every frame (Mesa's software GL through SDL's offscreen
+// driver) with the game's recorder on: KEL_SLICE_RECORD=FILE writes the replay that
+// TheRecordedRunReplaysWithTheRadioInStep plays (tests/data/replay/keys_mouse_slice.jsonl).
+// About five minutes of drawing: on request only.
+TEST(CoursePlay, RecordTheSliceInAWindow) {
+    const char* rec = std::getenv("KEL_SLICE_RECORD");
+    if (!rec) GTEST_SKIP() << "set KEL_SLICE_RECORD=FILE to record the slice in a window";
+    // A window's run draws its seed from the clock; a replay takes the fixed one, so the
+    // recording takes that too.
+    const std::vector<std::string> args = {std::string("--record=") + rec, "--seed=" + std::to_string(RunSeed::FIXED_DEFAULT)};
+    BasicPlayer<WindowedGame> p(60.0, glm::ivec2(1280, 720), false, args);
+    if (!p.h.ok()) GTEST_SKIP() << "no GL context here";
+    ASSERT_NE(p.runner, nullptr);
+    play_the_slice(p);
+    EXPECT_TRUE(p.radio.faults.empty()) << p.radio.report();
 }
 
 // The recorded run fed back frame by frame, nothing else reaching the game: it plays the
@@ -331,7 +361,8 @@ TEST(CoursePlay, TheRecordedRunReplaysWithTheRadioInStep) {
     ASSERT_TRUE(h.start(game::OVERWORLD_SCREEN));
     RadioLog radio;
     h.tree().current_screen()->make<RadioWatch>(radio);
-    bool completed = false, burnt = false;
+    bool completed = false, burnt = false, braked = false;
+    game::Services::get()->bus().continental_brake_engaged.connect([&] { braked = true; });
     for (int i = 0; i < 60 * 600 && h.tree().current_screen_path() != "scenes/ui/MainMenu"; ++i) {
         h.step(1);
         const game::PlanetaryStateBus& bus = game::Services::get()->bus();
@@ -340,6 +371,7 @@ TEST(CoursePlay, TheRecordedRunReplaysWithTheRadioInStep) {
     }
     EXPECT_TRUE(burnt);
     EXPECT_TRUE(completed);
+    EXPECT_TRUE(braked) << "the air-brake taken on the card, as recorded";
     EXPECT_EQ(h.tree().current_screen_path(), "scenes/ui/MainMenu");
     EXPECT_TRUE(radio.faults.empty()) << radio.report();
     EXPECT_GT(radio.lines, 10);
