@@ -4,8 +4,10 @@
 #include "engine/input/Gamepad.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -137,6 +139,11 @@ std::string script_line(const ScriptEntry& e) {
     if (e.kind == ScriptEntry::Kind::QUIT) {
         j["type"] = "quit";
         j["code"] = e.code;
+        return j.dump();
+    }
+    if (e.kind == ScriptEntry::Kind::SEED) {
+        j["type"] = "seed";
+        j["seed"] = std::to_string(e.seed);
         return j.dump();
     }
     switch (ev.type) {
@@ -343,6 +350,18 @@ std::optional<ScriptEntry> parse_script_line(const std::string& line, std::strin
             return std::nullopt;
         }
         e.code = int(code);
+    } else if (type == "seed") {
+        e.kind = ScriptEntry::Kind::SEED;
+        std::string digits;
+        if (!read_string(j, "seed", digits, err)) return std::nullopt;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(digits.c_str(), &end, 10);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || errno != 0) {
+            if (err) *err = "\"seed\" must be a text of a whole number from 0 to 18446744073709551615";
+            return std::nullopt;
+        }
+        e.seed = std::uint64_t(n);
     } else {
         if (err) *err = "unknown \"type\" \"" + type + "\"";
         return std::nullopt;
@@ -364,6 +383,14 @@ std::optional<InputReplay> InputReplay::from_text(const std::string& text, const
         if (!e) {
             if (error) *error = name + ":" + std::to_string(number) + ": " + why;
             return std::nullopt;
+        }
+        if (e->kind == ScriptEntry::Kind::SEED) {
+            if (r._seed) {
+                if (error) *error = name + ":" + std::to_string(number) + ": a second \"seed\" line";
+                return std::nullopt;
+            }
+            r._seed = e->seed;
+            continue;
         }
         r._entries.push_back(std::move(*e));
     }

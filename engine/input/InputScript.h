@@ -13,6 +13,8 @@
 //   {"frame":181,"type":"pad_axis","pad":0,"axis":"left_x","value":-0.75}
 //   {"frame":190,"type":"resize","width":800,"height":600}          (drawable pixels)
 //   {"frame":900,"type":"quit","code":0}
+//   {"frame":0,"type":"seed","seed":"4021"}   (the run seed the recording was made with; a text,
+//                                             so every 64-bit seed reads back exactly)
 // Numbers must be finite and within range: coordinates and motions within
 // +-COORD_LIMIT pixels, a resize as --window takes it. A line that breaks a rule
 // is refused with its file and line; nothing of the script is played then.
@@ -30,9 +32,9 @@
 
 namespace kel {
 
-/// One line of a script: an input event, a focus change, a window resize or a quit.
+/// One line of a script: an input event, a focus change, a window resize, a quit or the run seed.
 struct ScriptEntry {
-    enum class Kind { EVENT, FOCUS, RESIZE, QUIT };
+    enum class Kind { EVENT, FOCUS, RESIZE, QUIT, SEED };
     /// The largest coordinate or motion a line may carry, in pixels: far beyond any screen,
     /// and small enough that nothing computed from it overflows a float.
     static constexpr double COORD_LIMIT = 1e6;
@@ -44,6 +46,7 @@ struct ScriptEntry {
     bool focused = true; ///< FOCUS
     int width = 0, height = 0;  ///< RESIZE: the new drawable size in pixels
     int code = 0;       ///< QUIT: exit code
+    std::uint64_t seed = 0;  ///< SEED: the run seed
 };
 
 /// The JSON line for an entry (without the newline).
@@ -62,10 +65,13 @@ public:
     std::vector<ScriptEntry> take(std::uint64_t frame);
     bool finished() const { return _next >= _entries.size(); }
     size_t size() const { return _entries.size(); }
+    /// The run seed the recording was made with; none in scripts written by hand or by older builds.
+    std::optional<std::uint64_t> seed() const { return _seed; }
 
 private:
     std::vector<ScriptEntry> _entries;  // sorted by frame, file order kept within a frame
     size_t _next = 0;
+    std::optional<std::uint64_t> _seed;
 };
 
 class InputRecorder {

@@ -32,8 +32,8 @@ void AppConfig::declare_switches(CommandLine& cl) {
     cl.declare("screen", "start on any registered screen (development aid)", "PATH");
     cl.declare("resources", "take the packaged resources (data/, shaders/, audio/, art/, scenes/) from DIR", "DIR");
     cl.declare("screenshot", "save the last frame as a PNG when the program ends", "PATH");
-    cl.declare("seed", "seed of every random choice of the run (default: fixed when headless or replaying, "
-                       "else from the clock, printed)", "N");
+    cl.declare("seed", "seed of every random choice of the run (default: a replay's recorded seed, else fixed "
+                       "when headless or replaying, else from the clock, printed)", "N");
     cl.declare("help", "print this list and exit (also -h)");
     cl.declare("version", "print the version and exit");
 }
@@ -184,15 +184,24 @@ bool App::init(std::string* error) {
             if (error) *error = "Bad replay file: " + why;
             return false;
         }
+        // The recording's own seed, so its random choices come out as they did; --seed still wins.
+        // Nothing has drawn from the seed yet: no screen is built before this.
+        if (!_config.seed && _replay->seed()) RunSeed::set(*_replay->seed());
     }
     // Opening the record file truncates it: checked before, so it can never be the save.
     if (std::string why = _config.record_refusal(root); !why.empty()) {
         if (error) *error = "Refusing --record=" + _config.record_path + ": " + why;
         return false;
     }
-    if (!_config.record_path.empty() && !_recorder.open(_config.record_path)) {
-        if (error) *error = "Cannot write the record file " + _config.record_path;
-        return false;
+    if (!_config.record_path.empty()) {
+        if (!_recorder.open(_config.record_path)) {
+            if (error) *error = "Cannot write the record file " + _config.record_path;
+            return false;
+        }
+        ScriptEntry seed;
+        seed.kind = ScriptEntry::Kind::SEED;
+        seed.seed = RunSeed::get();
+        _recorder.write(seed);
     }
 
     // Real touches arrive as touches only; the mouse becomes a finger by our own rule.
@@ -684,6 +693,8 @@ void App::_deliver(const ScriptEntry& entry) {
         } else {
             _tree->set_viewport_size({float(entry.width), float(entry.height)});
         }
+        return;
+    case ScriptEntry::Kind::SEED:  // read when the replay is loaded; never one of a frame's entries
         return;
     case ScriptEntry::Kind::EVENT:
         break;

@@ -46,8 +46,8 @@ struct AppConfig {
     std::string start_screen;        ///< --screen=PATH (a development aid)
     std::filesystem::path resources; ///< resource root; empty = found from the executable
     std::string screenshot_path;     ///< --screenshot=PATH (taken when the program ends)
-    /// --seed=N: the run seed (RunSeed). Unset: fixed when headless or replaying, so those
-    /// runs repeat, else taken from the clock and printed.
+    /// --seed=N: the run seed (RunSeed). Unset: a replay's recorded seed (--record writes it),
+    /// else fixed when headless or replaying, so those runs repeat, else taken from the clock and printed.
     std::optional<std::uint64_t> seed;
     /// Files the program reads or keeps (its save, its results): --record never truncates
     /// one of them, nor the replay or a packaged resource. Filled by the program.

@@ -92,6 +92,7 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         R"({"frame":181,"type":"pad_axis","pad":0,"axis":"right_trigger","value":0.25})",
         R"({"frame":190,"type":"resize","width":800,"height":600})",
         R"({"frame":191,"type":"mouse_motion","x":-1000000,"y":1000000,"dx":-1000000,"dy":1e6})",
+        R"({"frame":0,"type":"seed","seed":"18446744073709551615"})",
     };
     for (const char* line : good) {
         std::string err;
@@ -132,6 +133,11 @@ TEST(InputScript, LinesRoundTripAndBadLinesSayWhy) {
         {R"({"frame":1,"type":"resize","width":100,"height":600})", "\"width\" must be a whole number from 160 to 16384"},
         {R"({"frame":1,"type":"resize","width":800,"height":600.5})", "\"height\""},
         {R"({"frame":1,"type":"resize","width":1e308,"height":600})", "\"width\""},
+        // A seed is a text so no 64-bit seed loses digits in a double.
+        {R"({"frame":0,"type":"seed","seed":12})", "\"seed\""},
+        {R"({"frame":0,"type":"seed","seed":"-1"})", "\"seed\" must be a text of a whole number"},
+        {R"({"frame":0,"type":"seed","seed":"18446744073709551616"})", "\"seed\""},
+        {R"({"frame":0,"type":"seed","seed":""})", "\"seed\""},
     };
     for (const auto& b : bad) {
         std::string err;

@@ -1,4 +1,5 @@
 #include "engine/platform/Os.h"
+#include "engine/core/RunSeed.h"
 #include "engine/input/Input.h"
 #include "support/AppHarness.h"
 
@@ -252,6 +253,8 @@ TEST(AppLoop, RecordedRunReplaysIdentically) {
     std::ifstream in(file);
     std::string line;
     std::getline(in, line);
+    EXPECT_EQ(line, R"({"frame":0,"seed":")" + std::to_string(RunSeed::FIXED_DEFAULT) + R"(","type":"seed"})");
+    std::getline(in, line);
     EXPECT_EQ(line, R"({"frame":3,"index":0,"phase":"press","type":"touch","x":100.0,"y":200.0})");
 
     AppHarness h({"--replay=" + file});
@@ -259,6 +262,33 @@ TEST(AppLoop, RecordedRunReplaysIdentically) {
     h.step(10);
     EXPECT_EQ(h.find<Recorder>("Recorder")->seen, first);
     EXPECT_GE(first.size(), 5u);
+}
+
+// A windowed run's seed comes from the clock: a recording that did not carry it would
+// replay the Umbra's drop and every other random choice differently.
+TEST(AppLoop, AReplayPlaysWithTheSeedItWasRecordedWith) {
+    TempDir dir;
+    const auto file = (dir.path() / "seeded.jsonl").string();
+    const std::uint64_t recorded = 18446744073709551557ULL;  // beyond a double's exact whole numbers
+    {
+        AppHarness h({"--record=" + file, "--seed=" + std::to_string(recorded)});
+        ASSERT_TRUE(h.ok()) << h.error();
+        h.step(2);
+    }
+    {
+        AppHarness h({"--replay=" + file});
+        ASSERT_TRUE(h.ok()) << h.error();
+        EXPECT_EQ(RunSeed::get(), recorded);
+    }
+    {
+        AppHarness h({"--replay=" + file, "--seed=5"});
+        ASSERT_TRUE(h.ok()) << h.error();
+        EXPECT_EQ(RunSeed::get(), 5u);
+    }
+    std::ofstream(file, std::ios::app) << R"({"frame":0,"type":"seed","seed":"7"})" << "\n";
+    AppHarness twice({"--replay=" + file});
+    EXPECT_FALSE(twice.ok());
+    EXPECT_NE(twice.error().find("a second \"seed\" line"), std::string::npos) << twice.error();
 }
 
 TEST(AppLoop, BadReplayNamesTheLineAndRefusesToStart) {
