@@ -12,7 +12,11 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 namespace kel::game {
 
@@ -21,6 +25,77 @@ namespace {
 constexpr const char* MOVES[4] = {"move_forward", "move_back", "move_left", "move_right"};
 constexpr Color INK{0.92f, 0.97f, 1.0f};
 constexpr Color SHADE{0.02f, 0.04f, 0.08f};
+
+// The picture of a button's action, drawn in a circle of radius r round the origin (y down):
+// a hook on its line, a leap over the ground, a hand's tap, the star map's orbit and star,
+// running chevrons, a flame, the pulse's rings, the pause bars. Thick strokes with a dark
+// edge under them, so each reads over snow and over night alike.
+void draw_icon(Canvas& c, std::string_view action, float r, Color ink) {
+    const float w = std::max(2.0f, r * 0.14f);
+    const Color edge = SHADE.with_alpha(0.55f * ink.a);
+    auto stroke = [&](std::initializer_list<glm::vec2> pts, bool closed = false) {
+        std::vector<glm::vec2> v;
+        for (glm::vec2 q : pts) v.push_back(q * r);
+        c.draw_polyline(v, edge, w + 3.0f, closed);
+        c.draw_polyline(v, ink, w, closed);
+    };
+    auto fill = [&](std::initializer_list<glm::vec2> pts) {
+        std::vector<glm::vec2> v, e;
+        glm::vec2 mid(0.0f);
+        for (glm::vec2 q : pts) mid += q * r;
+        mid /= float(pts.size());
+        for (glm::vec2 q : pts) {
+            v.push_back(q * r);
+            const glm::vec2 out = q * r - mid;
+            e.push_back(q * r + (glm::length(out) > 0.0f ? glm::normalize(out) * 1.5f : out));
+        }
+        c.draw_polygon(e, edge);
+        c.draw_polygon(v, ink);
+    };
+    auto arc = [&](glm::vec2 at, float radius, float from, float to) {
+        c.draw_arc(at * r, radius * r, from, to, edge, w + 3.0f);
+        c.draw_arc(at * r, radius * r, from, to, ink, w);
+    };
+    constexpr float PI = 3.14159265f;
+    if (action == "hook_grapple") {  // the line from the top, the hook's curl and its barb
+        arc({0.08f, -0.5f}, 0.1f, 0.0f, PI * 2.0f);
+        stroke({{0.08f, -0.4f}, {0.08f, 0.14f}});
+        arc({-0.16f, 0.14f}, 0.24f, 0.0f, PI);
+        fill({{-0.4f, -0.16f}, {-0.26f, 0.06f}, {-0.54f, 0.06f}});
+    } else if (action == "jump") {  // up and over: an arrow rising from the ground line
+        stroke({{-0.5f, 0.42f}, {0.5f, 0.42f}});
+        stroke({{0.0f, 0.22f}, {0.0f, -0.3f}});
+        fill({{0.0f, -0.6f}, {0.28f, -0.22f}, {-0.28f, -0.22f}});
+    } else if (action == "interact") {  // a hand reaching: the palm and four fingers
+        fill({{-0.3f, -0.02f}, {0.3f, -0.02f}, {0.3f, 0.3f}, {0.14f, 0.5f}, {-0.16f, 0.5f}, {-0.3f, 0.32f}});
+        for (float x : {-0.22f, -0.07f, 0.08f, 0.23f}) stroke({{x, -0.02f}, {x, x > 0.2f || x < -0.2f ? -0.32f : -0.46f}});
+        stroke({{-0.3f, 0.2f}, {-0.48f, 0.0f}});
+    } else if (action == "astrolabe_toggle") {  // the star map: a four-point star in its orbit
+        arc({0.0f, 0.0f}, 0.5f, -PI * 0.2f, PI * 1.3f);
+        fill({{0.0f, -0.34f}, {0.08f, -0.08f}, {0.34f, 0.0f}, {0.08f, 0.08f}, {0.0f, 0.34f}, {-0.08f, 0.08f},
+              {-0.34f, 0.0f}, {-0.08f, -0.08f}});
+        c.draw_disc(glm::vec2(0.5f * std::cos(-PI * 0.3f), 0.5f * std::sin(-PI * 0.3f)) * r, r * 0.1f, ink);
+    } else if (action == "sprint") {  // two chevrons pressing forward
+        stroke({{-0.42f, -0.36f}, {-0.08f, 0.0f}, {-0.42f, 0.36f}});
+        stroke({{0.04f, -0.36f}, {0.38f, 0.0f}, {0.04f, 0.36f}});
+    } else if (action == "thruster_fire") {  // a flame: an outer tongue and a hotter core
+        fill({{0.02f, -0.64f}, {0.12f, -0.34f}, {0.26f, -0.46f}, {0.38f, -0.08f}, {0.36f, 0.24f}, {0.2f, 0.48f},
+              {0.0f, 0.55f}, {-0.2f, 0.48f}, {-0.36f, 0.24f}, {-0.34f, -0.14f}, {-0.16f, -0.32f}});
+        c.draw_polygon(std::vector<glm::vec2>{glm::vec2(0.0f, -0.1f) * r, glm::vec2(0.17f, 0.2f) * r, glm::vec2(0.12f, 0.42f) * r,
+                                              glm::vec2(-0.12f, 0.42f) * r, glm::vec2(-0.17f, 0.2f) * r},
+                       SHADE.with_alpha(0.7f * ink.a));
+    } else if (action == "pulse") {  // the thermal pulse: a core and the rings it throws
+        c.draw_disc({0.0f, 0.0f}, r * 0.16f + 1.5f, edge);
+        c.draw_disc({0.0f, 0.0f}, r * 0.16f, ink);
+        for (float k : {0.34f, 0.56f}) {
+            arc({0.0f, 0.0f}, k, -PI * 0.3f, PI * 0.3f);
+            arc({0.0f, 0.0f}, k, PI * 0.7f, PI * 1.3f);
+        }
+    } else if (action == "ui_pause") {
+        fill({{-0.32f, -0.42f}, {-0.08f, -0.42f}, {-0.08f, 0.42f}, {-0.32f, 0.42f}});
+        fill({{0.08f, -0.42f}, {0.32f, -0.42f}, {0.32f, 0.42f}, {0.08f, 0.42f}});
+    }
+}
 
 } // namespace
 
@@ -88,14 +163,18 @@ void TouchControls::ready() {
             c.draw_disc({0.0f, 0.0f}, r, SHADE.with_alpha(a));
             c.draw_disc({0.0f, 0.0f}, r - 3.0f, INK.with_alpha(a * 0.5f));
             c.draw_circle({0.0f, 0.0f}, r - 1.5f, INK.with_alpha(held ? 0.95f : 0.6f), 2.5f);
-            if (FontRef f = SectorArt::heading_font(0.8f, 0)) {
+            // The action's picture; the letter the prompts name it by sits small at its foot.
+            const bool pause = std::strcmp(b.action, "ui_pause") == 0;
+            draw_icon(c, b.action, r * (pause ? 0.7f : 0.92f), INK.with_alpha(held ? 1.0f : 0.9f));
+            FontRef f = pause ? nullptr : SectorArt::heading_font(0.8f, 0);
+            if (f) {
                 TextStyle st;
-                st.size = int(button_size * (std::strlen(b.label) > 1 ? 0.34f : 0.42f));
-                st.color = INK.with_alpha(held ? 1.0f : 0.85f);
+                st.size = std::max(9, int(button_size * 0.15f));
+                st.color = INK.with_alpha(held ? 0.95f : 0.7f);
                 st.outline_size = 2;
                 st.outline_color = SHADE.with_alpha(0.8f);
                 const glm::vec2 sz = f->measure(b.label, st.size);
-                c.draw_text(*f, -sz * 0.5f, b.label, st);
+                c.draw_text(*f, glm::vec2(r * 0.6f, r * 0.52f) - sz * 0.5f, b.label, st);
             }
         });
         node->set_position(button_center(b));
