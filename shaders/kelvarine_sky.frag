@@ -50,10 +50,14 @@ void sky() {
     float dot_light = exp(-dot(grid - centre, grid - centre) * 18.0);
     col += vec3(0.8, 0.87, 1.0) * step(0.985, r) * dot_light * (0.6 + 2.0 * kel_hash13(cell + 7.3)) * starry;
 
-    // An aurora when the core runs cold.
+    // An aurora when the core runs cold: curtains round the whole sky. The noise goes round
+    // exactly twice, so the curtains meet themselves behind the viewer without a seam, and is
+    // read at its finest level (the jump in the angle there would pick a blurred one for a
+    // line of pixels); the folds sway with height and fade in and out softly at their sides.
     float cold = 1.0 - clamp(thermal_momentum / 100.0, 0.0, 1.0);
-    float curtain = texture(NOISE_TEXTURE, vec2(atan(d.x, d.z) * 0.25 + TIME * 0.004, 0.3)).g;
-    float aurora = smoothstep(0.55, 0.8, curtain) * smoothstep(0.15, 0.35, h) * (1.0 - smoothstep(0.45, 0.75, h));
+    float around = atan(d.x, d.z) * (2.0 / 6.2831853);
+    float curtain = textureLod(NOISE_TEXTURE, vec2(around + TIME * 0.004, 0.3 + h * 0.12), 0.0).g;
+    float aurora = smoothstep(0.5, 0.85, curtain) * smoothstep(0.15, 0.35, h) * (1.0 - smoothstep(0.45, 0.75, h));
     col += srgb_to_linear(vec3(0.3, 1.0, 0.7)) * aurora * cold * (0.4 + 0.6 * s) * 0.9;
 
     // The void closing in dims everything but the sun.
