@@ -31,6 +31,7 @@
 #include "engine/gfx3d/GlobalShaderParams.h"
 #include "engine/gfx3d/Material3D.h"
 #include "engine/gfx3d/Mesh.h"
+#include "engine/gfx3d/Renderer3D.h"
 
 namespace kel {
 
@@ -152,6 +153,10 @@ public:
     explicit GLBackend3D(RenderDevice& dev) : _dev(dev) {
         _gles = !gl::is_desktop();
         _hdr_format = GL_R11F_G11F_B10F;
+        // The world's HDR target: software GL packs and unpacks the three small floats texel by
+        // texel at every write, blend and read, and half floats it does at once (a fifth off the
+        // high tier's frame on llvmpipe); a GPU keeps the compact format.
+        _target_format = Renderer3D::is_software_renderer(dev.description()) ? GL_RGBA16F : GL_R11F_G11F_B10F;
         _hdr_ok = !_gles || gl::has_extension("GL_EXT_color_buffer_float");
         glGenVertexArrays(1, &_empty_vao);
         glGenBuffers(1, &_instance_vbo);
@@ -201,7 +206,7 @@ public:
 
         // The world: into the HDR target, or straight onto the window.
         if (post) {
-            ensure_target(_hdr, f.target, true, hdr ? _hdr_format : GL_RGBA8);
+            ensure_target(_hdr, f.target, true, hdr ? _target_format : GL_RGBA8);
             glBindFramebuffer(GL_FRAMEBUFFER, _hdr.fbo);
             glViewport(0, 0, f.target.x, f.target.y);
             glClearColor(f.background.r, f.background.g, f.background.b, 1.0f);
@@ -746,6 +751,12 @@ private:
         t.format = format;
     }
 
+    // Depth range from `near` to 1 (OpenGL ES takes floats, desktop GL before 4.1 doubles).
+    void depth_range(float near) {
+        if (_gles) glDepthRangef(near, 1.0f);
+        else glDepthRange(double(near), 1.0);
+    }
+
     static void free_target(Target& t) {
         if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
         if (t.color) glDeleteTextures(1, &t.color);
@@ -770,7 +781,7 @@ private:
             if (int(_bloom.size()) < levels) _bloom.resize(size_t(levels));
             glm::ivec2 size = glm::max(f.target / std::max(f.quality.bloom_divisor, 1), glm::ivec2(1));
             for (int i = 0; i < levels; ++i) {
-                ensure_target(_bloom[size_t(i)], size, false, _hdr_format);
+                ensure_target(_bloom[size_t(i)], size, false, _target_format);
                 size = glm::max(size / 2, glm::ivec2(1));
             }
             ProgramGL* pg = nullptr;
@@ -809,22 +820,41 @@ private:
                 glDisable(GL_BLEND);
             }
         }
-        // The smoothing: on a reduced 8-bit target a pass of its own at the target's size
-        // (a third of the window's pixels at 60 %), which the upscale reads; else folded into
-        // the pass that puts the picture on the window.
+        // The smoothing reads the target texel by texel where it was drawn: on a reduced target
+        // a pass of its own at the target's size (a third of the window's pixels at 60 %), which
+        // the upscale reads; at the window's own size folded into the pass that puts the picture
+        // on the window.
         ProgramGL* pg = nullptr;
         GLuint scene = _hdr.color;
-        const bool aa_pass = f.quality.fxaa && !hdr && f.target != f.drawable;
+        const bool aa_pass = f.quality.fxaa && f.target != f.drawable;
         if (aa_pass) {
-            ensure_target(_aa, f.target, false, GL_RGBA8);
+            ensure_target(_aa, f.target, false, hdr ? _target_format : GL_RGBA8);
             fullscreen(PostProgram3D::COMPOSITE, f, pg, Shader3DFeature::FXAA);
             if (pg) {
+                // Only where the world was drawn: the sky holds no edges of its own, so the target
+                // is copied whole first, and the depth test (the pass at the far plane, passing
+                // where something nearer was drawn) lets the rasteriser skip the sky's blocks
+                // before they are shaded (a quarter off the pass on software GL when a third of
+                // the view is sky). Silhouettes against the sky are smoothed from their near side.
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, _hdr.fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _aa.fbo);
+                glBlitFramebuffer(0, 0, f.target.x, f.target.y, 0, 0, f.target.x, f.target.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 glBindFramebuffer(GL_FRAMEBUFFER, _aa.fbo);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _hdr.depth);
+                glEnable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+                glDepthFunc(GL_GREATER);
+                depth_range(1.0f);
                 glViewport(0, 0, f.target.x, f.target.y);
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, _hdr.color);
                 glUniform2f(pg->loc.texel, 1.0f / float(f.target.x), 1.0f / float(f.target.y));
                 glDrawArrays(GL_TRIANGLES, 0, 3);
+                depth_range(0.0f);
+                glDepthFunc(GL_LEQUAL);
+                glDepthMask(GL_TRUE);
+                glDisable(GL_DEPTH_TEST);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
                 scene = _aa.color;
             }
         }
@@ -857,7 +887,8 @@ private:
     bool _gles = false;
     bool _hdr_ok = true;
     bool _target_warned = false;
-    GLenum _hdr_format = GL_R11F_G11F_B10F;
+    GLenum _hdr_format = GL_R11F_G11F_B10F;     // the sky's cube map
+    GLenum _target_format = GL_R11F_G11F_B10F;  // the world's HDR target and the glow's levels
     uint64_t _frame = 0;
     int _sweep = 0;
     std::chrono::steady_clock::time_point _lap;

@@ -732,7 +732,7 @@ void Renderer3D::_count() {
     if (f.sky) post += 1;
     if (f.post) {
         if (f.bloom) post += size_t(std::max(f.quality.bloom_levels, 1)) * 2 - 1;
-        if (f.quality.fxaa && !f.hdr && f.target != f.drawable) post += 1;  // smoothed on the reduced target first
+        if (f.quality.fxaa && f.target != f.drawable) post += 1;  // smoothed on the reduced target first
         post += 1;
     }
     _stats.post_draw_calls = post;

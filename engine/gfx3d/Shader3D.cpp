@@ -451,27 +451,33 @@ float kel_edge_luma(vec3 c) {
 #endif
     return l;
 }
-// A small FXAA: four bilinear taps half a texel off the corners find the edge and its
-// direction; across a real edge two or four taps along it blend the step away. Flat areas
-// take the centre tap alone, and the whole thing reads the 3D target at its own resolution
-// while the window is drawn, so a reduced target is smoothed and upscaled in one pass.
+// A small FXAA. The pass is drawn at the target's own size, so the centre and its four
+// neighbours are fetched as they are, unfiltered (on software GL a filtered tap costs about
+// what three of these do). They find an edge and the direction along it; across a real edge
+// two bilinear taps along it blend the step away, and a blend that leaves the neighbours'
+// range (a corner, a thin line) keeps the centre.
 vec3 kel_fxaa(vec2 uv) {
-    vec3 m = texture(SCENE, uv).rgb;
-    float lnw = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(-0.5, -0.5)).rgb);
-    float lne = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(0.5, -0.5)).rgb);
-    float lsw = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(-0.5, 0.5)).rgb);
-    float lse = kel_edge_luma(texture(SCENE, uv + TEXEL * vec2(0.5, 0.5)).rgb);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(SCENE, 0) - 1;
+    vec3 m = texelFetch(SCENE, p, 0).rgb;
+    float ln = kel_edge_luma(texelFetch(SCENE, min(p + ivec2(0, 1), last), 0).rgb);
+    float ls = kel_edge_luma(texelFetch(SCENE, max(p - ivec2(0, 1), ivec2(0)), 0).rgb);
+    float le = kel_edge_luma(texelFetch(SCENE, min(p + ivec2(1, 0), last), 0).rgb);
+    float lw = kel_edge_luma(texelFetch(SCENE, max(p - ivec2(1, 0), ivec2(0)), 0).rgb);
     float lm = kel_edge_luma(m);
-    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
-    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-    if (hi - lo < max(0.03, hi * 0.125)) return m;
-    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-6.0), vec2(6.0)) * TEXEL;
-    vec3 a = 0.5 * (texture(SCENE, uv - dir * (1.0 / 6.0)).rgb + texture(SCENE, uv + dir * (1.0 / 6.0)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(SCENE, uv - dir * 0.5).rgb + texture(SCENE, uv + dir * 0.5).rgb);
+    float lo = min(lm, min(min(ln, ls), min(le, lw)));
+    float hi = max(lm, max(max(ln, ls), max(le, lw)));
+    // Flat, or a point standing out from all four neighbours (a far lamp, a star): kept whole.
+    float around_hi = max(max(ln, ls), max(le, lw)), around_lo = min(min(ln, ls), min(le, lw));
+    float range = hi - lo;
+    if (range < max(0.03, hi * 0.125) || lm - around_hi > range * 0.5 || around_lo - lm > range * 0.5) return m;
+    // Along the edge: the luma gradient turned a quarter.
+    vec2 dir = vec2(ls - ln, le - lw);
+    float reduce = max((ln + ls + le + lw) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-4.0), vec2(4.0)) * TEXEL;
+    vec3 b = 0.5 * (texture(SCENE, uv - dir * 0.5).rgb + texture(SCENE, uv + dir * 0.5).rgb);
     float lb = kel_edge_luma(b);
-    return (lb < lo || lb > hi) ? a : b;
+    return (lb < lo || lb > hi) ? m : b;
 }
 #endif
 void main() {
