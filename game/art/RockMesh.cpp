@@ -116,7 +116,7 @@ MeshRef RockMesh::build(glm::vec3 size, uint32_t seed, const RockMeshOptions& o)
         const float border = an.x >= an.y && an.x >= an.z ? std::min(room.y, room.z)
                              : an.y >= an.z              ? std::min(room.x, room.z)
                                                          : std::min(room.x, room.y);
-        const float t = std::clamp((border - bevel) / std::max(4.0f * o.cell, 1e-3f), 0.0f, 1.0f);
+        const float t = std::clamp((border - bevel) / 2.0f, 0.0f, 1.0f);
         float d = lumps(p * o.lump_scale, seed) * t * t * (3.0f - 2.0f * t);
         if (n.y > 0.6f) d = -std::abs(d) * top_in;
         else if (n.y < -0.6f) d *= side_in;
@@ -141,11 +141,28 @@ MeshRef RockMesh::build(glm::vec3 size, uint32_t seed, const RockMeshOptions& o)
             quad(vertex(nx, j, k), vertex(nx, j + 1, k), vertex(nx, j + 1, k + 1), vertex(nx, j, k + 1));
             quad(vertex(0, j, k), vertex(0, j, k + 1), vertex(0, j + 1, k + 1), vertex(0, j + 1, k));
         }
+    // The underside keeps the cells of its bevels; its flat middle, which nothing sees, is one
+    // fan from the centre instead of a grid (a third of a sea plate's triangles).
+    const bool fan = nx > 2 && nz > 2;
     for (int i = 0; i < nx; ++i)
         for (int k = 0; k < nz; ++k) {
             quad(vertex(i, ny, k), vertex(i, ny, k + 1), vertex(i + 1, ny, k + 1), vertex(i + 1, ny, k));
-            quad(vertex(i, 0, k), vertex(i + 1, 0, k), vertex(i + 1, 0, k + 1), vertex(i, 0, k + 1));
+            if (!fan || i == 0 || k == 0 || i == nx - 1 || k == nz - 1)
+                quad(vertex(i, 0, k), vertex(i + 1, 0, k), vertex(i + 1, 0, k + 1), vertex(i, 0, k + 1));
         }
+    if (fan) {
+        std::vector<uint32_t> ring;  // round the flat middle, turning as the cells' corners do
+        for (int i = 1; i < nx - 1; ++i) ring.push_back(vertex(i, 0, 1));
+        for (int k = 1; k < nz - 1; ++k) ring.push_back(vertex(nx - 1, 0, k));
+        for (int i = nx - 1; i > 1; --i) ring.push_back(vertex(i, 0, nz - 1));
+        for (int k = nz - 1; k > 1; --k) ring.push_back(vertex(1, 0, k));
+        const uint32_t centre = uint32_t(a.positions.size());
+        a.positions.emplace_back(0.0f, -half.y, 0.0f);
+        a.colors.emplace_back(1.0f, 1.0f, 1.0f, 1.0f);
+        a.uvs.emplace_back(0.0f);
+        for (size_t r = 0; r < ring.size(); ++r)
+            a.indices.insert(a.indices.end(), {centre, ring[r], ring[(r + 1) % ring.size()]});
+    }
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
             quad(vertex(i, j, nz), vertex(i + 1, j, nz), vertex(i + 1, j + 1, nz), vertex(i, j + 1, nz));

@@ -15,7 +15,7 @@ namespace kel::game {
 
 struct RockMeshOptions {
     float bevel = 0.3f;         ///< metres of rounding on every edge (capped to a third of the shortest side)
-    float cell = 0.5f;          ///< metres between the lattice lines across a face
+    float cell = 1.0f;          ///< metres between the lattice lines across a face
     float side_in = 0.5f;       ///< metres the sides may sink in (at most a tenth of the shortest side)
     float side_out = 0.04f;     ///< metres the sides may bulge past the box (what brushes them barely notices)
     float top_in = 0.03f;       ///< metres the top may sink in; it never rises above the box, where things stand
