@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneTree.h"
 #include "engine/gfx3d/Primitives.h"
+#include "engine/gfx3d/Material3D.h"
+#include "engine/gfx3d/Mesh.h"
 #include "engine/gfx3d/StandardMaterial3D.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/scene3d/MeshNode.h"
@@ -12,6 +14,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,6 +50,31 @@ std::shared_ptr<StandardMaterial3D> glowing(Color c, float strength, bool transl
     }
     m->cast_shadows = false;
     return m;
+}
+
+constexpr const char* FLAME_SHADER = "shaders/thruster_flame";
+constexpr float FLAME_CORE_LENGTH = 6.5f;  // m, unscaled: past the tube's top, where it thins out
+
+// A flame's body standing on Y, its base (radius base_radius) at -length/2: it swells a little
+// above the nozzle and narrows to a point at the tip. Open at the base, which sits in the nozzle.
+MeshRef flame_cone(float base_radius, float length, int sides, int rings) {
+    MeshArrays a;
+    for (int j = 0; j <= rings; ++j) {
+        const float t = float(j) / float(rings);
+        const float r = base_radius * (1.0f + 0.45f * std::sin(PI * std::min(t * 1.6f, 1.0f))) * std::pow(1.0f - t, 0.8f);
+        for (int i = 0; i <= sides; ++i) {
+            const float a0 = 2.0f * PI * float(i) / float(sides);
+            a.positions.emplace_back(r * std::sin(a0), (t - 0.5f) * length, r * std::cos(a0));
+            a.uvs.emplace_back(float(i) / float(sides), t);
+        }
+    }
+    const uint32_t row = uint32_t(sides + 1);
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < sides; ++i) {
+            const uint32_t v = uint32_t(j) * row + uint32_t(i);
+            a.indices.insert(a.indices.end(), {v, v + 1, v + row + 1, v, v + row + 1, v + row});
+        }
+    return Mesh::create(std::move(a));
 }
 
 MeshNode* part(Node3D& parent, const std::string& name, MeshRef mesh, Material3DRef material, glm::vec3 at,
@@ -149,6 +177,21 @@ void ContinentalThruster::_make_missing_parts() {
                       {0.0f, FLAME_CENTER_Y, 0.0f});
         _flame->cast_shadows = false;
         _flame->hide();
+    }
+    // The tube alone reads as a pale pipe where nothing blooms; a shaped cone of heat over it,
+    // white-hot at the nozzle through gold to ice blue, makes it a flame on every tier. It
+    // shows, hides and grows with the tube.
+    if (!_flame->get_child_named("FlameCore")) {
+        auto heat = ShaderMaterial3D::create(FLAME_SHADER);
+        heat->set_param("flame_length", FLAME_CORE_LENGTH);
+        heat->blend = Blend3D::ALPHA;
+        heat->cull = Cull3D::NONE;
+        heat->unshaded = true;
+        heat->cast_shadows = false;
+        heat->render_priority = 1;  // over the tube, whose alpha would veil most of it
+        auto* core = part(*_flame, "FlameCore", flame_cone(0.85f, FLAME_CORE_LENGTH, 16, 10), std::move(heat),
+                          {0.0f, 0.5f * (FLAME_CORE_LENGTH - FLAME_HEIGHT), 0.0f});
+        core->cast_shadows = false;
     }
     _pilot = dynamic_cast<MeshNode*>(get_child_named("PilotFlame"));
     if (!_pilot) {

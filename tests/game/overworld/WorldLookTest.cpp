@@ -10,6 +10,7 @@
 #include "engine/scene3d/Camera3D.h"
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "game/app/Game.h"
+#include "game/overworld/actors/ContinentalThruster.h"
 #include "game/overworld/actors/CoreRunner.h"
 #include "game/overworld/actors/UmbraEncounter.h"
 #include "game/overworld/actors/UmbraTrooper.h"
@@ -274,6 +275,31 @@ TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
     ASSERT_TRUE(s.runner()->thermal_pulse());
     EXPECT_EQ(enc->standing(), 1);
     s.shoot("umbra-pulse", 6);
+}
+
+// The burn from below on both tiers: the flame's hot heart shows as warm pixels in the sky
+// above the thruster (the tube alone is ice blue), bloom or none.
+TEST(WorldLook, TheBurnFlameReadsAsFireOnBothTiers) {
+    if (!tour_requested()) GTEST_SKIP() << "set KEL_WORLD_SHOTS=DIR to keep the world's pictures";
+    for (QualityTier tier : {QualityTier::LOW, QualityTier::HIGH}) {
+        SCOPED_TRACE(quality_tier_name(tier));
+        Slice s({1280, 720});
+        if (!s.enter()) GTEST_SKIP() << "no GL context here";
+        SceneRenderer3D::of(s.tree())->renderer().set_quality(tier);
+        auto* thruster = s.tree().find<game::ContinentalThruster>("MainThruster");
+        ASSERT_NE(thruster, nullptr);
+        s.stand({{0.0f, 0.05f, -36.0f}, 0.0f, 0.3f});
+        auto hot = [](const Image& img) {
+            int n = 0;
+            for (int y = 0; y < img.height * 45 / 100; ++y)
+                for (int x = 0; x < img.width; ++x) n += img.at(x, y)[0] > 190 && img.at(x, y)[0] > img.at(x, y)[2] + 40;
+            return n;
+        };
+        const int unlit = hot(s.shoot(tier == QualityTier::LOW ? "burn-unlit-low" : "burn-unlit-high"));
+        thruster->fire(1.0f);
+        const int lit = hot(s.shoot(tier == QualityTier::LOW ? "burn-low" : "burn-high", 30));
+        EXPECT_GT(lit - unlit, 400) << "lit " << lit << ", unlit " << unlit;
+    }
 }
 
 TEST(WorldLook, TheStarMapOfTheBurn) {
