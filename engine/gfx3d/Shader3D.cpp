@@ -454,7 +454,7 @@ float kel_edge_luma(vec3 c) {
 // A small FXAA. The pass is drawn at the target's own size, so the centre and its four
 // neighbours are fetched as they are, unfiltered (on software GL a filtered tap costs about
 // what three of these do). They find an edge and the direction along it; across a real edge
-// two bilinear taps along it blend the step away, and a blend that leaves the neighbours'
+// two bilinear taps a texel and a half along it blend the step away, and a blend that leaves the neighbours'
 // range (a corner, a thin line) keeps the centre.
 vec3 kel_fxaa(vec2 uv) {
     ivec2 p = ivec2(gl_FragCoord.xy);
@@ -475,7 +475,7 @@ vec3 kel_fxaa(vec2 uv) {
     vec2 dir = vec2(ls - ln, le - lw);
     float reduce = max((ln + ls + le + lw) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-4.0), vec2(4.0)) * TEXEL;
-    vec3 b = 0.5 * (texture(SCENE, uv - dir * 0.5).rgb + texture(SCENE, uv + dir * 0.5).rgb);
+    vec3 b = 0.5 * (texture(SCENE, uv - dir * 0.38).rgb + texture(SCENE, uv + dir * 0.38).rgb);
     float lb = kel_edge_luma(b);
     return (lb < lo || lb > hi) ? m : b;
 }
