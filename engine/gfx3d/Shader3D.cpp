@@ -454,8 +454,9 @@ float kel_edge_luma(vec3 c) {
 // A small FXAA. The pass is drawn at the target's own size, so the centre and its four
 // neighbours are fetched as they are, unfiltered (on software GL a filtered tap costs about
 // what three of these do). They find an edge and the direction along it; across a real edge
-// two bilinear taps a texel and a half along it blend the step away, and a blend that leaves the neighbours'
-// range (a corner, a thin line) keeps the centre.
+// two bilinear taps a texel and a half along it blend the step away (farther, they smear a
+// far trooper into the ground), and a blend that leaves the neighbours' range (a corner, a
+// thin line) keeps the centre.
 vec3 kel_fxaa(vec2 uv) {
     ivec2 p = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(SCENE, 0) - 1;
