@@ -12,6 +12,7 @@
 //
 //   KEL_BENCH_HIDE=World,WinCard LP_NUM_THREADS=0 ./build/bench/bench_screens_gl --benchmark_filter=Results
 //
+// After the table each screen's frame is printed beside its goal (16.6 ms on two cores).
 // KEL_BENCH_SHOT=DIR keeps each screen's last measured frame as DIR/<benchmark>.png, to
 // compare the look before and after a change (drawn at a fixed shader time).
 #include "game/menus/Hangar.h"
@@ -30,7 +31,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -200,6 +203,32 @@ SCREEN(BM_SectorResults);
 SCREEN(BM_IntroFreeze);
 SCREEN(BM_StoryChapter);
 
+// Prints the usual table, then each screen's frame beside the goal.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                lines.push_back({r.run_name.function_name, r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()});
+        ConsoleReporter::ReportRuns(runs);
+    }
+    struct Line {
+        std::string name;
+        double wall_ms, cpu_ms;
+    };
+    std::vector<Line> lines;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    for (const auto& l : reporter.lines)
+        std::printf("%-24s %6.1f ms a frame, CPU of all threads %6.1f ms, %s rasteriser threads (goal <= 16.6 ms on two cores)\n",
+                    l.name.c_str(), l.wall_ms, l.cpu_ms, threads ? threads : "all");
+    benchmark::Shutdown();
+    return 0;
+}

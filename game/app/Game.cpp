@@ -1,5 +1,9 @@
 #include "game/app/Game.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
@@ -92,6 +96,31 @@ void register_screens(ScreenRegistry& registry) {
     });
 }
 
+namespace {
+
+// KEL_STARTUP_TRACE=1: how long each step of start-up took, to stderr (where the 200 ms to the
+// first frame go).
+struct StartupTrace {
+    using clock = std::chrono::steady_clock;
+    bool on = std::getenv("KEL_STARTUP_TRACE") != nullptr;
+    clock::time_point start = clock::now(), last = start;
+    void mark(const char* what) {
+        if (!on) return;
+        const auto now = clock::now();
+        std::fprintf(stderr, "startup: %-28s %7.1f ms (%6.1f ms since main)\n", what,
+                     std::chrono::duration<double, std::milli>(now - last).count(),
+                     std::chrono::duration<double, std::milli>(now - start).count());
+        last = now;
+    }
+};
+
+StartupTrace& startup_trace() {
+    static StartupTrace t;
+    return t;
+}
+
+} // namespace
+
 void create_services(App& app) {
     Input::get().install_default_actions();
     SectorGame::bind_actions();
@@ -103,7 +132,9 @@ void create_services(App& app) {
     SceneRenderer3D* world = SceneRenderer3D::install(app);
     Gui::install(app.tree());
     register_overworld_ui_types();
+    startup_trace().mark("renderers");
     Services::create(app);
+    startup_trace().mark("Services::create");
     ControlBindings::load(Services::get()->save());
     // The player's own options, as the settings panel last left them.
     SectorArt::set_interface_scale(float(PlayerOptions::interface_scale(Services::get()->save())));
@@ -179,6 +210,7 @@ std::string first_screen(const CommandLine& cl, const AppConfig& config) {
 }
 
 int run_game(int argc, char** argv) {
+    StartupTrace& trace = startup_trace();
     CommandLine& cl = CommandLine::program();
     declare_game_switches(cl);
     AppConfig::declare_switches(cl);
@@ -201,14 +233,17 @@ int run_game(int argc, char** argv) {
     // The backdrop's noise images are a good part of the first screen's build: made on a
     // worker while the window and the GL driver start, they are ready when it is built.
     StartupTask backdrop = StartupTask::start(SectorArt::prepare_nebula_noise);
+    trace.mark("switches read");
     App app(config);
     std::string error;
     if (!app.init(&error)) {
         log_error(error);
         return 1;
     }
+    trace.mark("window and GL");
     register_screens(app.tree().screens());
     create_services(app);
+    trace.mark("services");
 
     std::string screen = first_screen(cl, app.config());
     if (!app.tree().screens().has(screen)) {
@@ -218,7 +253,14 @@ int run_game(int argc, char** argv) {
         return 2;
     }
     backdrop.wait();
+    trace.mark("backdrop noise waited for");
     app.start(screen);
+    trace.mark("first screen built");
+    if (trace.on)
+        app.set_render_pass("startup-trace", App::PASS_FRAME_END, [&trace, done = false](App&) mutable {
+            if (!done) trace.mark("first frame drawn");
+            done = true;
+        });
     return app.run();
 }
 
