@@ -48,6 +48,18 @@ void GrappleAnchor::ready() {
     }
     ring->material = _material;
     _ring = ring;
+    // Dark shells just outside the ball and the ring (back faces only): over bright snow the
+    // cyan glow is about as light as what is behind it; the rim of shadow keeps it at 3:1.
+    for (MeshNode* part : {mesh, ring}) {
+        if (part->get_child_named("Outline")) continue;
+        auto shell = StandardMaterial3D::create(Color(0.02f, 0.03f, 0.05f));
+        shell->set_unshaded(true);
+        shell->cull = Cull3D::FRONT;
+        shell->cast_shadows = false;
+        auto* outline = part->make<MeshNode>("Outline", part->mesh, std::move(shell));
+        outline->set_scale(glm::vec3(part == ring ? 1.12f : 1.22f));
+        outline->cast_shadows = false;
+    }
 
     if (!get_child_named("AnchorCol")) add_shape(PhysicsShape::sphere(COLLISION_RADIUS), {}, "AnchorCol");
 }

@@ -18,6 +18,8 @@ namespace {
 
 constexpr Color GEM_COLOR{1.0f, 0.55f, 0.15f};
 constexpr Color GEM_EMISSION{1.0f, 0.6f, 0.15f};
+constexpr Color OUTLINE{0.03f, 0.02f, 0.05f};
+constexpr float OUTLINE_SCALE = 1.28f;
 constexpr Color LIGHT_COLOR{1.0f, 0.6f, 0.2f};
 
 std::unique_ptr<ParticleEmitter3D> make_burst(std::uint64_t seed) {
@@ -70,6 +72,17 @@ void VolatileCorePickup::ready() {
         m->set_emission_strength(3.0f);
         _gem = make<MeshNode>("Gem", Primitives::sphere(GEM_RADIUS, GEM_HEIGHT, 4, 2, false), m);
         _gem->set_rotation({GEM_TILT, 0.0f, 0.0f});
+    }
+    // A dark shell just outside the gem (its back faces only): over bright snow the glow alone
+    // is about as light as what is behind it; the rim of shadow keeps it at 3:1 there too.
+    if (!_gem->get_child_named("GemOutline")) {
+        auto shell = StandardMaterial3D::create(OUTLINE);
+        shell->set_unshaded(true);
+        shell->cull = Cull3D::FRONT;
+        shell->cast_shadows = false;
+        auto* outline = _gem->make<MeshNode>("GemOutline", _gem->mesh, std::move(shell));
+        outline->set_scale(glm::vec3(OUTLINE_SCALE));
+        outline->cast_shadows = false;
     }
     _light = dynamic_cast<PointLight3D*>(get_child_named("GlowLight"));
     if (!_light) {

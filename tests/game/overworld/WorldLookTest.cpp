@@ -12,8 +12,10 @@
 #include "game/app/Game.h"
 #include "game/overworld/actors/ContinentalThruster.h"
 #include "game/overworld/actors/CoreRunner.h"
+#include "game/overworld/actors/GrappleAnchor.h"
 #include "game/overworld/actors/UmbraEncounter.h"
 #include "game/overworld/actors/UmbraTrooper.h"
+#include "game/overworld/actors/VolatileCorePickup.h"
 #include "game/overworld/world/TerrainGenerator.h"
 #include "game/overworld/finale/ChoiceSystem.h"
 #include "game/overworld/finale/FinaleSequence.h"
@@ -186,59 +188,87 @@ FigureContrast figure_contrast(const Image& with, const Image& without, glm::ive
     return fc;
 }
 
-// An Umbra trooper at the freeze's darkest against snow (the frozen sea), the sky (falling
-// from its drop) and the ground down the course: each at least 3:1. KEL_WORLD_SHOTS keeps the
-// pictures.
-TEST(WorldLook, UmbraTroopersStandOutAgainstSnowSkyAndGroundInTheFreeze) {
-    Slice s({1280, 720});
-    if (!s.enter()) GTEST_SKIP() << "no GL context here";
-    s.game.renderer()->device().set_shader_time(30.0);
-    s.bus().set_current_phase(game::Phase::FREEZE);
-    s.bus().set_solar_distance(1.0f);
-    s.stand(PAD);
-    s.game.step(20);
-    auto* terrain = s.tree().find<game::TerrainGenerator>("TerrainGenerator");
-    ASSERT_NE(terrain, nullptr);
-    auto ground = [&](float x, float z) { return float(terrain->get_height_at(x, z)); };
-    struct Case {
-        const char* name;
-        glm::vec3 at;     ///< the trooper's feet
-        glm::vec3 eye;    ///< the watching camera
-    };
-    const Case cases[] = {
-        {"snow", {48.0f, -0.35f, 2.0f}, {36.0f, 2.5f, 5.0f}},
-        {"sky", {0.0f, 9.0f, -36.0f}, {0.0f, 1.7f, -26.0f}},
-        {"ground", {-4.0f, ground(-4.0f, -52.0f), -52.0f}, {0.0f, 2.0f, -30.0f}},
-    };
-    auto* trooper = s.tree().current_screen()->add(std::make_unique<game::UmbraTrooper>("ContrastProbe"));
-    trooper->defeated = true;  // stands still where it is put
+// A figure at the freeze's darkest against snow (the frozen sea), the sky and the ground down
+// the course: each at least 3:1. The figure's box on screen: `half` metres either side of
+// where it is put and below it, `height` up. KEL_WORLD_SHOTS keeps the pictures.
+struct Backdrop {
+    const char* name;
+    glm::vec3 at;   ///< the figure
+    glm::vec3 eye;  ///< the watching camera
+};
+void expect_stands_out(Slice& s, Node3D& figure, const char* what, float half, float height, const std::vector<Backdrop>& cases) {
     auto* eye = s.tree().current_screen()->make<Camera3D>("ContrastEye");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        trooper->set_position(c.at);
-        trooper->show();
-        eye->look_at_from_position(c.eye, c.at + glm::vec3(0.0f, 1.0f, 0.0f));
+    for (const Backdrop& c : cases) {
+        SCOPED_TRACE(std::string(what) + " against " + c.name);
+        figure.set_position(c.at);
+        figure.show();
+        eye->look_at_from_position(c.eye, c.at + glm::vec3(0.0f, height * 0.5f, 0.0f));
         eye->make_current();
-
-        const Image with = s.shoot((std::string("umbra-contrast-") + c.name).c_str(), 3);
-        trooper->hide();
-        const Image without = s.shoot((std::string("umbra-contrast-") + c.name + "-empty").c_str(), 1);
+        const std::string shot = std::string(what) + "-contrast-" + c.name;
+        const Image with = s.shoot(shot.c_str(), 3);
+        figure.hide();
+        const Image without = s.shoot((shot + "-empty").c_str(), 1);
         glm::vec2 lo(1e9f), hi(-1e9f);
-        for (float dy : {0.0f, 1.9f})
-            for (float dx : {-0.6f, 0.6f})
-                for (float dz : {-0.6f, 0.6f}) {
+        for (float dy : {-half, height})
+            for (float dx : {-half, half})
+                for (float dz : {-half, half}) {
                     const glm::vec2 p = eye->world_to_screen(c.at + glm::vec3(dx, dy, dz));
                     lo = glm::min(lo, p);
                     hi = glm::max(hi, p);
                 }
         const FigureContrast fc = figure_contrast(with, without, glm::ivec2(lo) - 2, glm::ivec2(hi) + 2);
-        EXPECT_GT(fc.pixels, 20u) << "the trooper is in view";
+        EXPECT_GT(fc.pixels, 20u) << "in view";
         EXPECT_GE(fc.ratio, 3.0) << "over " << fc.pixels << " pixels";
-        std::printf("[contrast] trooper against %s: %.2f:1 (dark third %.2f, bright third %.2f) over %zu pixels\n", c.name,
+        std::printf("[contrast] %s against %s: %.2f:1 (dark third %.2f, bright third %.2f) over %zu pixels\n", what, c.name,
                     fc.ratio, fc.dark, fc.bright, fc.pixels);
     }
     eye->queue_free();
+}
+
+// The freeze at its darkest, seen from the pad.
+bool enter_darkest_freeze(Slice& s) {
+    if (!s.enter()) return false;
+    s.game.renderer()->device().set_shader_time(30.0);
+    s.bus().set_current_phase(game::Phase::FREEZE);
+    s.bus().set_solar_distance(1.0f);
+    s.stand(PAD);
+    s.game.step(20);
+    return true;
+}
+
+// An Umbra trooper: against the sky falling from its drop (9 m up: the figure's box is where
+// its feet are put, and it must stay in view of a camera 10 m off).
+TEST(WorldLook, UmbraTroopersStandOutAgainstSnowSkyAndGroundInTheFreeze) {
+    Slice s({1280, 720});
+    if (!enter_darkest_freeze(s)) GTEST_SKIP() << "no GL context here";
+    auto* terrain = s.tree().find<game::TerrainGenerator>("TerrainGenerator");
+    ASSERT_NE(terrain, nullptr);
+    const float ground = float(terrain->get_height_at(-4.0f, -52.0f));
+    auto* trooper = s.tree().current_screen()->add(std::make_unique<game::UmbraTrooper>("ContrastProbe"));
+    trooper->defeated = true;  // stands still where it is put
+    expect_stands_out(s, *trooper, "trooper", 0.6f, 1.9f,
+                      {{"snow", {48.0f, -0.35f, 2.0f}, {36.0f, 2.5f, 5.0f}},
+                       {"sky", {0.0f, 9.0f, -36.0f}, {0.0f, 1.7f, -26.0f}},
+                       {"ground", {-4.0f, ground, -52.0f}, {0.0f, 2.0f, -30.0f}}});
     trooper->queue_free();
+}
+
+// The volatile cores and the grapple anchors keep their colours in the freeze's dark too.
+TEST(WorldLook, CoresAndAnchorsStandOutAgainstSnowSkyAndGroundInTheFreeze) {
+    Slice s({1280, 720});
+    if (!enter_darkest_freeze(s)) GTEST_SKIP() << "no GL context here";
+    auto* terrain = s.tree().find<game::TerrainGenerator>("TerrainGenerator");
+    ASSERT_NE(terrain, nullptr);
+    const float ground = float(terrain->get_height_at(-4.0f, -52.0f));
+    const std::vector<Backdrop> cases = {{"snow", {48.0f, 0.2f, 2.0f}, {40.0f, 2.0f, 4.0f}},
+                                         {"sky", {0.0f, 7.0f, -36.0f}, {0.0f, 1.7f, -28.0f}},
+                                         {"ground", {-4.0f, ground + 0.4f, -52.0f}, {0.0f, 2.0f, -40.0f}}};
+    auto* core = s.tree().current_screen()->add(std::make_unique<game::VolatileCorePickup>("ContrastCore"));
+    expect_stands_out(s, *core, "core", 0.5f, 0.8f, cases);
+    core->queue_free();
+    auto* anchor = s.tree().current_screen()->add(std::make_unique<game::GrappleAnchor>("ContrastAnchor"));
+    expect_stands_out(s, *anchor, "anchor", 0.6f, 0.6f, cases);
+    anchor->queue_free();
 }
 
 TEST(WorldLook, TroopersBeamAtTheThrusterAndAPulseBurstsThem) {
