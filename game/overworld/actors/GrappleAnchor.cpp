@@ -50,13 +50,17 @@ void GrappleAnchor::ready() {
     _ring = ring;
     // Dark shells just outside the ball and the ring (back faces only): over bright snow the
     // cyan glow is about as light as what is behind it; the rim of shadow keeps it at 3:1.
+    // One material for every anchor's shells, so the renderer draws them as instanced calls.
+    static const Material3DRef shell = [] {
+        auto m = StandardMaterial3D::create(Color(0.02f, 0.03f, 0.05f));
+        m->set_unshaded(true);
+        m->cull = Cull3D::FRONT;
+        m->cast_shadows = false;
+        return Material3DRef(m);
+    }();
     for (MeshNode* part : {mesh, ring}) {
         if (part->get_child_named("Outline")) continue;
-        auto shell = StandardMaterial3D::create(Color(0.02f, 0.03f, 0.05f));
-        shell->set_unshaded(true);
-        shell->cull = Cull3D::FRONT;
-        shell->cast_shadows = false;
-        auto* outline = part->make<MeshNode>("Outline", part->mesh, std::move(shell));
+        auto* outline = part->make<MeshNode>("Outline", part->mesh, shell);
         outline->set_scale(glm::vec3(part == ring ? 1.12f : 1.22f));
         outline->cast_shadows = false;
     }

@@ -76,11 +76,15 @@ void VolatileCorePickup::ready() {
     // A dark shell just outside the gem (its back faces only): over bright snow the glow alone
     // is about as light as what is behind it; the rim of shadow keeps it at 3:1 there too.
     if (!_gem->get_child_named("GemOutline")) {
-        auto shell = StandardMaterial3D::create(OUTLINE);
-        shell->set_unshaded(true);
-        shell->cull = Cull3D::FRONT;
-        shell->cast_shadows = false;
-        auto* outline = _gem->make<MeshNode>("GemOutline", _gem->mesh, std::move(shell));
+        // One material for every core's shell, so the renderer draws them as one instanced call.
+        static const Material3DRef shell = [] {
+            auto m = StandardMaterial3D::create(OUTLINE);
+            m->set_unshaded(true);
+            m->cull = Cull3D::FRONT;
+            m->cast_shadows = false;
+            return Material3DRef(m);
+        }();
+        auto* outline = _gem->make<MeshNode>("GemOutline", _gem->mesh, shell);
         outline->set_scale(glm::vec3(OUTLINE_SCALE));
         outline->cast_shadows = false;
     }
