@@ -25,6 +25,8 @@ namespace {
 constexpr float PI = 3.14159265f;
 constexpr Color HULL{0.3f, 0.31f, 0.36f};
 constexpr Color DARK{0.12f, 0.13f, 0.16f};
+constexpr Color PANEL{0.42f, 0.43f, 0.47f};
+constexpr Color PANEL_DARK{0.24f, 0.25f, 0.29f};
 constexpr Color VENT_GLOW{1.0f, 0.42f, 0.12f};
 constexpr Color BEACON{0.3f, 0.9f, 1.0f};
 constexpr Color FLAME{0.35f, 0.75f, 1.0f, 0.7f};
@@ -135,6 +137,38 @@ std::unique_ptr<ContinentalThruster> ContinentalThruster::build_main(glm::vec3 o
         part(*t, "VentStrip_" + std::to_string(i), strip, vents, {std::cos(a) * 3.88f, 4.2f, std::sin(a) * 3.88f},
              facing_out(a, taper));
     }
+    // Plating: a panel proud of each of the body's twelve faces in two bands, lighter and
+    // smoother than the hull, so neighbouring faces catch the light differently; a ring of
+    // rivets round the collar's top and slatted intakes under it (one mesh each: they draw as
+    // instanced calls). Flat on the hull, their shadows would not show: they cast none.
+    const auto plate = solid(PANEL, 0.38f, 0.6f);
+    const auto plate_dark = solid(PANEL_DARK, 0.6f, 0.5f);
+    const MeshRef rivet = Primitives::sphere(0.09f, 0.18f, 8, 4);
+    const MeshRef slat = Primitives::box({0.9f, 0.1f, 0.16f});
+    for (int band = 0; band < 2; ++band) {
+        const float y = band == 0 ? 2.6f : 12.0f, h = band == 0 ? 3.4f : 2.6f;
+        const float apothem = (4.5f - 2.3f * y / 14.0f) * std::cos(PI / 12.0f);
+        const float width = (4.5f - 2.3f * y / 14.0f) * 2.0f * std::sin(PI / 12.0f) * 0.78f;
+        const MeshRef panel = Primitives::box({width, h, 0.08f});
+        for (int i = 0; i < 12; ++i) {
+            const float a = 2.0f * PI * (float(i) + 0.5f) / 12.0f;
+            part(*t, "Panel_" + std::to_string(band) + "_" + std::to_string(i), panel, (i + band) % 2 ? plate : plate_dark,
+                 {std::cos(a) * (apothem + 0.05f), y, std::sin(a) * (apothem + 0.05f)}, facing_out(a, taper))
+                ->cast_shadows = false;
+        }
+    }
+    for (int i = 0; i < 24; ++i) {
+        const float a = 2.0f * PI * float(i) / 24.0f;
+        part(*t, "Rivet_" + std::to_string(i), rivet, plate, {std::cos(a) * 3.3f, 10.07f, std::sin(a) * 3.3f})->cast_shadows = false;
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) {
+            const float a = 2.0f * PI * (float(i) + 0.5f) / 4.0f, y = 7.4f + 0.32f * float(k);
+            const float r = (4.5f - 2.3f * y / 14.0f) * 0.97f;  // mid-face: cos 15 degrees of the corner radius
+            part(*t, "Intake_" + std::to_string(i) + "_" + std::to_string(k), slat, dark, {std::cos(a) * r, y, std::sin(a) * r},
+                 facing_out(a, taper))
+                ->cast_shadows = false;
+        }
     part(*t, "Nozzle", Primitives::cylinder(2.6f, 1.0f, 2.4f, 12, true, false), dark, {0.0f, 15.2f, 0.0f});
     auto* beacon = t->make<PointLight3D>("Beacon", BEACON, 3.0f, 30.0f);
     beacon->set_position({0.0f, 17.0f, 0.0f});
