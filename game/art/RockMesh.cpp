@@ -116,7 +116,7 @@ MeshRef RockMesh::build(glm::vec3 size, uint32_t seed, const RockMeshOptions& o)
         const float border = an.x >= an.y && an.x >= an.z ? std::min(room.y, room.z)
                              : an.y >= an.z              ? std::min(room.x, room.z)
                                                          : std::min(room.x, room.y);
-        const float t = std::clamp((border - bevel) / 2.0f, 0.0f, 1.0f);
+        const float t = std::clamp((border - bevel) / std::min(2.0f, 4.0f * o.cell), 0.0f, 1.0f);
         float d = lumps(p * o.lump_scale, seed) * t * t * (3.0f - 2.0f * t);
         if (n.y > 0.6f) d = -std::abs(d) * top_in;
         else if (n.y < -0.6f) d *= side_in;

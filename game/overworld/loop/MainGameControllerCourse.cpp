@@ -70,9 +70,19 @@ void MainGameController::_add_pad_rim() {
 Node* MainGameController::_add_marker(const char* name, glm::vec3 at) {
     auto marker = std::make_unique<Node3D>(name);
     marker->set_position(at);
-    auto post_material = StandardMaterial3D::create(MARKER_POST);
-    post_material->set_roughness(0.5f);
-    marker->add(std::make_unique<MeshNode>("Post", Primitives::cylinder(0.2f, 0.3f, 2.4f, 6, true, false), post_material));
+    // A standing stone cut square, its edges worn round and its faces lumped like the course's
+    // blocks, the same stone under the same light; each waymark its own by its name.
+    auto post_material = ShaderMaterial3D::create(ROCK_SHADER);
+    post_material->set_param("base_color", MARKER_POST);
+    post_material->set_param("moss_amount", 0.1f);  // a made mark: kept clean, it stays the dark slate it was
+    RockMeshOptions post;
+    post.bevel = 0.07f;
+    post.cell = 0.2f;
+    post.side_in = 0.04f;
+    post.side_out = 0.01f;
+    post.lump_scale = 1.4f;
+    marker->add(std::make_unique<MeshNode>("Post", RockMesh::build({0.5f, 2.4f, 0.5f}, RockMesh::seed_of(name), post),
+                                           std::move(post_material)));
     auto* bead = marker->add(std::make_unique<MeshNode>("Bead", Primitives::sphere(0.28f, 0.56f, 16, 8), glowing(MARKER_GLOW, 3.0f)));
     bead->set_position({0.0f, 2.5f, 0.0f});
     return _add_part(_level, std::move(marker));
