@@ -53,8 +53,6 @@ void arrow(Canvas& c, glm::vec2 from, glm::vec2 tip, float width, float head_len
     arrow_head(c, tip, dir, head_len, head_w, col);
 }
 
-const Color TRAIL_WIDE_DEFAULT{0.35f, 0.6f, 1.0f, 1.0f};
-const Color TRAIL_CORE_DEFAULT{0.75f, 0.9f, 1.0f, 1.0f};
 const Color ROCK_DARK{0.14f, 0.04f, 0.11f, 1.0f};
 const Color ROCK_LIT{0.66f, 0.26f, 0.44f, 1.0f};
 const Color COAST_COLOR{0.9f, 0.95f, 1.0f, 1.0f};

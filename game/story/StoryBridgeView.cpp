@@ -33,7 +33,6 @@ namespace kel::game {
 namespace {
 
 constexpr double TAU = 6.283185307179586;
-const Color PALE_BLUE{0.6f, 0.78f, 1.0f};
 const Color PANEL_BG{0.02f, 0.03f, 0.08f, 0.84f};
 
 Color rgb(glm::vec3 v, float a) { return Color(v.x, v.y, v.z, a); }
