@@ -603,9 +603,9 @@ std::unique_ptr<RenderDevice> RenderDevice::create_gl(glm::ivec2 drawable_size) 
                          reinterpret_cast<const char*>(version)));
         return nullptr;
     }
-    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const char* renderer = gl::renderer_name();
     std::string desc = std::string(reinterpret_cast<const char*>(version)) + " / " +
-                       (renderer ? reinterpret_cast<const char*>(renderer) : "unknown renderer");
+                       (renderer ? renderer : RenderDevice::UNKNOWN_RENDERER);
     return std::make_unique<GLDevice>(drawable_size, gles, std::move(desc));
 }
 

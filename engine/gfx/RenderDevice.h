@@ -38,8 +38,10 @@ public:
 
     virtual ~RenderDevice() = default;
     virtual bool is_null() const = 0;
-    /// "null", or the GL version and renderer strings.
+    /// "null", or the GL version and renderer strings ("<version> / " + UNKNOWN_RENDERER where
+    /// the context does not say what rasterises, as a browser may hide it).
     virtual std::string description() const = 0;
+    static constexpr const char* UNKNOWN_RENDERER = "unknown renderer";
 
     /// The window's drawable size in pixels (call on every resize).
     void set_drawable_size(glm::ivec2 size) { _drawable = size; }

@@ -89,12 +89,19 @@ bool Renderer3D::is_software_renderer(std::string_view desc) {
     std::string d(desc);
     for (char& c : d) c = char(std::tolower(static_cast<unsigned char>(c)));
     return d.find("llvmpipe") != std::string::npos || d.find("softpipe") != std::string::npos ||
-           d.find("swrast") != std::string::npos || d.find("software rasterizer") != std::string::npos;
+           d.find("swrast") != std::string::npos || d.find("software rasterizer") != std::string::npos ||
+           d.find("swiftshader") != std::string::npos;  // the browsers' own fallback without a GPU
 }
 
-QualityTier Renderer3D::default_tier(const RenderDevice& device) {
-    return is_software_renderer(device.description()) ? QualityTier::LOW : QualityTier::HIGH;
+QualityTier Renderer3D::default_tier(std::string_view desc) {
+    // A renderer that does not say what it is (a browser hiding it) starts low as well: the
+    // player raises it in the settings, where a slideshow on a phone's first start would
+    // leave them nothing to judge by.
+    const bool hidden = desc.find(RenderDevice::UNKNOWN_RENDERER) != std::string_view::npos;
+    return hidden || is_software_renderer(desc) ? QualityTier::LOW : QualityTier::HIGH;
 }
+
+QualityTier Renderer3D::default_tier(const RenderDevice& device) { return default_tier(device.description()); }
 
 void Renderer3D::set_quality(QualityTier tier) {
     _tier = tier;

@@ -67,9 +67,12 @@ public:
     /// Dynamic resolution's share of the tier's render scale (0.05 ... 1; 1 = the tier's own).
     void set_dynamic_scale(float scale);
     float dynamic_scale() const { return _dynamic_scale; }
-    /// True for Mesa's software rasterisers (llvmpipe, softpipe, swrast): the low tier's home.
+    /// True for the software rasterisers (Mesa's llvmpipe, softpipe, swrast; the browsers'
+    /// SwiftShader): the low tier's home.
     static bool is_software_renderer(std::string_view device_description);
-    /// The tier a device starts on: low on software GL, else high.
+    /// The tier a device starts on: low on software GL and where the renderer is not known
+    /// (RenderDevice::UNKNOWN_RENDERER), else high.
+    static QualityTier default_tier(std::string_view device_description);
     static QualityTier default_tier(const RenderDevice& device);
     /// The grade's per-channel gain that takes `amount` (0..1) of the tint of `light` (linear)
     /// out of the frame, keeping a white surface's luminance.

@@ -30,5 +30,9 @@ int version();
 unsigned long long longest_client_wait_ns();
 /// True when the context offers the extension ("GL_EXT_color_buffer_float").
 bool has_extension(const char* name);
+/// What rasterises behind the context (GL_RENDERER: "llvmpipe (LLVM 15.0.6, 256 bits)"). In
+/// the browser WebGL's own answer is always "WebKit WebGL", so this is the unmasked renderer
+/// where the browser tells it (WEBGL_debug_renderer_info), nullptr where it hides it.
+const char* renderer_name();
 
 } // namespace kel::gl

@@ -14,6 +14,8 @@ import tempfile
 import time
 import zlib
 
+import devtools
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -47,18 +49,63 @@ class Session:
         self.server.terminate()
         self.server.wait(timeout=10)
 
-    def open(self, name, query, timeout, profile=None):
-        """Runs one page until it reports its end (or the timeout). Returns (log, exit report or None)."""
-        profile = profile or os.path.join(self.work, "profile-" + name)
-        url = f"http://127.0.0.1:{self.port}/index.html?report={name}" + (("&" + query) if query else "")
+    def url(self, name, query):
+        return f"http://127.0.0.1:{self.port}/index.html?report={name}" + (("&" + query) if query else "")
+
+    def browser_args(self, profile, autoplay=True):
         args = [self.chromium, "--headless=new", "--use-gl=angle", "--use-angle=swiftshader",
                 "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-first-run", "--disable-sync",
                 "--disable-background-networking", "--disable-component-update", "--disable-quic",
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                "--disable-backgrounding-occluded-windows", "--autoplay-policy=no-user-gesture-required",
-                "--window-size=1280,720", f"--user-data-dir={profile}", url]
+                "--disable-backgrounding-occluded-windows", "--window-size=1280,720", f"--user-data-dir={profile}"]
+        if autoplay:
+            args.append("--autoplay-policy=no-user-gesture-required")
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to start as root otherwise
+        return args
+
+    def exit_report(self, name):
+        path = os.path.join(self.reports, name + ".exit")
+        try:
+            with open(path) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def log(self, name):
+        path = os.path.join(self.reports, name + ".log")
+        if not os.path.exists(path):
+            return ""
+        with open(path, errors="replace") as f:
+            return f.read()
+
+    def live(self, name, query, touch=False, autoplay=True, profile=None):
+        """A page driven through the DevTools protocol, as a player's hands drive it: returns the
+        browser once the program runs. With touch, the page is a 1280 x 720 touch screen."""
+        b = devtools.Browser(self.browser_args(profile or os.path.join(self.work, "profile-" + name), autoplay) + ["about:blank"])
+        try:
+            b.attach_page()
+            b.send("Page.enable")
+            b.send("Runtime.enable")
+            if touch:
+                b.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+                b.send("Emulation.setDeviceMetricsOverride",
+                       {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": True})
+            else:
+                b.send("Emulation.setDeviceMetricsOverride",
+                       {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False})
+            b.send("Page.navigate", {"url": self.url(name, query)})
+            if not b.wait_for("typeof Module !== 'undefined' && !!Module.calledRun", 120):
+                raise devtools.DevtoolsError("the program did not start within 120 s")
+        except Exception:
+            b.close()
+            raise
+        return b
+
+    def open(self, name, query, timeout, profile=None):
+        """Runs one page until it reports its end (or the timeout). Returns (log, exit report or None)."""
+        profile = profile or os.path.join(self.work, "profile-" + name)
+        args = self.browser_args(profile) + [self.url(name, query)]
         exit_path = os.path.join(self.reports, name + ".exit")
         started = time.monotonic()
         browser = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
@@ -143,6 +190,22 @@ def read_png(data):
         rows.append(line)
         prev = line
     return w, h, bpp, rows
+
+
+def patch_change(a_png, b_png, centre, half):
+    """Mean absolute difference of two same-sized pictures over a square around a point."""
+    w, h, abpp, arows = read_png(a_png)
+    _, _, bbpp, brows = read_png(b_png)
+    x0, x1 = max(0, centre[0] - half), min(w, centre[0] + half)
+    y0, y1 = max(0, centre[1] - half), min(h, centre[1] + half)
+    total, n = 0, 0
+    for y in range(y0, y1, 2):
+        ar, br = arows[y], brows[y]
+        for x in range(x0, x1, 2):
+            for c in range(3):
+                total += abs(ar[x * abpp + c] - br[x * bbpp + c])
+            n += 3
+    return total / max(n, 1)
 
 
 def picture_facts(png):
@@ -255,6 +318,173 @@ def main():
                 pass
             check("level 1-1 won by replay", bool(stars), f"{stars} stars for level 1-1 in the save" if stars
                   else "no stars for level 1-1 in the save\n" + log[-1500:])
+
+        def keep(name, png):
+            if a.keep:
+                os.makedirs(a.keep, exist_ok=True)
+                with open(os.path.join(a.keep, name + ".png"), "wb") as f:
+                    f.write(png)
+
+        def live_check(name, run):
+            """A check that drives a page with a player's hands; a protocol failure fails it."""
+            try:
+                ok, detail = run()
+            except devtools.DevtoolsError as e:
+                ok, detail = False, f"{e}\n" + s.log(name)[-1500:]
+            check(name, ok, detail)
+
+        if wanted("touch"):
+            def touch_flight():
+                # The same pull that wins 1-1 in the recorded input, made by a finger on a touch
+                # screen, in real time: Chromium's touch events through SDL to the aim.
+                b = s.live("touch", "screen=scenes/sector/SectorGame&sector=1", touch=True)
+                try:
+                    b.pump(1.5)
+                    start, end = (640.0, 360.0), (436.28, 370.68)
+                    b.touch("touchStart", [start])
+                    for i in range(1, 9):
+                        b.pump(0.05)
+                        b.touch("touchMove", [(start[0] + (end[0] - start[0]) * i / 8,
+                                               start[1] + (end[1] - start[1]) * i / 8)])
+                    b.pump(0.3)
+                    keep("touch-aim", b.screenshot())
+                    b.touch("touchEnd", [])
+                    stars = b.wait_for("(function () { try { return JSON.parse(FS.readFile("
+                                       "'/kelvarine/kelvarine_save.json', {encoding: 'utf8'})).sector_stars['0'] || 0; }"
+                                       " catch (e) { return 0; } })()", 60, step=0.5)
+                    keep("touch-won", b.screenshot())
+                finally:
+                    b.close()
+                return bool(stars), (f"a finger's pull won level 1-1 ({stars} stars)" if stars
+                                     else "no stars for level 1-1 after the pull")
+            live_check("touch", touch_flight)
+
+        if wanted("touch-layout"):
+            def touch_layout():
+                # The overworld's touch controls: hidden until the first touch, then the stick and
+                # the buttons at their places; the stick walks the runner.
+                b = s.live("touch-layout", "overworld", touch=True)
+                try:
+                    b.pump(6)
+                    before = b.screenshot()
+                    b.pump(1)
+                    still = b.screenshot()
+                    b.tap(900, 200)  # the look drag's half: no button there
+                    b.pump(1)
+                    shown = b.screenshot()
+                    keep("touch-layout", shown)
+                    b.touch("touchStart", [(90, 600)])
+                    for i in range(1, 11):
+                        b.pump(0.05)
+                        b.touch("touchMove", [(90, 600 - 6 * i)])
+                    b.pump(1.5)
+                    walked = b.screenshot()
+                    keep("touch-walk", walked)
+                    b.touch("touchEnd", [])
+                finally:
+                    b.close()
+                # Centres of the buttons at 1280 x 720 (TouchControls' offsets from the edges).
+                places = [(1280 - 100, 720 - 180), (1280 - 60, 720 - 100), (1280 - 160, 720 - 100),
+                          (1280 - 100, 720 - 260), (1280 - 60, 720 - 340), (1280 - 160, 720 - 340),
+                          (1280 - 220, 720 - 180), (1280 - 46, 46), (90, 600)]
+                idle = [patch_change(before, still, p, 14) for p in places]
+                after = [patch_change(still, shown, p, 14) for p in places]
+                world_idle = patch_change(before, still, (640, 250), 120)
+                world_walk = patch_change(shown, walked, (640, 250), 120)
+                appeared = all(d > 8 and d > 3 * i for d, i in zip(after, idle))
+                moved = world_walk > 6 and world_walk > 3 * world_idle
+                return appeared and moved, (
+                    f"controls appeared at {sum(1 for d, i in zip(after, idle) if d > 8 and d > 3 * i)}/{len(places)} "
+                    f"places (change {min(after):.0f}..{max(after):.0f} against {max(idle):.0f} untouched); the stick "
+                    f"{'walked' if moved else 'did not walk'} the runner (view change {world_walk:.0f} against {world_idle:.0f})")
+            live_check("touch-layout", touch_layout)
+
+        if wanted("fullscreen"):
+            def fullscreen():
+                # F11 asks for fullscreen; the browser grants it only inside a key or tap handler,
+                # which the request waits for (the key's release).
+                b = s.live("fullscreen", "screen=scenes/ui/MainMenu")
+                try:
+                    b.evaluate("window.kelFs = []; document.addEventListener('fullscreenchange', function () {"
+                               " kelFs.push(document.fullscreenElement ? document.fullscreenElement.id : ''); }), 1")
+                    b.pump(2)
+                    b.key("F11", "F11", 122, down_for=0.4)
+                    on = b.wait_for("document.fullscreenElement && document.fullscreenElement.id", 5)
+                    b.pump(0.5)
+                    b.key("F11", "F11", 122, down_for=0.4)
+                    off = b.wait_for("!document.fullscreenElement", 5)
+                    changes = b.evaluate("kelFs")
+                finally:
+                    b.close()
+                ok = on == "canvas" and off and changes == ["canvas", ""]
+                return ok, (f"F11 took the canvas fullscreen and F11 again left it (changes {changes})" if ok
+                            else f"fullscreen element {on!r}, left {off}, changes {changes}")
+            live_check("fullscreen", fullscreen)
+
+        if wanted("back"):
+            def back_gesture():
+                # The phone's back gesture is the history's back: on the first start it skips the
+                # film (into the training flight); on the next start it skips the film to the main
+                # menu, and from there it ends the game. The page never leaves.
+                profile = os.path.join(work, "profile-back")
+                b = s.live("back1", "", touch=True, profile=profile)
+                try:
+                    b.pump(2.5)
+                    b.evaluate("history.back(), 1")
+                    b.pump(2)
+                    first = s.exit_report("back1")
+                finally:
+                    b.close()
+                b = s.live("back2", "", touch=True, profile=profile)
+                try:
+                    b.pump(2.5)
+                    b.evaluate("history.back(), 1")
+                    b.pump(2)
+                    second = s.exit_report("back2")
+                    keep("back-menu", b.screenshot())
+                    b.evaluate("history.back(), 1")
+                    b.wait_for("false", 3)
+                    third = s.exit_report("back2")
+                    where = b.evaluate("location.pathname")
+                finally:
+                    b.close()
+                ok = first is None and second is None and third is not None and third["code"] == 0 \
+                    and where == "/index.html"
+                return ok, ("the film was skipped twice, the third back at the main menu ended the game (exit 0)"
+                            if ok else f"ended after back 1: {first is not None}, after back 2: {second is not None}, "
+                            f"after back 3: {third and third['code']}, page {where}")
+            live_check("back", back_gesture)
+
+        if wanted("sound"):
+            def sound():
+                # Without the switch that lets pages play at once: the sound must wait for the first
+                # key, start with it, and what it plays must not be silence. An analyser hangs off
+                # SDL's output node.
+                b = s.live("sound", "screen=scenes/ui/MainMenu", autoplay=False)
+                try:
+                    b.wait_for("!!(Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode)", 10)
+                    b.evaluate("""(function () {
+                        var ctx = Module.SDL2.audioContext, an = ctx.createAnalyser();
+                        an.fftSize = 2048;
+                        Module.SDL2.audio.scriptProcessorNode.connect(an);
+                        window.kelPeak = 0;
+                        var d = new Float32Array(an.fftSize);
+                        setInterval(function () {
+                            an.getFloatTimeDomainData(d);
+                            for (var i = 0; i < d.length; i++) kelPeak = Math.max(kelPeak, Math.abs(d[i]));
+                        }, 40);
+                        return 1; })()""")
+                    b.pump(1.5)
+                    before = b.evaluate("[Module.SDL2.audioContext.state, kelPeak]")
+                    b.key("a", "KeyA", 65)
+                    b.wait_for("Module.SDL2.audioContext.state === 'running'", 5)
+                    b.pump(2.5)
+                    after = b.evaluate("[Module.SDL2.audioContext.state, kelPeak]")
+                finally:
+                    b.close()
+                ok = before[0] == "suspended" and after[0] == "running" and after[1] > 0.01
+                return ok, (f"{before[0]} until the first key, then {after[0]}; output peak {after[1]:.3f}")
+            live_check("sound", sound)
     finally:
         s.close()
         if a.keep:

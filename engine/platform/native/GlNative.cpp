@@ -18,4 +18,6 @@ unsigned long long longest_client_wait_ns() { return 5'000'000'000ull; }
 
 bool has_extension(const char* name) { return epoxy_has_gl_extension(name); }
 
+const char* renderer_name() { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
+
 } // namespace kel::gl

@@ -1,6 +1,7 @@
 #include "engine/platform/Gl.h"
 
 #include <SDL.h>
+#include <emscripten/html5.h>
 
 #include <cstring>
 
@@ -29,6 +30,16 @@ bool has_extension(const char* name) {
         if (ext && std::strcmp(ext, name) == 0) return true;
     }
     return false;
+}
+
+const char* renderer_name() {
+    // Emscripten leaves the debug extensions off; the renderer query needs this one on.
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_get_current_context();
+    if (!ctx || !emscripten_webgl_enable_extension(ctx, "WEBGL_debug_renderer_info")) return nullptr;
+    constexpr GLenum UNMASKED_RENDERER_WEBGL = 0x9246;
+    const char* name = reinterpret_cast<const char*>(glGetString(UNMASKED_RENDERER_WEBGL));
+    glGetError();  // an empty answer records an error the next frame's checks would blame on themselves
+    return name && *name ? name : nullptr;
 }
 
 } // namespace kel::gl

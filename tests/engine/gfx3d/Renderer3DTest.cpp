@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/RenderDevice.h"
@@ -300,6 +301,15 @@ TEST(Renderer3D, SoftwareRenderersStartOnTheLowTier) {
     EXPECT_TRUE(Renderer3D::is_software_renderer("4.5 (Core Profile) Mesa 22.3.6 / llvmpipe (LLVM 15.0.6, 256 bits)"));
     EXPECT_TRUE(Renderer3D::is_software_renderer("3.3 / softpipe"));
     EXPECT_FALSE(Renderer3D::is_software_renderer("4.6.0 NVIDIA 535.54 / NVIDIA GeForce RTX 3060"));
+    // The browser's words: Chromium's SwiftShader fallback, a GPU, and a renderer it hides.
+    const std::pair<const char*, QualityTier> starts[] = {
+        {"OpenGL ES 3.0 (WebGL 2.0 (OpenGL ES 3.0 Chromium)) / ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device "
+         "(Subzero) (0x0000C0DE)), SwiftShader driver)", QualityTier::LOW},
+        {"OpenGL ES 3.0 (WebGL 2.0) / ANGLE (NVIDIA, NVIDIA GeForce GTX 1650 Direct3D11 vs_5_0 ps_5_0)", QualityTier::HIGH},
+        {"OpenGL ES 3.0 (WebGL 2.0) / unknown renderer", QualityTier::LOW},
+        {"4.6.0 NVIDIA 535.54 / NVIDIA GeForce RTX 3060", QualityTier::HIGH},
+    };
+    for (const auto& [desc, tier] : starts) EXPECT_EQ(Renderer3D::default_tier(desc), tier) << desc;
     QualityTier t;
     EXPECT_TRUE(parse_quality_tier("LOW", t));
     EXPECT_EQ(t, QualityTier::LOW);
