@@ -44,6 +44,8 @@ for group in "$@"; do
         debian-archive-keyring dpkg-dev
         # gzip and brotli for the download-size report
         gzip brotli
+        # the game's web objects are cached between builds (CI rebuilds only what changed)
+        ccache
       ) ;;
     *) echo "bootstrap: unknown group '$group' (known: web)" >&2; exit 2 ;;
   esac

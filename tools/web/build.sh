@@ -53,7 +53,19 @@ apt_index() {
   local suite; suite="$(. /etc/os-release; echo "${VERSION_CODENAME:-bookworm}")"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
     > "$APT/sources.list"
-  apt_private update -qq
+  # The index is fetched again once a day; without the network the last one serves, so a
+  # built cache needs no network at all (CI builds from it).
+  local stamp="$APT/lists/.updated"
+  if [ -z "$(find "$stamp" -mmin -1440 2>/dev/null)" ]; then
+    if apt_private update -qq; then
+      touch "$stamp"
+    elif [ -f "$stamp" ]; then
+      echo "build.sh: cannot refresh Debian's source index; using the one from $(date -r "$stamp" '+%F %R')" >&2
+    else
+      echo "build.sh: cannot fetch Debian's source index (network?)" >&2
+      return 1
+    fi
+  fi
   apt_ready=1
 }
 # Prints the source version apt would fetch for a package.
@@ -240,6 +252,14 @@ rm -rf "$PKG"; mv "$PKG.tmp" "$PKG"
 
 # ---- the game --------------------------------------------------------------------------
 export KEL_WEB_PREFIX="$PREFIX" KEL_WEB_PACKAGE="$PKG"
+# The game's objects go through ccache (unless a launcher is already chosen), in a cache kept
+# beside the libraries so other builds on the machine do not push it out; paths are taken
+# relative to the checkout, so a fresh clone elsewhere (CI's) finds the same objects.
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null 2>&1; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+  export CCACHE_DIR="${KEL_WEB_CCACHE_DIR:-$CACHE/ccache}" CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+  ccache -M 2G >/dev/null 2>&1 || true
+fi
 log "building the game into build-web/"
 emcmake cmake --preset web >/dev/null
 cmake --build --preset web -j"$JOBS"
