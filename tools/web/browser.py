@@ -325,6 +325,16 @@ def main():
                 with open(os.path.join(a.keep, name + ".png"), "wb") as f:
                     f.write(png)
 
+        def shown(b, timeout=30):
+            """Waits until the page shows a picture (the boot screen is one flat colour)."""
+            end = time.monotonic() + timeout
+            while time.monotonic() < end:
+                png = b.screenshot()
+                if picture_facts(png)[0] >= 64:
+                    return png
+                b.pump(0.25)
+            raise devtools.DevtoolsError(f"no picture within {timeout} s")
+
         def live_check(name, run):
             """A check that drives a page with a player's hands; a protocol failure fails it."""
             try:
@@ -339,7 +349,8 @@ def main():
                 # screen, in real time: Chromium's touch events through SDL to the aim.
                 b = s.live("touch", "screen=scenes/sector/SectorGame&sector=1", touch=True)
                 try:
-                    b.pump(1.5)
+                    shown(b)
+                    b.pump(1)
                     start, end = (640.0, 360.0), (436.28, 370.68)
                     b.touch("touchStart", [start])
                     for i in range(1, 9):
@@ -360,19 +371,31 @@ def main():
             live_check("touch", touch_flight)
 
         if wanted("touch-layout"):
+            # Centres of the buttons at 1280 x 720 (TouchControls' offsets from the edges), and
+            # the stick's.
+            places = [(1280 - 100, 720 - 180), (1280 - 60, 720 - 100), (1280 - 160, 720 - 100),
+                      (1280 - 100, 720 - 260), (1280 - 60, 720 - 340), (1280 - 160, 720 - 340),
+                      (1280 - 220, 720 - 180), (1280 - 46, 46), (90, 600)]
+
             def touch_layout():
                 # The overworld's touch controls: hidden until the first touch, then the stick and
                 # the buttons at their places; the stick walks the runner.
                 b = s.live("touch-layout", "overworld", touch=True)
                 try:
-                    b.pump(6)
-                    before = b.screenshot()
-                    b.pump(1)
-                    still = b.screenshot()
+                    # Once the world is up and its opening camera has come to rest.
+                    before = shown(b, 60)
+                    end = time.monotonic() + 30
+                    while True:
+                        b.pump(1)
+                        still = b.screenshot()
+                        if max(patch_change(before, still, p, 14) for p in places) < 4 \
+                                or time.monotonic() > end:
+                            break
+                        before = still
                     b.tap(900, 200)  # the look drag's half: no button there
                     b.pump(1)
-                    shown = b.screenshot()
-                    keep("touch-layout", shown)
+                    controls = b.screenshot()
+                    keep("touch-layout", controls)
                     b.touch("touchStart", [(90, 600)])
                     for i in range(1, 11):
                         b.pump(0.05)
@@ -383,14 +406,10 @@ def main():
                     b.touch("touchEnd", [])
                 finally:
                     b.close()
-                # Centres of the buttons at 1280 x 720 (TouchControls' offsets from the edges).
-                places = [(1280 - 100, 720 - 180), (1280 - 60, 720 - 100), (1280 - 160, 720 - 100),
-                          (1280 - 100, 720 - 260), (1280 - 60, 720 - 340), (1280 - 160, 720 - 340),
-                          (1280 - 220, 720 - 180), (1280 - 46, 46), (90, 600)]
                 idle = [patch_change(before, still, p, 14) for p in places]
-                after = [patch_change(still, shown, p, 14) for p in places]
+                after = [patch_change(still, controls, p, 14) for p in places]
                 world_idle = patch_change(before, still, (640, 250), 120)
-                world_walk = patch_change(shown, walked, (640, 250), 120)
+                world_walk = patch_change(controls, walked, (640, 250), 120)
                 appeared = all(d > 8 and d > 3 * i for d, i in zip(after, idle))
                 moved = world_walk > 6 and world_walk > 3 * world_idle
                 return appeared and moved, (
@@ -407,7 +426,7 @@ def main():
                 try:
                     b.evaluate("window.kelFs = []; document.addEventListener('fullscreenchange', function () {"
                                " kelFs.push(document.fullscreenElement ? document.fullscreenElement.id : ''); }), 1")
-                    b.pump(2)
+                    shown(b)
                     b.key("F11", "F11", 122, down_for=0.4)
                     on = b.wait_for("document.fullscreenElement && document.fullscreenElement.id", 5)
                     b.pump(0.5)
@@ -429,7 +448,8 @@ def main():
                 profile = os.path.join(work, "profile-back")
                 b = s.live("back1", "", touch=True, profile=profile)
                 try:
-                    b.pump(2.5)
+                    shown(b)  # the film (a back on the boot screen before it would end the game)
+                    b.pump(0.5)
                     b.evaluate("history.back(), 1")
                     b.pump(2)
                     first = s.exit_report("back1")
@@ -437,20 +457,29 @@ def main():
                     b.close()
                 b = s.live("back2", "", touch=True, profile=profile)
                 try:
-                    b.pump(2.5)
+                    shown(b)
+                    b.pump(0.5)
                     b.evaluate("history.back(), 1")
                     b.pump(2)
                     second = s.exit_report("back2")
                     keep("back-menu", b.screenshot())
-                    b.evaluate("history.back(), 1")
-                    b.wait_for("false", 3)
-                    third = s.exit_report("back2")
+                    # The menu may still be fading in on a slow machine: a back it did not take yet
+                    # is given again.
+                    third, tries = None, 0
+                    while third is None and tries < 3:
+                        tries += 1
+                        b.evaluate("history.back(), 1")
+                        end = time.monotonic() + 3
+                        while third is None and time.monotonic() < end:
+                            b.pump(0.2)
+                            third = s.exit_report("back2")
                     where = b.evaluate("location.pathname")
                 finally:
                     b.close()
                 ok = first is None and second is None and third is not None and third["code"] == 0 \
                     and where == "/index.html"
-                return ok, ("the film was skipped twice, the third back at the main menu ended the game (exit 0)"
+                return ok, (f"the film was skipped twice, then back at the main menu ended the game (exit 0, "
+                            f"{tries} {'try' if tries == 1 else 'tries'})"
                             if ok else f"ended after back 1: {first is not None}, after back 2: {second is not None}, "
                             f"after back 3: {third and third['code']}, page {where}")
             live_check("back", back_gesture)
