@@ -220,8 +220,8 @@ wait "$sdl_pid" || { echo "build.sh: SDL2 failed" >&2; exit 1; }
 log "dependencies ready in $PREFIX"
 
 # ---- the page's package ----------------------------------------------------------------
-# The resources as the desktop has them, except the looping music: WAV on the desktop, Ogg
-# Vorbis here (a tenth of the download). The files keep the names the game asks for, since
+# The resources as the desktop has them, except the music and the radio's voices: WAV on the
+# desktop, Ogg Vorbis here (a tenth of the download). The files keep the names the game asks for, since
 # libsndfile reads the format from the data, and the loop moves into the Ogg comment that
 # AudioStream reads (Ogg has no sampler chunk).
 cd "$ROOT"
@@ -247,6 +247,11 @@ for f in "$PKG.tmp"/audio/music/*.wav; do
   comment=()
   if wav_loops "$f"; then comment=(--comment "Comment=kelvarine:loop"); fi
   sox "$f" "${comment[@]}" -C 4 "$f.ogg" && mv "$f.ogg" "$f"
+done
+# The radio's voices too (speech, never looped): more than half the download as WAV.
+for f in "$PKG.tmp"/audio/radio/*.wav; do
+  [ -f "$f" ] || continue
+  sox "$f" -C 4 "$f.ogg" && mv "$f.ogg" "$f"
 done
 rm -rf "$PKG"; mv "$PKG.tmp" "$PKG"
 
