@@ -17,6 +17,7 @@ import zlib
 import devtools
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DOWNLOAD_GOAL = 20_000_000  # bytes a phone downloads for the page, compressed
 
 
 def find_chromium():
@@ -251,6 +252,16 @@ def main():
         return only is None or name in only
 
     try:
+        if wanted("download"):
+            # Everything the page loads, as a server compresses it (gzip): a phone's download.
+            sizes = {}
+            for f in ("index.html", "game.js", "game.wasm", "game.data"):
+                with open(os.path.join(a.root, f), "rb") as fh:
+                    sizes[f] = len(zlib.compress(fh.read(), 6))
+            total = sum(sizes.values())
+            check("download", total <= DOWNLOAD_GOAL, f"{total / 1e6:.1f} MB with gzip (goal {DOWNLOAD_GOAL / 1e6:.0f} MB): "
+                  + ", ".join(f"{k} {v / 1e6:.2f}" for k, v in sizes.items()))
+
         if wanted("gates"):
             log, rep = s.open("gates", "gates&headless", 900)
             passes = [l for l in log.splitlines() if "PASS" in l]
