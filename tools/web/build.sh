@@ -57,7 +57,7 @@ apt_index() {
   # built cache needs no network at all (CI builds from it).
   local stamp="$APT/lists/.updated"
   if [ -z "$(find "$stamp" -mmin -1440 2>/dev/null)" ]; then
-    if apt_private update -qq; then
+    if apt_private -o Acquire::Retries=1 -o Acquire::http::Timeout=30 update -qq; then
       touch "$stamp"
     elif [ -f "$stamp" ]; then
       echo "build.sh: cannot refresh Debian's source index; using the one from $(date -r "$stamp" '+%F %R')" >&2
