@@ -350,8 +350,8 @@ def main():
             """A check that drives a page with a player's hands; a protocol failure fails it."""
             try:
                 ok, detail = run()
-            except devtools.DevtoolsError as e:
-                ok, detail = False, f"{e}\n" + s.log(name)[-1500:]
+            except Exception as e:  # the protocol's failures, and a page that broke the check's script
+                ok, detail = False, f"{type(e).__name__}: {e}\n" + s.log(name)[-1500:]
             check(name, ok, detail)
 
         if wanted("touch"):

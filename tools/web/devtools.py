@@ -134,15 +134,6 @@ class Browser:
         self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
             {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
 
-    def drag_finger(self, start, end, steps=8, pause=0.03):
-        self.touch("touchStart", [start])
-        for i in range(1, steps + 1):
-            t = i / steps
-            self.pump(pause)
-            self.touch("touchMove", [(start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t)])
-        self.pump(pause)
-        self.touch("touchEnd", [])
-
     def tap(self, x, y, hold=0.08):
         self.touch("touchStart", [(x, y)])
         self.pump(hold)
