@@ -49,6 +49,12 @@ public:
     /// The font file text is drawn with (DejaVu Sans Bold): found through fontconfig on the
     /// desktop, packaged with the page in the browser. Empty when there is none.
     static std::filesystem::path default_font_file();
+    /// Drawable pixels per inch where the platform defines its own (0: take the display's).
+    /// In the browser that is 160 times the device pixel ratio: a CSS pixel is the web's
+    /// density-independent pixel, which phones size as a 160th of an inch (SDL's own figure
+    /// there, 96 times the ratio, would make a phone's touch targets a third too small, and the
+    /// window-to-drawable factor on top counts the ratio twice).
+    static float platform_pixels_per_inch();
 
     /// Milliseconds of a monotonic clock since the program started.
     static std::uint64_t ticks_msec();

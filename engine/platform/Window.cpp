@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include "engine/platform/Gl.h"
+#include "engine/platform/Os.h"
 
 #include <cstdlib>
 
@@ -153,6 +154,7 @@ void Window::swap() {
 
 float Window::pixels_per_inch() const {
     if (!_window || _offscreen) return 0.0f;
+    if (const float own = Os::platform_pixels_per_inch(); own > 0.0f) return own;
     float diagonal = 0.0f;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &diagonal, nullptr, nullptr) != 0 || diagonal <= 0.0f)
         return 0.0f;

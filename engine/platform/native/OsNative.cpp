@@ -34,6 +34,8 @@ std::filesystem::path Os::user_data_dir(std::string* why) {
 
 void Os::persist_user_data() {}
 
+float Os::platform_pixels_per_inch() { return 0.0f; }  // the display's own DPI
+
 std::filesystem::path Os::default_font_file() {
     std::filesystem::path result;
     if (!FcInit()) return result;

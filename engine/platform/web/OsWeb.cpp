@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <system_error>
 
@@ -33,5 +34,7 @@ std::filesystem::path Os::default_font_file() {
     std::error_code ec;
     return std::filesystem::is_regular_file(FONT_FILE, ec) ? std::filesystem::path(FONT_FILE) : std::filesystem::path();
 }
+
+float Os::platform_pixels_per_inch() { return float(160.0 * emscripten_get_device_pixel_ratio()); }
 
 } // namespace kel
