@@ -431,24 +431,28 @@ def main():
 
         if wanted("fullscreen"):
             def fullscreen():
-                # F11 asks for fullscreen; the browser grants it only inside a key or tap handler,
-                # which the request waits for (the key's release).
+                # F11 asks for fullscreen. The game makes the request a frame after the key's
+                # handler, as it does for the settings' switch after a tap; it must be granted
+                # then, on the gesture's activation, not wait for the next handler (the key is
+                # held down while the check looks). F11 again leaves it.
                 b = s.live("fullscreen", "screen=scenes/ui/MainMenu")
                 try:
                     b.evaluate("window.kelFs = []; document.addEventListener('fullscreenchange', function () {"
                                " kelFs.push(document.fullscreenElement ? document.fullscreenElement.id : ''); }), 1")
                     shown(b)
-                    b.key("F11", "F11", 122, down_for=0.4)
+                    f11 = {"key": "F11", "code": "F11", "windowsVirtualKeyCode": 122, "nativeVirtualKeyCode": 122}
+                    b.send("Input.dispatchKeyEvent", {"type": "rawKeyDown", **f11})
                     on = b.wait_for("document.fullscreenElement && document.fullscreenElement.id", 5)
+                    b.send("Input.dispatchKeyEvent", {"type": "keyUp", **f11})
                     b.pump(0.5)
-                    b.key("F11", "F11", 122, down_for=0.4)
+                    b.key("F11", "F11", 122, down_for=0.2)
                     off = b.wait_for("!document.fullscreenElement", 5)
                     changes = b.evaluate("kelFs")
                 finally:
                     b.close()
                 ok = on == "canvas" and off and changes == ["canvas", ""]
-                return ok, (f"F11 took the canvas fullscreen and F11 again left it (changes {changes})" if ok
-                            else f"fullscreen element {on!r}, left {off}, changes {changes}")
+                return ok, (f"F11 took the canvas fullscreen while still held, and F11 again left it (changes {changes})"
+                            if ok else f"fullscreen element while held {on!r}, left {off}, changes {changes}")
             live_check("fullscreen", fullscreen)
 
         if wanted("back"):

@@ -150,6 +150,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     window.addEventListener(t, unlockAudio, true);
   });
 
+  // ---- fullscreen from a tap ------------------------------------------------------------
+  // The game reads a tap in the frame after the browser's touch handler has returned, so a
+  // fullscreen asked for by the settings' switch was held back for the next tap (Emscripten
+  // makes such requests wait for an input handler). Browsers grant it for a few seconds after
+  // a gesture (transient activation), which is when it comes: that counts as in a handler.
+  Module.preRun.push(function () {
+    if (typeof JSEvents === 'undefined' || !navigator.userActivation) return;
+    var inHandler = JSEvents.canPerformEventHandlerRequests;
+    JSEvents.canPerformEventHandlerRequests = function () {
+      return inHandler.call(JSEvents) || navigator.userActivation.isActive;
+    };
+  });
+
   // ---- the phone's back gesture --------------------------------------------------------
   // One history entry of our own: going back from it is the game's back request, and it is
   // put back at once so the next back does the same.
