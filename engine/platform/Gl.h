@@ -9,6 +9,8 @@
 #ifndef GL_TEXTURE_CUBE_MAP_SEAMLESS
 #define GL_TEXTURE_CUBE_MAP_SEAMLESS 0x884F
 #endif
+// OpenGL ES has only the float form (glDepthRangef); this one is never reached in WebGL.
+inline void glDepthRange(double near_value, double far_value) { glDepthRangef(GLfloat(near_value), GLfloat(far_value)); }
 #else
 #include <epoxy/gl.h>
 #endif
