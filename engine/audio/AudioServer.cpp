@@ -115,7 +115,49 @@ AudioServer::AudioServer() : _core(std::make_unique<ServerCore>()) {}
 
 AudioServer::~AudioServer() { shutdown(); }
 
+bool ServerCore::open_paused(SDL_AudioDeviceID& out, int& out_rate, std::string& error) {
+    SDL_AudioSpec want{};
+    SDL_AudioSpec have{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Uint16(std::clamp(settings.device_buffer_frames, 64, 8192));
+    want.callback = &ServerCore::sdl_callback;
+    want.userdata = mixer.get();
+    out = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (out == 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    out_rate = have.freq;
+    return true;
+}
+
+bool ServerCore::adopt_opened_device() {
+    const int state = opening.load(std::memory_order_acquire);
+    if (state == WAITING) return false;
+    opening.store(NOT_OPENING, std::memory_order_relaxed);
+    if (state == OPENED) {
+        device = opened_device;
+        rate = opened_rate;
+        publish(); // steps and filters at the device's rate before the first callback
+        SDL_PauseAudioDevice(device, 0);
+    } else if (state == FAILED) {
+        // SDL's audio stays up until shutdown(): stopping it joins its device-watching thread,
+        // a tenth of a second that start-up need not spend.
+        log_warning(format("Audio: no output device, running silent (%s)", opened_error.c_str()));
+    }
+    return true;
+}
+
 bool AudioServer::init(const AudioSettings& settings) {
+    if (!init_later(settings)) return false;
+    open_device();
+    _core->adopt_opened_device();
+    return has_device();
+}
+
+bool AudioServer::init_later(const AudioSettings& settings) {
     shutdown();
     ServerCore& c = *_core;
     c.settings = settings;
@@ -128,30 +170,23 @@ bool AudioServer::init(const AudioSettings& settings) {
         return false;
     }
     c.sdl_audio_up = true;
-    SDL_AudioSpec want{};
-    SDL_AudioSpec have{};
-    want.freq = c.rate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = Uint16(std::clamp(settings.device_buffer_frames, 64, 8192));
-    want.callback = &ServerCore::sdl_callback;
-    want.userdata = c.mixer.get();
-    c.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (c.device == 0) {
-        log_warning(format("Audio: no output device, running silent (%s)", SDL_GetError()));
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        c.sdl_audio_up = false;
-        return false;
-    }
-    c.rate = have.freq;
-    c.publish(); // steps and filters at the device's rate before the first callback
-    SDL_PauseAudioDevice(c.device, 0);
+    c.opening.store(ServerCore::WAITING, std::memory_order_release);
     return true;
+}
+
+void AudioServer::open_device() {
+    ServerCore& c = *_core;
+    if (c.opening.load(std::memory_order_acquire) != ServerCore::WAITING) return;
+    const bool ok = c.open_paused(c.opened_device, c.opened_rate, c.opened_error);
+    c.opening.store(ok ? ServerCore::OPENED : ServerCore::FAILED, std::memory_order_release);
 }
 
 void AudioServer::shutdown() {
     ServerCore& c = *_core;
+    // A device opened but not yet taken over is closed like one in use; one never asked
+    // for (open_device() not called) is simply forgotten.
+    if (c.opening.load(std::memory_order_acquire) == ServerCore::OPENED) SDL_CloseAudioDevice(c.opened_device);
+    c.opening.store(ServerCore::NOT_OPENING, std::memory_order_relaxed);
     if (c.device) {
         SDL_CloseAudioDevice(c.device); // waits for a running callback
         c.device = 0;
@@ -260,6 +295,11 @@ std::unique_ptr<AudioPlayer> AudioServer::create_player(std::string_view name, s
 
 void AudioServer::update(double dt) {
     ServerCore& c = *_core;
+    // A device still opening: nothing plays yet, so nothing moves on either.
+    if (c.opening.load(std::memory_order_relaxed) != ServerCore::NOT_OPENING && !c.adopt_opened_device()) {
+        c.publish();
+        return;
+    }
     // Always: a stream's loop flag can change without the server hearing of it.
     c.publish();
     if (c.device) {

@@ -1,7 +1,7 @@
 // The audio engine as the game sees it: named buses with levels, sends and
 // filters, the players that play streams on them, and the output device.
 //
-// Everything here is main-thread only. Changes are gathered and handed to the
+// Everything here is main-thread only, but for open_device(). Changes are gathered and handed to the
 // mixer once per update() (or render()); the mixer runs in the SDL audio
 // callback. Without a device (headless, or none found) the same graph is
 // mixed on the main thread: update(dt) advances it by dt so sounds end on
@@ -9,7 +9,8 @@
 //
 // Index
 //   AudioSettings     how init() sets up the output
-//   AudioServer       lifetime, buses, bus effects, players, per-frame update, offline render
+//   AudioServer       lifetime (init, or init_later + open_device), buses, bus effects,
+//                     players, per-frame update, offline render
 #pragma once
 
 #include "engine/audio/AudioEffect.h"
@@ -49,6 +50,16 @@ public:
     /// Opens the output. A missing device is not an error: the server runs
     /// silent and says so in one warning line. True when a device is playing.
     bool init(const AudioSettings& settings = {});
+    /// init() in two halves, so start-up need not wait for the output: opening a device can
+    /// take a tenth of a second. This half sets the server up (and starts SDL's audio);
+    /// open_device() does the slow rest, on any thread. Until update() finds the device open
+    /// the server is silent and its voices hold still, so a sound started meanwhile is heard
+    /// from its beginning. False when no device will come (headless, or SDL's audio is absent).
+    bool init_later(const AudioSettings& settings = {});
+    /// The second half of init_later(): opens the device, paused. Touches nothing else of the
+    /// server, so it may run beside the main thread; call it at most once, and let it return
+    /// before shutdown() or the server's end.
+    void open_device();
     /// Closes the device. Buses and players stay usable (silent, offline).
     void shutdown();
     bool has_device() const;

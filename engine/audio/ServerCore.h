@@ -7,6 +7,9 @@
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/Mixer.h"
 
+#include <atomic>
+#include <string>
+
 #include <SDL.h>
 #include <sndfile.h>
 
@@ -51,6 +54,19 @@ struct ServerCore {
     SDL_AudioDeviceID device = 0;
     bool sdl_audio_up = false;
     int rate = 48000;
+
+    // A device being opened beside the main thread (AudioServer::init_later): open_device()
+    // fills the opened_* fields, then moves `opening` from WAITING to OPENED or FAILED;
+    // update() takes the device over from there.
+    enum Opening { NOT_OPENING, WAITING, OPENED, FAILED };
+    std::atomic<int> opening{NOT_OPENING};
+    SDL_AudioDeviceID opened_device = 0;
+    int opened_rate = 0;
+    std::string opened_error;
+    /// Opens the device paused; the result in `device`/`rate` or, false, the reason in `error`.
+    bool open_paused(SDL_AudioDeviceID& device, int& rate, std::string& error);
+    /// Takes over a device open_device() finished opening. False while it is still opening.
+    bool adopt_opened_device();
 
     std::unique_ptr<Mixer> mixer;
     std::vector<BusDef> buses;

@@ -1,4 +1,5 @@
 #include "engine/platform/App.h"
+#include "engine/platform/StartupProfile.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -34,6 +35,7 @@ void AppConfig::declare_switches(CommandLine& cl) {
     cl.declare("screenshot", "save the last frame as a PNG when the program ends", "PATH");
     cl.declare("seed", "seed of every random choice of the run (default: a replay's recorded seed, else fixed "
                        "when headless or replaying, else from the clock, printed)", "N");
+    cl.declare("profile-startup", "print where the time from start to the first shown frame went (one line)");
     cl.declare("help", "print this list and exit (also -h)");
     cl.declare("version", "print the version and exit");
 }
@@ -41,6 +43,7 @@ void AppConfig::declare_switches(CommandLine& cl) {
 AppConfig AppConfig::from_command_line(const CommandLine& cl) {
     AppConfig c;
     c.headless = cl.has("headless");
+    StartupProfile::enable(cl.has("profile-startup") || std::getenv("KEL_STARTUP_TRACE"));  // the variable: same, for benchmarks
     c.fixed_dt = cl.get_double("fixed-dt", c.headless ? 1.0 / 60.0 : 0.0, 1e-4, 1.0);
     if (c.headless && c.fixed_dt <= 0.0) c.fixed_dt = 1.0 / 60.0;
     // An empty file name would be ignored without a word: the run would go unrecorded,
@@ -342,9 +345,11 @@ bool App::step_frame(double dt) {
     if (_window.is_open()) {
         glm::ivec2 d = _window.drawable_size();
         _tree->set_viewport_size({float(d.x), float(d.y)});
+        if (_frame == 0) StartupProfile::mark("first update");
         draw_frame();
         _window.swap();
     }
+    StartupProfile::frame_shown();  // headless: the first frame's end
 
     _tree->end_frame();
     ++_frame;

@@ -1,14 +1,12 @@
 #include "game/app/Game.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/core/Log.h"
 #include "engine/gfx/Image.h"
+#include "engine/gfx/Noise.h"
 #include "engine/gfx/nodes/CanvasRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Os.h"
+#include "engine/platform/StartupProfile.h"
 #include "engine/platform/StartupTask.h"
 #include "engine/scene3d/SceneRenderer3D.h"
 #include "engine/ui/Gui.h"
@@ -96,31 +94,6 @@ void register_screens(ScreenRegistry& registry) {
     });
 }
 
-namespace {
-
-// KEL_STARTUP_TRACE=1: how long each step of start-up took, to stderr (where the 200 ms to the
-// first frame go).
-struct StartupTrace {
-    using clock = std::chrono::steady_clock;
-    bool on = std::getenv("KEL_STARTUP_TRACE") != nullptr;
-    clock::time_point start = clock::now(), last = start;
-    void mark(const char* what) {
-        if (!on) return;
-        const auto now = clock::now();
-        std::fprintf(stderr, "startup: %-28s %7.1f ms (%6.1f ms since main)\n", what,
-                     std::chrono::duration<double, std::milli>(now - last).count(),
-                     std::chrono::duration<double, std::milli>(now - start).count());
-        last = now;
-    }
-};
-
-StartupTrace& startup_trace() {
-    static StartupTrace t;
-    return t;
-}
-
-} // namespace
-
 void create_services(App& app) {
     Input::get().install_default_actions();
     SectorGame::bind_actions();
@@ -132,9 +105,8 @@ void create_services(App& app) {
     SceneRenderer3D* world = SceneRenderer3D::install(app);
     Gui::install(app.tree());
     register_overworld_ui_types();
-    startup_trace().mark("renderers");
+    StartupProfile::mark("renderers");
     Services::create(app);
-    startup_trace().mark("Services::create");
     ControlBindings::load(Services::get()->save());
     // The player's own options, as the settings panel last left them.
     SectorArt::set_interface_scale(float(PlayerOptions::interface_scale(Services::get()->save())));
@@ -167,6 +139,12 @@ void create_services(App& app) {
     }
     // Only now: the tier comes from the stored setting and --quality, both applied above.
     SceneRenderer3D::announce(app);
+    // The slice draws no nebula: the noise images the 2D screens' backdrops (and the 3D
+    // renderer's own noise, already made into its texture) were made from are given back
+    // there, and made again, the same, when a backdrop asks for them after it.
+    app.tree().screen_changed.connect([&app](Node*) {
+        if (app.tree().current_screen_path() == OVERWORLD_SCREEN) release_noise_cache();
+    });
 }
 
 std::vector<std::filesystem::path> kept_files() {
@@ -210,7 +188,7 @@ std::string first_screen(const CommandLine& cl, const AppConfig& config) {
 }
 
 int run_game(int argc, char** argv) {
-    StartupTrace& trace = startup_trace();
+    StartupProfile::begin();
     CommandLine& cl = CommandLine::program();
     declare_game_switches(cl);
     AppConfig::declare_switches(cl);
@@ -233,17 +211,16 @@ int run_game(int argc, char** argv) {
     // The backdrop's noise images are a good part of the first screen's build: made on a
     // worker while the window and the GL driver start, they are ready when it is built.
     StartupTask backdrop = StartupTask::start(SectorArt::prepare_nebula_noise);
-    trace.mark("switches read");
     App app(config);
     std::string error;
     if (!app.init(&error)) {
         log_error(error);
         return 1;
     }
-    trace.mark("window and GL");
+    StartupProfile::mark("window and GL");
     register_screens(app.tree().screens());
     create_services(app);
-    trace.mark("services");
+    StartupProfile::mark("services");
 
     std::string screen = first_screen(cl, app.config());
     if (!app.tree().screens().has(screen)) {
@@ -253,14 +230,9 @@ int run_game(int argc, char** argv) {
         return 2;
     }
     backdrop.wait();
-    trace.mark("backdrop noise waited for");
+    StartupProfile::mark("backdrop noise");
     app.start(screen);
-    trace.mark("first screen built");
-    if (trace.on)
-        app.set_render_pass("startup-trace", App::PASS_FRAME_END, [&trace, done = false](App&) mutable {
-            if (!done) trace.mark("first frame drawn");
-            done = true;
-        });
+    StartupProfile::mark("first screen built");
     return app.run();
 }
 

@@ -1,5 +1,6 @@
 #include "game/services/Services.h"
 
+
 #include "engine/core/SceneTree.h"
 #include "engine/gfx3d/GlobalShaderParams.h"
 #include "engine/input/Input.h"
@@ -67,7 +68,7 @@ private:
 
 Services* Services::get() { return g_services; }
 
-Services::~Services() = default;
+Services::~Services() { _audio_open.wait(); }  // before the server it opens a device for
 
 void Services::create(App& app) {
     auto s = std::unique_ptr<Services>(new Services());
@@ -125,7 +126,10 @@ void Services::create(App& app) {
     s->_audio = std::make_unique<AudioServer>();
     AudioSettings audio_settings;
     audio_settings.headless = app.headless();
-    s->_audio->init(audio_settings);
+    // Opening the output can take a tenth of a second: it happens beside the first screen's
+    // build, and sounds asked for meanwhile wait for it.
+    if (s->_audio->init_later(audio_settings))
+        s->_audio_open = StartupTask::start([audio = s->_audio.get()] { audio->open_device(); });
     s->_sfx = std::make_unique<Sfx>(*s->_audio, *s->_save);
     s->_music = std::make_unique<MusicDirector>(*s->_audio, *s->_save, *s->_bus);
     s->_waypoints = std::make_unique<WaypointTracker>(*s->_bus, &tree);

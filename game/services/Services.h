@@ -3,6 +3,8 @@
 // whole run, through screen switches and the pause.
 #pragma once
 
+#include "engine/platform/StartupTask.h"
+
 #include <memory>
 
 namespace kel {
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<PlanetaryStateBus> _bus;
     std::unique_ptr<InputMode> _input_mode;
     std::unique_ptr<AudioServer> _audio;
+    StartupTask _audio_open;  // the output device, opened beside the main thread
     std::unique_ptr<Sfx> _sfx;
     std::unique_ptr<MusicDirector> _music;
     std::unique_ptr<WaypointTracker> _waypoints;

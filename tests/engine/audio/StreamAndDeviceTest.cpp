@@ -249,4 +249,33 @@ TEST(AudioDevice, DummyDevicePlaysThroughTheCallback) {
     server.shutdown();
 }
 
+// Start-up opens the device beside the main thread: a sound asked for before it is up waits
+// for it instead of running out unheard, and a server whose device was never opened ends.
+TEST(AudioDevice, SoundsStartedWhileTheDeviceOpensWaitForIt) {
+    EnvGuard env("dummy");
+    {
+        AudioServer server;
+        if (!server.init_later()) GTEST_SKIP() << "SDL dummy audio driver unavailable";
+        EXPECT_FALSE(server.has_device());
+        auto fx = server.create_player("fx");
+        fx->set_stream(AudioStream::from_samples(tone(500, 0.25, RATE), 1, RATE));
+        fx->play();
+        server.update(0.5);  // without a device this would have played it to its end
+        server.update(0.5);
+        EXPECT_TRUE(fx->playing());
+        EXPECT_EQ(fx->playback_position(), 0.0);
+
+        std::thread opener([&server] { server.open_device(); });
+        opener.join();
+        server.update(0.01);
+        EXPECT_TRUE(server.has_device());
+        EXPECT_TRUE(fx->playing());
+        server.shutdown();
+        EXPECT_FALSE(server.has_device());
+    }
+    AudioServer never_opened;
+    if (never_opened.init_later()) never_opened.shutdown();
+    EXPECT_FALSE(never_opened.has_device());
+}
+
 } // namespace
