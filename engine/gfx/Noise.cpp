@@ -237,15 +237,35 @@ Image make_noise_image(const NoiseParams& params) {
 
 uint32_t octave_seed(uint32_t seed, int octave) { return seed * 747796405u + uint32_t(octave) * 2891336453u + 1u; }
 
+namespace {
+
+using NoiseKey = std::tuple<uint32_t, float, int, int, float, float, bool>;
+
+struct NoiseCache {
+    std::map<NoiseKey, std::unique_ptr<Image>> images;
+    std::mutex lock; // the game makes its backdrop's images on a worker at start-up
+};
+
+NoiseCache& noise_cache() {
+    static NoiseCache cache;
+    return cache;
+}
+
+} // namespace
+
 const Image& cached_noise_image(const NoiseParams& p) {
-    using Key = std::tuple<uint32_t, float, int, int, float, float, bool>;
-    static std::map<Key, std::unique_ptr<Image>> cache;
-    static std::mutex lock; // the game makes its backdrop's images on a worker at start-up
-    const std::lock_guard<std::mutex> hold(lock);
-    Key key{p.seed, p.frequency, p.size, p.octaves, p.lacunarity, p.gain, p.normalize};
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, std::make_unique<Image>(make_noise_image(p))).first;
+    NoiseCache& c = noise_cache();
+    const std::lock_guard<std::mutex> hold(c.lock);
+    NoiseKey key{p.seed, p.frequency, p.size, p.octaves, p.lacunarity, p.gain, p.normalize};
+    auto it = c.images.find(key);
+    if (it == c.images.end()) it = c.images.emplace(key, std::make_unique<Image>(make_noise_image(p))).first;
     return *it->second;
+}
+
+void release_noise_cache() {
+    NoiseCache& c = noise_cache();
+    const std::lock_guard<std::mutex> hold(c.lock);
+    c.images.clear();
 }
 
 } // namespace kel

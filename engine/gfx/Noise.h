@@ -31,8 +31,13 @@ Image make_noise_image(const NoiseParams& params);
 /// The seed periodic_simplex gets for one octave of make_noise_image (to recompute a pixel).
 uint32_t octave_seed(uint32_t seed, int octave);
 
-/// Same as make_noise_image, but remembers every image it made for the run (keyed by all the
-/// params), so screens that ask for the same noise again get it at once.
+/// Same as make_noise_image, but remembers every image it made (keyed by all the params), so
+/// screens that ask for the same noise again get it at once. The reference lasts until
+/// release_noise_cache().
 const Image& cached_noise_image(const NoiseParams& params);
+/// Forgets every image cached_noise_image made (textures made from them keep their own
+/// pixels): a screen that needs none of them gives the memory back; asked again, an image is
+/// made again, the same to the bit.
+void release_noise_cache();
 
 } // namespace kel

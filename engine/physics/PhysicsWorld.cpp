@@ -117,8 +117,18 @@ struct CapsuleShape {
 
 } // namespace
 
+// Bullet's default pools hold 4096 contact manifolds and algorithms (4 MB, all touched at
+// start); the sweeps and contact tests here keep only a few alive at once, and a pool that
+// runs out takes more from the heap.
+static btDefaultCollisionConstructionInfo small_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{small_pools()};
     btCollisionDispatcher dispatcher{&config};
     // No pair cache: nothing here steps contacts between bodies, so keeping
     // overlapping pairs as bodies move would be pure cost.

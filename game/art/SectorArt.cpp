@@ -238,8 +238,16 @@ std::unique_ptr<ColorRect> SectorArt::nebula_rect() {
     rect->set_preset(Preset::FULL_RECT);
     rect->set_mouse_filter(MouseFilter::IGNORE);
     MaterialRef mat = ShaderMaterial::create("shaders/nebula");
-    mat->set_param("noise_a", make_noise_texture(NEBULA_NOISE_A));
-    mat->set_param("noise_b", make_noise_texture(NEBULA_NOISE_B));
+    // Screens kept alive together (a menu and the film behind it) share the two textures:
+    // each would otherwise hold a megabyte of pixels twice over, on the CPU and in GL.
+    static std::weak_ptr<Texture> shared_a, shared_b;
+    auto shared = [](std::weak_ptr<Texture>& kept, const NoiseParams& p) {
+        TextureRef t = kept.lock();
+        if (!t) kept = t = make_noise_texture(p);
+        return t;
+    };
+    mat->set_param("noise_a", shared(shared_a, NEBULA_NOISE_A));
+    mat->set_param("noise_b", shared(shared_b, NEBULA_NOISE_B));
     // The backdrop drifts by a few pixels a second: a strip of it per frame keeps it alive
     // at an eighth of the cost of drawing it whole every frame.
     mat->set_cache_bands(NEBULA_BANDS);

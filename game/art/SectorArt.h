@@ -10,7 +10,8 @@
 //   Particles    burst (one-shot emitter, idle until fired), fire, the game's burst recipes
 //   Layers       the depths every 2D screen stacks its layers at
 //   Text         heading_font: the default font, emboldened and spaced, one per pair
-//   Backdrop     nebula_noise, nebula_rect (fresh textures and rect on every call)
+//   Backdrop     nebula_noise (a fresh texture), nebula_rect (a fresh rect; its two noise
+//                textures shared by every nebula alive at once)
 //   Panels       box: the flat rounded style with border and glow
 //   Stardust     draw_dust (inside a drawing pass), dust_icon (a small control)
 //
@@ -193,8 +194,8 @@ public:
     /// Strips of the nebula redrawn per frame (its material's cache bands).
     static constexpr int NEBULA_BANDS = 12;
     /// A new full-window rectangle that lets the pointer through, drawn by shaders/nebula with
-    /// "noise_a" = nebula_noise(1311, 0.0035) and "noise_b" = nebula_noise(77, 0.007). The
-    /// screen then sets "aspect", "warmth", "chapter" and "parallax" on its material. The
+    /// "noise_a" = nebula_noise(1311, 0.0035) and "noise_b" = nebula_noise(77, 0.007) (one pair
+    /// of textures shared by every nebula alive at once). The screen then sets "aspect", "warmth", "chapter" and "parallax" on its material. The
     /// GL device keeps its picture and redraws one of NEBULA_BANDS strips of it per frame.
     static std::unique_ptr<ColorRect> nebula_rect();
 
