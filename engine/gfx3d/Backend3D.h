@@ -24,6 +24,9 @@ public:
 
     /// The GL back end on the device's context; the null one for a null device.
     static std::unique_ptr<Backend3D> create(RenderDevice& device);
+    /// Makes the images of the shaders' noise texture ahead of create() (a good part of its
+    /// cost); any thread may call it, the game does while its window and GL driver start.
+    static void prepare_noise();
 };
 
 } // namespace kel

@@ -53,17 +53,23 @@ struct GpuVertex {
 constexpr int UNIT_SHADOW = 1, UNIT_SKY = 2, UNIT_NOISE = 3, UNIT_MATERIAL = 4;
 
 // The shaders' NOISE_TEXTURE: four seamless fractal noises, one per channel.
+constexpr int NOISE4_SIZE = 256;
+
+NoiseParams noise4_channel(int c) {
+    const float freqs[4] = {4.0f / NOISE4_SIZE, 8.0f / NOISE4_SIZE, 16.0f / NOISE4_SIZE, 32.0f / NOISE4_SIZE};
+    NoiseParams p;
+    p.seed = 9173u + uint32_t(c) * 7919u;
+    p.frequency = freqs[c];
+    p.size = NOISE4_SIZE;
+    p.octaves = 4;
+    return p;
+}
+
 TextureRef make_noise4_texture() {
-    constexpr int SIZE = 256;
+    constexpr int SIZE = NOISE4_SIZE;
     Image img(SIZE, SIZE);
-    const float freqs[4] = {4.0f / SIZE, 8.0f / SIZE, 16.0f / SIZE, 32.0f / SIZE};
     for (int c = 0; c < 4; ++c) {
-        NoiseParams p;
-        p.seed = 9173u + uint32_t(c) * 7919u;
-        p.frequency = freqs[c];
-        p.size = SIZE;
-        p.octaves = 4;
-        const Image& n = cached_noise_image(p);
+        const Image& n = cached_noise_image(noise4_channel(c));
         for (size_t i = 0; i < size_t(SIZE) * SIZE; ++i) img.pixels[i * 4 + size_t(c)] = n.pixels[i * 4];
     }
     TextureOptions o;
@@ -916,6 +922,10 @@ private:
 };
 
 } // namespace
+
+void Backend3D::prepare_noise() {
+    for (int c = 0; c < 4; ++c) cached_noise_image(noise4_channel(c));
+}
 
 std::unique_ptr<Backend3D> Backend3D::create(RenderDevice& device) {
     if (device.is_null()) return std::make_unique<NullBackend3D>();

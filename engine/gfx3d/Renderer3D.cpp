@@ -93,6 +93,8 @@ bool Renderer3D::is_software_renderer(std::string_view desc) {
            d.find("swiftshader") != std::string::npos;  // the browsers' own fallback without a GPU
 }
 
+void Renderer3D::prepare_noise() { Backend3D::prepare_noise(); }
+
 QualityTier Renderer3D::default_tier(std::string_view desc) {
     // A renderer that does not say what it is (a browser hiding it) starts low as well: the
     // player raises it in the settings, where a slideshow on a phone's first start would

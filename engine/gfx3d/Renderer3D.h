@@ -74,6 +74,9 @@ public:
     /// (RenderDevice::UNKNOWN_RENDERER), else high.
     static QualityTier default_tier(std::string_view device_description);
     static QualityTier default_tier(const RenderDevice& device);
+    /// Makes the images of the shaders' noise texture ahead of the first GL renderer (a good
+    /// part of its set-up); any thread may call it, the game does while its window opens.
+    static void prepare_noise();
     /// The grade's per-channel gain that takes `amount` (0..1) of the tint of `light` (linear)
     /// out of the frame, keeping a white surface's luminance.
     static glm::vec3 white_balance(glm::vec3 light, float amount);

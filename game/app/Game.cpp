@@ -208,9 +208,13 @@ int run_game(int argc, char** argv) {
         log_error(config.usage_error);
         return 2;
     }
-    // The backdrop's noise images are a good part of the first screen's build: made on a
-    // worker while the window and the GL driver start, they are ready when it is built.
-    StartupTask backdrop = StartupTask::start(SectorArt::prepare_nebula_noise);
+    // The backdrop's noise images are a good part of the first screen's build, and the 3D
+    // renderer's of its set-up: made on a worker while the window and the GL driver start,
+    // they are ready when those are built.
+    StartupTask backdrop = StartupTask::start([headless = config.headless] {
+        SectorArt::prepare_nebula_noise();
+        if (!headless) Renderer3D::prepare_noise();
+    });
     App app(config);
     std::string error;
     if (!app.init(&error)) {

@@ -149,6 +149,13 @@ TEST(Noise, TexturesShareCachedPixelsButAreSeparateObjects) {
     EXPECT_NE(a, b);
     EXPECT_EQ(a->image().pixels, b->image().pixels);
     EXPECT_TRUE(a->options().repeat);
+
+    // The slice gives the cache back: textures made before keep their pixels, and the image
+    // made again afterwards is the same to the bit.
+    const std::vector<uint8_t> before = a->image().pixels;
+    release_noise_cache();
+    EXPECT_EQ(a->image().pixels, before);
+    EXPECT_EQ(make_noise_texture(5, 0.01f)->image().pixels, before);
 }
 
 TEST(Image, PngRoundTripAndMissingFile) {
