@@ -60,20 +60,22 @@ FT_Library ft_library() {
     return lib;
 }
 
-// Shelf packer over pages of one size; glyphs of all fonts share it.
+// Shelf packer over pages of one size; glyphs of all fonts share it. A page is half as tall
+// as it is wide: a whole visit of the menus or of the slice fills about 300 rows of it, and
+// every page is held twice (its pixels here and its copy in GL).
 class GlyphAtlas {
 public:
-    static constexpr int PAGE = 1024;
+    static constexpr int PAGE_W = 1024, PAGE_H = 512;
     static constexpr int PAD = 1;
 
     static GlyphAtlas& get() { static GlyphAtlas a; return a; }
 
     // Copies an 8-bit coverage bitmap in; false when it does not fit a page at all.
     bool insert(int w, int h, const uint8_t* rows, int pitch, GlyphSprite& out) {
-        if (w + 2 * PAD > PAGE || h + 2 * PAD > PAGE) return false;
+        if (w + 2 * PAD > PAGE_W || h + 2 * PAD > PAGE_H) return false;
         if (_pages.empty()) new_page();
-        if (_x + w + 2 * PAD > PAGE) new_shelf();
-        if (_y + h + 2 * PAD > PAGE) new_page();
+        if (_x + w + 2 * PAD > PAGE_W) new_shelf();
+        if (_y + h + 2 * PAD > PAGE_H) new_page();
         Texture& tex = *_pages.back();
         Image& img = tex.edit_image();
         int x0 = _x + PAD, y0 = _y + PAD;
@@ -84,8 +86,8 @@ public:
         tex.mark_dirty(x0, y0, w, h);
         out.page = _pages.back();
         out.size = {float(w), float(h)};
-        out.uv0 = {float(x0) / PAGE, float(y0) / PAGE};
-        out.uv1 = {float(x0 + w) / PAGE, float(y0 + h) / PAGE};
+        out.uv0 = {float(x0) / PAGE_W, float(y0) / PAGE_H};
+        out.uv1 = {float(x0 + w) / PAGE_W, float(y0 + h) / PAGE_H};
         _x += w + 2 * PAD;
         _shelf_h = std::max(_shelf_h, h + 2 * PAD);
         return true;
@@ -95,7 +97,7 @@ private:
     void new_shelf() { _y += _shelf_h; _x = 0; _shelf_h = 0; }
     void new_page() {
         // White with zero alpha, so filtering at glyph edges never pulls in a dark fringe.
-        _pages.push_back(Texture::create(Image(PAGE, PAGE, Color(1, 1, 1, 0)), {.linear = true}));
+        _pages.push_back(Texture::create(Image(PAGE_W, PAGE_H, Color(1, 1, 1, 0)), {.linear = true}));
         _x = _y = _shelf_h = 0;
     }
     std::vector<TextureRef> _pages;

@@ -147,7 +147,7 @@ TEST(SectorArt, BoxIsTheRoundedFlatStyleWithFixedMargins) {
     EXPECT_EQ(plain->shadow_color.a, 0.0f);
 }
 
-TEST(SectorArt, NebulaRectIsAFreshFullWindowBackdropThatLetsThePointerThrough) {
+TEST(SectorArt, NebulaRectIsAFreshFullWindowBackdropThatLetsThePointerThroughAndSharesItsNoise) {
     auto a = SectorArt::nebula_rect();
     auto b = SectorArt::nebula_rect();
     EXPECT_EQ(a->mouse_filter(), MouseFilter::IGNORE);
@@ -161,9 +161,17 @@ TEST(SectorArt, NebulaRectIsAFreshFullWindowBackdropThatLetsThePointerThrough) {
     ASSERT_TRUE(na && nb && na->texture && nb->texture);
     EXPECT_EQ(na->texture->width(), 512);
     EXPECT_NE(na->texture->image().pixels, nb->texture->image().pixels);
-    // Own texture objects per call, the same pixels.
-    EXPECT_NE(na->texture.get(), b->material()->param("noise_a")->texture.get());
-    EXPECT_EQ(na->texture->image().pixels, b->material()->param("noise_a")->texture->image().pixels);
+    // Nebulas alive together share one pair of textures (each would hold a megabyte twice,
+    // on the CPU and in GL); once none is left the textures go, and the next makes the same.
+    EXPECT_EQ(na->texture.get(), b->material()->param("noise_a")->texture.get());
+    EXPECT_EQ(nb->texture.get(), b->material()->param("noise_b")->texture.get());
+    const std::vector<uint8_t> pixels = na->texture->image().pixels;
+    std::weak_ptr<Texture> kept = na->texture;
+    a.reset();
+    b.reset();
+    EXPECT_TRUE(kept.expired());
+    auto c = SectorArt::nebula_rect();
+    EXPECT_EQ(c->material()->param("noise_a")->texture->image().pixels, pixels);
 }
 
 } // namespace
