@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/PassCounters.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/RenderDevice.h"
@@ -146,22 +147,12 @@ void BM_FieldFrameGL(benchmark::State& state) {
         renderer.renderer().set_pass_timing(passes);
         for (auto _ : state) {
             frame();
-            const PassTimes3D& t = renderer.renderer().stats().pass_ms;
-            sum.shadow += t.shadow, sum.sky += t.sky, sum.opaque += t.opaque, sum.background += t.background;
-            sum.translucent += t.translucent, sum.post += t.post;
+            sum += renderer.renderer().stats().pass_ms;
             ++timed;
         }
         report(state, renderer.renderer());
     }
-    if (passes && timed) {
-        const double n = timed;
-        state.counters["shadow_ms"] = sum.shadow / n;
-        state.counters["sky_ms"] = sum.sky / n;
-        state.counters["opaque_ms"] = sum.opaque / n;
-        state.counters["background_ms"] = sum.background / n;
-        state.counters["translucent_ms"] = sum.translucent / n;
-        state.counters["post_ms"] = sum.post / n;
-    }
+    if (passes) report_pass_times(state, sum, timed);
     // The same frame every time (a fresh field, a fixed shader time), to compare looks.
     if (const char* shot = std::getenv("KEL_BENCH_SHOT")) {
         Field field;

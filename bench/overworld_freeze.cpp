@@ -28,6 +28,7 @@
 #include <map>
 #include <string>
 
+#include "bench/PassCounters.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
 #include "engine/gfx/RenderDevice.h"
@@ -140,24 +141,14 @@ void BM_FreezeFrameGL(benchmark::State& state) {
     for (auto _ : state) {
         game.step(1);
         game.finish();
-        const PassTimes3D& t = r3.stats().pass_ms;
-        sum.shadow += t.shadow, sum.sky += t.sky, sum.opaque += t.opaque, sum.background += t.background;
-        sum.translucent += t.translucent, sum.post += t.post;
+        sum += r3.stats().pass_ms;
         ++timed;
     }
     r3.set_pass_timing(false);
     // Every thread's CPU time (llvmpipe's included) per frame: what the frame costs whatever
     // else the machine runs; on two otherwise idle cores the frame takes at least half of it.
     if (timed) state.counters["cpu_all_ms"] = (process_cpu_ms() - cpu_start) / timed;
-    if (passes && timed) {
-        const double n = timed;
-        state.counters["shadow_ms"] = sum.shadow / n;
-        state.counters["sky_ms"] = sum.sky / n;
-        state.counters["opaque_ms"] = sum.opaque / n;
-        state.counters["background_ms"] = sum.background / n;
-        state.counters["translucent_ms"] = sum.translucent / n;
-        state.counters["post_ms"] = sum.post / n;
-    }
+    if (passes) report_pass_times(state, sum, timed);
     const RenderStats3D& s = r3.stats();
     state.counters["troopers"] = double(tree.get_nodes_in_group("umbra_troopers").size());
     int beaming = 0;

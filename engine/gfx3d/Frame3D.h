@@ -43,6 +43,11 @@ struct FrameLight3D {
 /// Milliseconds of each pass of a frame, each finished before the next starts (pass timing).
 struct PassTimes3D {
     double shadow = 0, sky = 0, opaque = 0, background = 0, translucent = 0, post = 0;
+    PassTimes3D& operator+=(const PassTimes3D& o) {
+        shadow += o.shadow, sky += o.sky, opaque += o.opaque, background += o.background;
+        translucent += o.translucent, post += o.post;
+        return *this;
+    }
 };
 
 struct Frame3D {

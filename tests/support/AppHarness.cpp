@@ -1,4 +1,5 @@
 #include "support/AppHarness.h"
+#include "support/InputEvents.h"
 
 #include "engine/input/Input.h"
 
@@ -56,20 +57,11 @@ bool AppHarness::step(int frames, double dt) {
 bool AppHarness::step_seconds(double seconds, double dt) { return step(int(seconds / dt + 0.5), dt); }
 
 void AppHarness::key(const std::string& key_name, bool pressed) {
-    InputEvent e;
-    e.type = InputType::KEY;
-    e.key = key_name;
-    e.pressed = pressed;
-    _app->inject(e);
+    _app->inject(key_event(key_name, pressed));
 }
 
 void AppHarness::key_repeat(const std::string& key_name) {
-    InputEvent e;
-    e.type = InputType::KEY;
-    e.key = key_name;
-    e.pressed = true;
-    e.echo = true;
-    _app->inject(e);
+    _app->inject(key_event(key_name, true, true));
 }
 
 void AppHarness::tap_key(const std::string& key_name) {
@@ -79,30 +71,15 @@ void AppHarness::tap_key(const std::string& key_name) {
 }
 
 void AppHarness::touch(TouchPhase phase, glm::vec2 pos, int index) {
-    InputEvent e;
-    e.type = InputType::TOUCH;
-    e.phase = phase;
-    e.pressed = phase != TouchPhase::RELEASE;
-    e.position = pos;
-    e.index = index;
-    _app->inject(e);
+    _app->inject(touch_event(phase, pos, index));
 }
 
 void AppHarness::mouse_button(MouseButton b, bool pressed, glm::vec2 pos) {
-    InputEvent e;
-    e.type = InputType::MOUSE_BUTTON;
-    e.button = b;
-    e.pressed = pressed;
-    e.position = pos;
-    _app->inject(e);
+    _app->inject(mouse_button_event(b, pressed, pos));
 }
 
 void AppHarness::mouse_motion(glm::vec2 pos, glm::vec2 rel) {
-    InputEvent e;
-    e.type = InputType::MOUSE_MOTION;
-    e.position = pos;
-    e.relative = rel;
-    _app->inject(e);
+    _app->inject(mouse_motion_event(pos, rel));
 }
 
 void AppHarness::back() {

@@ -1,4 +1,5 @@
 #include "support/game/WindowedGame.h"
+#include "support/InputEvents.h"
 
 #include "engine/input/Input.h"
 #include "engine/platform/CommandLine.h"
@@ -50,37 +51,19 @@ void WindowedGame::step(int n, double dt) {
 }
 
 void WindowedGame::touch(TouchPhase phase, glm::vec2 pos) {
-    InputEvent e;
-    e.type = InputType::TOUCH;
-    e.phase = phase;
-    e.pressed = phase != TouchPhase::RELEASE;
-    e.position = pos;
-    _app->inject(e);
+    _app->inject(touch_event(phase, pos));
 }
 
 void WindowedGame::key(const std::string& key_name, bool pressed) {
-    InputEvent e;
-    e.type = InputType::KEY;
-    e.key = key_name;
-    e.pressed = pressed;
-    _app->inject(e);
+    _app->inject(key_event(key_name, pressed));
 }
 
 void WindowedGame::mouse_button(MouseButton b, bool pressed, glm::vec2 pos) {
-    InputEvent e;
-    e.type = InputType::MOUSE_BUTTON;
-    e.button = b;
-    e.pressed = pressed;
-    e.position = pos;
-    _app->inject(e);
+    _app->inject(mouse_button_event(b, pressed, pos));
 }
 
 void WindowedGame::mouse_motion(glm::vec2 pos, glm::vec2 rel) {
-    InputEvent e;
-    e.type = InputType::MOUSE_MOTION;
-    e.position = pos;
-    e.relative = rel;
-    _app->inject(e);
+    _app->inject(mouse_motion_event(pos, rel));
 }
 
 void WindowedGame::finish() {
