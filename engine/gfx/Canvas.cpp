@@ -760,7 +760,8 @@ void Canvas::draw_rounded_border(const Rect2& rect, const CornerRadii& radii, co
     }
 }
 
-void Canvas::draw_rounded_shadow(const Rect2& rect, const CornerRadii& radii, float size, Color color, glm::vec2 offset) {
+void Canvas::draw_rounded_shadow(const Rect2& rect, const CornerRadii& radii, float size, Color color, glm::vec2 offset,
+                                 const Rect2& hole, const CornerRadii& hole_radii) {
     if (!rect.has_area() || material_hidden() || color.a <= 0.0f) return;
     if (!(size > 0.0f)) {
         draw_rounded_rect(Rect2(rect.position + offset, rect.size), radii, color);
@@ -785,20 +786,59 @@ void Canvas::draw_rounded_shadow(const Rect2& rect, const CornerRadii& radii, fl
         rounded_outline(base_rect.grown(size * grow[r]), gr, segs, rings[r]);
         for (auto& p : rings[r]) p = t.xform(p);
     }
+    // The hole's outline has the shadow's point count, so a solid band joins it to the shape.
+    // Its points lie on the outline draw_rounded_rect fills (coarser corners), so the hole
+    // never reaches past the caller's fill: no pixel there loses its shadow uncovered.
+    const bool hollow = hole.has_area();
+    if (hollow) {
+        glm::vec2 hr[4];
+        clamp_radii(hole, hole_radii, hr);
+        int coarse[4];
+        corner_segments(hr, coarse);
+        std::vector<glm::vec2>& out = rings[RINGS];
+        out.clear();
+        const glm::vec2 lo = hole.position, hi = hole.end();
+        const glm::vec2 corner[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+        const glm::vec2 inward[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        const float start[4] = {PI, 1.5f * PI, 0.0f, 0.5f * PI};
+        for (int k = 0; k < 4; ++k) {
+            if (segs[k] <= 0) { out.push_back(corner[k]); continue; }
+            const float rr = hr[k].x;
+            if (coarse[k] <= 0 || rr <= 0.0f) {
+                for (int i = 0; i <= segs[k]; ++i) out.push_back(corner[k]);
+                continue;
+            }
+            const glm::vec2 c = corner[k] + inward[k] * hr[k];
+            const float step = 0.5f * PI / float(coarse[k]);
+            for (int i = 0; i <= segs[k]; ++i) {
+                const float a = 0.5f * PI * float(i) / float(segs[k]);
+                const int j = std::min(coarse[k] - 1, int(a / step));
+                const float mid = (float(j) + 0.5f) * step;
+                const float dist = rr * std::cos(0.5f * step) / std::cos(a - mid);
+                out.push_back(c + glm::vec2(std::cos(start[k] + a), std::sin(start[k] + a)) * dist);
+            }
+        }
+        for (auto& p : out) p = t.xform(p);
+    }
     const size_t n = rings[0].size();
     uint32_t col = pack(color);
     const ShaderMaterial* mat = current_material();
     DrawCommand& cmd = command(nullptr, mat, {0, 0});
     CanvasVertex* v;
-    uint32_t base = add_vertices(n * RINGS, v);
+    const int outlines = hollow ? RINGS + 1 : RINGS;
+    uint32_t base = add_vertices(n * size_t(outlines), v);
     const glm::vec2 zero(0.0f);
-    for (int r = 0; r < RINGS; ++r) {
-        uint32_t c = scale_alpha(col, alpha[r]);
-        for (size_t i = 0; i < n; ++i) put(v + (size_t(r) * n + i), rings[r][i], zero, c, rings[r][i]);
+    // Outline i of the vertices: the hole first when hollow, then the rings from the shape out.
+    for (int i = 0; i < outlines; ++i) {
+        const int r = hollow ? (i == 0 ? RINGS : i - 1) : i;
+        uint32_t c = scale_alpha(col, alpha[r == RINGS ? 0 : r]);
+        for (size_t k = 0; k < n; ++k) put(v + (size_t(i) * n + k), rings[r][k], zero, c, rings[r][k]);
     }
-    uint32_t* o = add_indices(cmd, (n - 2) * 3 + (RINGS - 1) * n * 6);
-    for (size_t i = 1; i + 1 < n; ++i) { *o++ = base; *o++ = base + uint32_t(i); *o++ = base + uint32_t(i + 1); }
-    for (int r = 0; r + 1 < RINGS; ++r) {
+    const size_t fan = hollow ? 0 : (n - 2) * 3;
+    uint32_t* o = add_indices(cmd, fan + size_t(outlines - 1) * n * 6);
+    if (!hollow)
+        for (size_t i = 1; i + 1 < n; ++i) { *o++ = base; *o++ = base + uint32_t(i); *o++ = base + uint32_t(i + 1); }
+    for (int r = 0; r + 1 < outlines; ++r) {
         uint32_t ra = base + uint32_t(size_t(r) * n), rb = base + uint32_t(size_t(r + 1) * n);
         for (size_t i = 0; i < n; ++i) {
             uint32_t j = uint32_t((i + 1) % n);

@@ -171,8 +171,11 @@ public:
     /// Ring between the rect's rounded outline and the outline inset by the side widths.
     void draw_rounded_border(const Rect2& rect, const CornerRadii& radii, const SideWidths& widths, Color color);
     /// Soft shadow around (and under) a rounded rect, fading to nothing `size` pixels out.
+    /// A `hole` (a rounded rect inside the shadow's own, which the caller fills itself) is
+    /// left unshaded, so a panel drawn over its shadow does not blend that area twice.
     void draw_rounded_shadow(const Rect2& rect, const CornerRadii& radii, float size, Color color,
-                             glm::vec2 offset = {0.0f, 0.0f});
+                             glm::vec2 offset = {0.0f, 0.0f}, const Rect2& hole = Rect2(),
+                             const CornerRadii& hole_radii = CornerRadii());
 
     // ---- Images ----
     /// Texture at its own size with its top-left at pos.
@@ -288,7 +291,7 @@ private:
     std::vector<float> _in_w;
     std::vector<glm::vec2> _seg_dirs;
     TextLayout _text_layout;                               // draw_text's
-    std::vector<glm::vec2> _rings[3];                      // draw_rounded_shadow's outlines
+    std::vector<glm::vec2> _rings[4];                      // draw_rounded_shadow's outlines (and hole)
     std::vector<std::vector<DrawCommand>> _spare_commands; // from layers of earlier frames
 };
 
