@@ -95,6 +95,9 @@ public:
     std::filesystem::path damaged_copy_path() const;
     /// The player's data folder (empty when there is none), whatever the work folder.
     const std::filesystem::path& data_dir() const { return _platform.data_dir; }
+    /// The folder the store works in when it is not the data folder (the self-check's scratch
+    /// folder); empty otherwise.
+    const std::filesystem::path& work_dir() const { return _platform.work_dir; }
     /// True when another copy of the game holds the single-instance lock: this
     /// one plays without saving.
     bool another_copy_running() const { return _another_copy; }

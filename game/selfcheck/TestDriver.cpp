@@ -58,9 +58,11 @@ bool write_whole_file(const std::filesystem::path& path, const std::string& text
 }
 
 /// As write_whole_file, through a temporary file of this process renamed into place: a
-/// kill never leaves half a file, and two runs never write into each other's.
-bool replace_file(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::path tmp = path;
+/// kill never leaves half a file, and two runs never write into each other's. The temporary
+/// file goes in `tmp_dir` when there is one (the run's scratch folder, on the same disk, swept
+/// when a killed run leaves it), else beside `path`.
+bool replace_file(const std::filesystem::path& path, const std::string& text, const std::filesystem::path& tmp_dir) {
+    std::filesystem::path tmp = (tmp_dir.empty() ? path.parent_path() : tmp_dir) / path.filename();
     tmp += ".tmp." + std::to_string(long(::getpid()));
     if (!write_whole_file(tmp, text)) return false;
     if (real_save_files().rename(tmp, path) != 0) {
@@ -146,7 +148,7 @@ int TestDriver::_finish() {
     // Beside the player's save, never in the scratch store. No or an unwritable data
     // folder: the results are only printed.
     const std::filesystem::path dir = svc().save().data_dir();
-    if (!dir.empty()) replace_file(dir / RESULTS_FILE, doc.dump(2) + "\n");
+    if (!dir.empty()) replace_file(dir / RESULTS_FILE, doc.dump(2) + "\n", svc().save().work_dir());
     tree()->quit(failures() == 0 ? 0 : 1);
     return 0;
 }
