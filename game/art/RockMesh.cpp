@@ -67,6 +67,39 @@ std::vector<float> lines(float half, float bevel, float cell) {
 
 } // namespace
 
+RockMeshOptions RockMeshOptions::standing_stone() {
+    RockMeshOptions o;
+    o.bevel = 0.07f;
+    o.cell = 0.2f;
+    o.side_in = 0.04f;
+    o.side_out = 0.01f;
+    o.lump_scale = 1.4f;
+    return o;
+}
+
+RockMeshOptions RockMeshOptions::cast_post() {
+    RockMeshOptions o;
+    o.bevel = 0.04f;
+    o.cell = 0.15f;
+    o.side_in = 0.015f;
+    o.side_out = 0.005f;
+    o.top_in = 0.01f;
+    o.lump_scale = 2.5f;
+    return o;
+}
+
+RockMeshOptions RockMeshOptions::nugget() {
+    RockMeshOptions o;
+    o.bevel = 0.2f;  // capped by the size; marks the rounded edges for the wear all the same
+    o.cell = 0.08f;
+    o.side_in = 0.05f;
+    o.side_out = 0.0f;
+    o.top_in = 0.03f;
+    o.lump_scale = 5.0f;
+    o.round = 0.9f;
+    return o;
+}
+
 uint32_t RockMesh::seed_of(std::string_view name) {
     uint32_t h = 2166136261U;
     for (char c : name) h = (h ^ uint8_t(c)) * 16777619U;
@@ -107,6 +140,12 @@ MeshRef RockMesh::build(glm::vec3 size, uint32_t seed, const RockMeshOptions& o)
                 : r.y >= r.z             ? glm::vec3(0, b.y > 0 ? 1 : -1, 0)
                                          : glm::vec3(0, 0, b.z > 0 ? 1 : -1);
             p = b;
+        }
+        if (o.round > 0.0f && glm::length(b) > 1e-6f) {
+            const glm::vec3 radial = glm::normalize(b);
+            const float w = std::clamp(o.round, 0.0f, 1.0f);
+            p = p + (radial * (shortest * 0.5f) - p) * w;
+            n = glm::normalize(n + (radial - n) * w);
         }
         // Lumps along the normal: the top only sinks (what stands there stands on the box), the
         // sides sink more than they bulge, the underside anything. They fade out toward a

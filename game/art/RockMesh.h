@@ -20,6 +20,14 @@ struct RockMeshOptions {
     float side_out = 0.04f;     ///< metres the sides may bulge past the box (what brushes them barely notices)
     float top_in = 0.03f;       ///< metres the top may sink in; it never rises above the box, where things stand
     float lump_scale = 0.3f;    ///< noise features per metre
+    float round = 0.0f;         ///< 0 a box, 1 pulled onto the ball the shortest side fits (a nugget)
+
+    /// A standing stone cut square, edges worn round: the course's waymark posts.
+    static RockMeshOptions standing_stone();
+    /// A cast iron post, square-cut with worn edges and a pitted skin: the fault rail's posts.
+    static RockMeshOptions cast_post();
+    /// A worn nugget, a cube pulled nearly round and lumped: the waymarks' beads.
+    static RockMeshOptions nugget();
 };
 
 class RockMesh {

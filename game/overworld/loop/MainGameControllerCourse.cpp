@@ -75,15 +75,13 @@ Node* MainGameController::_add_marker(const char* name, glm::vec3 at) {
     auto post_material = ShaderMaterial3D::create(ROCK_SHADER);
     post_material->set_param("base_color", MARKER_POST);
     post_material->set_param("moss_amount", 0.1f);  // a made mark: kept clean, it stays the dark slate it was
-    RockMeshOptions post;
-    post.bevel = 0.07f;
-    post.cell = 0.2f;
-    post.side_in = 0.04f;
-    post.side_out = 0.01f;
-    post.lump_scale = 1.4f;
-    marker->add(std::make_unique<MeshNode>("Post", RockMesh::build({0.5f, 2.4f, 0.5f}, RockMesh::seed_of(name), post),
+    marker->add(std::make_unique<MeshNode>("Post", RockMesh::build({0.5f, 2.4f, 0.5f}, RockMesh::seed_of(name), RockMeshOptions::standing_stone()),
                                            std::move(post_material)));
-    auto* bead = marker->add(std::make_unique<MeshNode>("Bead", Primitives::sphere(0.28f, 0.56f, 16, 8), glowing(MARKER_GLOW, 3.0f)));
+    // The bead is a worn nugget rather than a perfect ball, its skin lumped by the same noise,
+    // so its outline catches the light unevenly.
+    auto* bead = marker->add(std::make_unique<MeshNode>(
+        "Bead", RockMesh::build({0.56f, 0.56f, 0.56f}, RockMesh::seed_of(std::string(name) + "/bead"), RockMeshOptions::nugget()),
+        glowing(MARKER_GLOW, 3.0f)));
     bead->set_position({0.0f, 2.5f, 0.0f});
     return _add_part(_level, std::move(marker));
 }

@@ -6,12 +6,14 @@
 #include "engine/scene3d/MeshNode.h"
 #include "engine/scene3d/ParticleEmitter3D.h"
 #include "engine/scene3d/PathFollow3D.h"
+#include "game/art/RockMesh.h"
 #include "game/overworld/roles/SliceRoles.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
+#include <map>
 
 namespace kel::game {
 
@@ -20,6 +22,8 @@ namespace {
 constexpr Color POST{0.1f, 0.11f, 0.14f};
 constexpr float TUBE_STEP = 0.5f;  // metres between the rail tube's rings
 constexpr int TUBE_SIDES = 8;
+constexpr float POST_WIDTH = 0.18f;       // metres across a rail post
+constexpr float POST_HEIGHT_STEP = 0.5f;  // metres between the heights the posts are built at
 
 // A round tube through the points (smooth normals), for the rail itself.
 MeshRef tube(const std::vector<glm::vec3>& pts, float radius) {
@@ -133,13 +137,23 @@ void MagneticFaultLine::_make_rail() {
     auto post_material = StandardMaterial3D::create(POST);
     post_material->set_roughness(0.6f);
     post_material->set_metallic(0.4f);
+    // Cast iron posts, square-cut with worn edges and a pitted skin. Posts of about one height
+    // share one mesh (stretched the last few centimetres to meet the rail), so a rail's posts
+    // draw as a handful of instanced calls; the seed comes from the rail's name, so the posts
+    // keep their shape run after run.
+    const RockMeshOptions cast = RockMeshOptions::cast_post();
+    std::map<int, MeshRef> post_meshes;  // by height in half metres
     const int posts = std::max(2, int(std::lround(len / POST_SPACING)) + 1);
     for (int i = 0; i < posts; ++i) {
         const glm::vec3 top = curve.sample(len * float(i) / float(posts - 1)) - glm::vec3(0.0f, RAIL_RADIUS, 0.0f);
         if (top.y <= 0.05f) continue;
-        auto* post = rail->make<MeshNode>("Post_" + std::to_string(i),
-                                          Primitives::cylinder(0.07f, 0.11f, top.y, 6, true, false), post_material);
+        const int halves = std::max(1, int(std::lround(top.y / POST_HEIGHT_STEP)));
+        const float built = float(halves) * POST_HEIGHT_STEP;
+        MeshRef& mesh = post_meshes[halves];
+        if (!mesh) mesh = RockMesh::build({POST_WIDTH, built, POST_WIDTH}, RockMesh::seed_of(name() + "/post/" + std::to_string(halves)), cast);
+        auto* post = rail->make<MeshNode>("Post_" + std::to_string(i), mesh, post_material);
         post->set_position({top.x, top.y * 0.5f, top.z});
+        post->set_scale({1.0f, top.y / built, 1.0f});
     }
 }
 

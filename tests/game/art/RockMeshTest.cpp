@@ -49,18 +49,36 @@ Shape inspect(const Mesh& m, glm::vec3 size) {
 }
 
 TEST(RockMesh, ClosedOutwardAndWithinItsBoxForEveryBlockShape) {
-    const glm::vec3 sizes[] = {{30.0f, 12.0f, 4.0f}, {3.0f, 1.4f, 3.0f}, {12.0f, 0.15f, 12.0f}, {0.5f, 0.5f, 0.5f}};
-    for (glm::vec3 size : sizes) {
+    // The blocks, then the props: a waymark's stone, a rail's post, a waymark's bead (a ball
+    // fills about half its box).
+    struct Case {
+        glm::vec3 size;
+        RockMeshOptions o;
+        double fill;         ///< the least share of the box the shape fills
+        double most = 1.02;  ///< and the most
+    };
+    const Case cases[] = {
+        {{30.0f, 12.0f, 4.0f}, {}, 0.8},
+        {{3.0f, 1.4f, 3.0f}, {}, 0.8},
+        {{12.0f, 0.15f, 12.0f}, {}, 0.8},
+        {{0.5f, 0.5f, 0.5f}, {}, 0.8},
+        {{0.5f, 2.4f, 0.5f}, RockMeshOptions::standing_stone(), 0.8},
+        {{0.18f, 0.5f, 0.18f}, RockMeshOptions::cast_post(), 0.8},
+        {{0.18f, 3.5f, 0.18f}, RockMeshOptions::cast_post(), 0.8},
+        {{0.56f, 0.56f, 0.56f}, RockMeshOptions::nugget(), 0.4, 0.65},
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 size = c.size;
+        const RockMeshOptions& o = c.o;
         SCOPED_TRACE(testing::Message() << size.x << " x " << size.y << " x " << size.z);
-        const RockMeshOptions o;
         MeshRef m = RockMesh::build(size, 7u, o);
         const Shape s = inspect(*m, size);
         EXPECT_TRUE(s.closed);
         EXPECT_EQ(s.inward, 0) << "triangles wound inward";
         EXPECT_EQ(s.against, 0) << "normals against their triangles";
         const double box = double(size.x) * size.y * size.z;
-        EXPECT_GT(s.volume, box * 0.8) << "about the box it stands for";
-        EXPECT_LT(s.volume, box * 1.02);
+        EXPECT_GT(s.volume, box * c.fill) << "about the box it stands for";
+        EXPECT_LT(s.volume, box * c.most);
         // Nothing rises above the box's top, where things stand; the sides bulge only a little.
         const Aabb& b = m->bounds();
         EXPECT_LE(b.max.y, size.y * 0.5f + 1e-4f);
