@@ -321,19 +321,7 @@ void FinaleSequence::_victory() {
     // slice goes first, and through the pause menu, but never after the slice is left (a
     // player who quit to the menu and started something else must not be thrown out of it).
     // It waits for the radio's last lines, within a bound.
-    NodeRef<AudioIntegrator> radio = t->find<AudioIntegrator>(AudioIntegrator::NAME);
-    const Node* screen = t->current_screen();
-    t->after(MENU_DELAY, screen, [t, screen, radio] { _leave_when_said(t, screen, radio, t->time() + RADIO_WAIT_MAX); }, true);
-}
-
-void FinaleSequence::_leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline) {
-    const AudioIntegrator* r = radio.get();
-    if (r && !r->idle() && t->time() < deadline) {
-        t->after(0.05, screen, [t, screen, radio, deadline] { _leave_when_said(t, screen, radio, deadline); }, true);
-        return;
-    }
-    if (t->is_paused()) t->set_pause(false);
-    if (!t->change_screen(MENU_PATH)) log_warning(format("FinaleSequence: %s is not available", MENU_PATH));
+    AudioIntegrator::change_screen_when_said(t, MENU_PATH, MENU_DELAY, RADIO_WAIT_MAX, "FinaleSequence");
 }
 
 // ---- the dive's chamber ---------------------------------------------------------------------

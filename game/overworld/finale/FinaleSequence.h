@@ -131,7 +131,6 @@ protected:
     void exit_tree() override;
 
 private:
-    static void _leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline);
     void _enter(Stage s);
     void _instruct(const char* text);
     void _trauma(float amount);

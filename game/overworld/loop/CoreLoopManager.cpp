@@ -253,19 +253,7 @@ void CoreLoopManager::_complete() {
     // slice goes first, and through the pause menu, but never after the slice is left (a
     // player who quit to the menu and started something else must not be thrown out of it).
     // It waits for the victory's lines to be said, within a bound.
-    NodeRef<AudioIntegrator> radio = t->find<AudioIntegrator>(AudioIntegrator::NAME);
-    const Node* screen = t->current_screen();
-    t->after(MENU_DELAY, screen, [t, screen, radio] { _leave_when_said(t, screen, radio, t->time() + RADIO_WAIT_MAX); }, true);
-}
-
-void CoreLoopManager::_leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline) {
-    const AudioIntegrator* r = radio.get();
-    if (r && !r->idle() && t->time() < deadline) {
-        t->after(0.05, screen, [t, screen, radio, deadline] { _leave_when_said(t, screen, radio, deadline); }, true);
-        return;
-    }
-    if (t->is_paused()) t->set_pause(false);
-    t->change_screen("scenes/ui/MainMenu");
+    AudioIntegrator::change_screen_when_said(t, "scenes/ui/MainMenu", MENU_DELAY, RADIO_WAIT_MAX, "CoreLoopManager");
 }
 
 // ---- death and the rewind -------------------------------------------------------------------

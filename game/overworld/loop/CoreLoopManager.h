@@ -116,7 +116,6 @@ private:
     void _on_burn_executed(glm::vec2 dv, float cost);
     void _close_planner();
     void _queue_radio(const char* cue);
-    static void _leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, double deadline);
     Node* _runner() const;
     Node* _thruster() const;
     Node* _encounter_node() const;

@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioPlayerNode.h"
 #include "engine/audio/AudioServer.h"
+#include "engine/core/Log.h"
+#include "engine/core/NodeRef.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneTree.h"
 #include "game/art/SectorArt.h"
@@ -176,6 +178,26 @@ void AudioIntegrator::process(double dt) {
         _end_current();
     }
     _start_next();
+}
+
+namespace {
+void leave_when_said(SceneTree* t, const Node* screen, NodeRef<AudioIntegrator> radio, const char* path, double deadline,
+                     const char* who) {
+    const AudioIntegrator* r = radio.get();
+    if (r && !r->idle() && t->time() < deadline) {
+        t->after(0.05, screen, [=] { leave_when_said(t, screen, radio, path, deadline, who); }, true);
+        return;
+    }
+    if (t->is_paused()) t->set_pause(false);
+    if (!t->change_screen(path)) log_warning(format("%s: %s is not available", who, path));
+}
+} // namespace
+
+void AudioIntegrator::change_screen_when_said(SceneTree* t, const char* path, double delay, double wait_max,
+                                              const char* who) {
+    NodeRef<AudioIntegrator> radio = t->find<AudioIntegrator>(NAME);
+    const Node* screen = t->current_screen();
+    t->after(delay, screen, [=] { leave_when_said(t, screen, radio, path, t->time() + wait_max, who); }, true);
 }
 
 } // namespace kel::game

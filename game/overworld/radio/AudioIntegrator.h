@@ -76,6 +76,11 @@ public:
     bool playing() const { return _current != nullptr; }
     /// Nothing said and nothing waiting.
     bool idle() const { return !_current && _queue.empty(); }
+    /// The slice's way out: `delay` seconds from now, once the radio has said its last lines
+    /// (waiting `wait_max` seconds more at most), changes to `path`. Bound to the current
+    /// screen, so it never fires after the player has left it; `who` names the caller in the
+    /// warning when `path` cannot be opened.
+    static void change_screen_when_said(SceneTree* t, const char* path, double delay, double wait_max, const char* who);
     size_t queued() const { return _queue.size(); }
     /// The line being said, or null.
     const RadioCueLine* current() const { return _current; }
